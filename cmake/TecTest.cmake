@@ -1,0 +1,20 @@
+# tec_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABEL <label>] [TIMEOUT <s>])
+#
+# Builds one Qt Test program and registers it with CTest. Every test runs under the offscreen
+# platform with a fresh temporary HOME (and XDG folders below it), so no test touches the
+# user's own settings, autostart entries or installation.
+function(tec_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  tec_warnings(${name})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TEC_SOURCE_DIR=${PROJECT_SOURCE_DIR};TEC_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Every message box and file dialog of the programs goes through here, so that tests can
+// answer them in advance (see tests/support/DialogScript.h) instead of blocking on a modal box.
+namespace Dialogs {
+
+enum class Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Folder };
+
+struct Request
+{
+    Kind kind;
+    QString title;
+    QString text;   // message text; for file dialogs the starting folder or file
+    QString filter; // file dialogs only
+    QMessageBox::StandardButtons buttons;
+};
+
+struct Answer
+{
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    QString path; // file dialogs: the chosen path, empty for cancel
+};
+
+using Hook = std::function<Answer(const Request &)>;
+
+// Installs a hook that answers every box instead of the user; an empty hook restores the real
+// dialogs. Returns the previous hook.
+Hook setHook(Hook hook);
+
+QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text);
+QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text);
+QMessageBox::StandardButton critical(QWidget *parent, const QString &title, const QString &text);
+QMessageBox::StandardButton
+question(QWidget *parent, const QString &title, const QString &text,
+         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+QString openFileName(QWidget *parent, const QString &caption, const QString &start,
+                     const QString &filter = {});
+QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
+                     const QString &filter = {});
+QString existingDirectory(QWidget *parent, const QString &caption, const QString &start);
+
+} // namespace Dialogs

@@ -1,0 +1,185 @@
+#include "platform/IniFile.h"
+
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Files written by us are UTF-8; a file from elsewhere may be in the Windows code page.
+QString decode(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder latin(QStringDecoder::Latin1);
+    return latin(bytes);
+}
+
+QString lockPath(const QString &path) { return path + QStringLiteral(".lock"); }
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path) {}
+
+bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+
+std::vector<IniFile::Line> IniFile::parse(const QString &text)
+{
+    std::vector<Line> lines;
+    QString section;
+    const QStringList raw = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < raw.size(); ++i) {
+        QString rawLine = raw.at(i);
+        if (rawLine.endsWith(QLatin1Char('\r')))
+            rawLine.chop(1);
+        if (i == raw.size() - 1 && rawLine.isEmpty())
+            break; // the newline that ends the last line
+        Line line{rawLine, {}, {}, {}};
+        const QString t = rawLine.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
+            section = t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed();
+            line.section = section;
+        } else {
+            line.section = section;
+            const int eq = t.indexOf(QLatin1Char('='));
+            if (eq > 0 && !t.startsWith(QLatin1Char(';'))) {
+                line.key = t.left(eq).trimmed();
+                line.value = t.mid(eq + 1).trimmed();
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+QString IniFile::load() const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return decode(f.readAll());
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    for (const Line &l : parse(load()))
+        if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key))
+            return l.value;
+    return defaultValue;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    for (const Line &l : parse(load()))
+        if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key))
+            return true;
+    return false;
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Line &l : parse(load()))
+        if (l.key.isEmpty() && !l.section.isEmpty() &&
+            !out.contains(l.section, Qt::CaseInsensitive))
+            out << l.section;
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    for (const Line &l : parse(load()))
+        if (!l.key.isEmpty() && sameName(l.section, section) &&
+            !out.contains(l.key, Qt::CaseInsensitive))
+            out << l.key;
+    return out;
+}
+
+template <typename Change> void IniFile::modify(Change change)
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw TecError(QStringLiteral("Não foi possível criar a pasta %1").arg(info.absolutePath()));
+    QLockFile lock(lockPath(m_path));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(10000))
+        throw TecError(QStringLiteral("O arquivo %1 está bloqueado por outro programa.").arg(m_path));
+    std::vector<Line> lines = parse(load());
+    change(lines);
+    store(lines);
+}
+
+void IniFile::store(const std::vector<Line> &lines)
+{
+    QByteArray out;
+    for (const Line &l : lines) {
+        out += l.text.toUtf8();
+        out += "\r\n";
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(out);
+    if (!f.commit())
+        throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    modify([&](std::vector<Line> &lines) {
+        const QString text = key + QLatin1Char('=') + value;
+        int lastOfSection = -1;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            Line &l = lines[size_t(i)];
+            if (!sameName(l.section, section))
+                continue;
+            if (!l.key.isEmpty() && sameName(l.key, key)) {
+                l.text = l.key + QLatin1Char('=') + value;
+                l.value = value;
+                return;
+            }
+            if (!l.text.trimmed().isEmpty())
+                lastOfSection = i;
+        }
+        Line added{text, section, key, value};
+        if (lastOfSection >= 0) {
+            lines.insert(lines.begin() + lastOfSection + 1, added);
+            return;
+        }
+        if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
+            lines.push_back(Line{QString(), lines.back().section, {}, {}});
+        lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}});
+        lines.push_back(added);
+    });
+}
+
+void IniFile::eraseSection(const QString &section)
+{
+    modify([&](std::vector<Line> &lines) {
+        std::erase_if(lines, [&](const Line &l) { return sameName(l.section, section); });
+    });
+}
+
+void IniFile::deleteKey(const QString &section, const QString &key)
+{
+    modify([&](std::vector<Line> &lines) {
+        std::erase_if(lines, [&](const Line &l) {
+            return !l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key);
+        });
+    });
+}

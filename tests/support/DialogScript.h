@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <deque>
+
+// Answers the program's message boxes and file dialogs in a test. Answers are taken in order;
+// when none is queued a box gets its first button (Ok/Yes) and a file dialog is cancelled.
+// Every request is recorded, so a test can check the texts the user would have seen.
+class DialogScript
+{
+public:
+    DialogScript()
+    {
+        m_previous = Dialogs::setHook([this](const Dialogs::Request &r) {
+            m_seen << r;
+            if (m_answers.empty()) {
+                Dialogs::Answer a;
+                a.button = r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+                return a;
+            }
+            Dialogs::Answer a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        });
+    }
+    ~DialogScript() { Dialogs::setHook(std::move(m_previous)); }
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
+
+    void answer(QMessageBox::StandardButton button) { m_answers.push_back({button, {}}); }
+    void answerPath(const QString &path) { m_answers.push_back({QMessageBox::Ok, path}); }
+
+    const QList<Dialogs::Request> &seen() const { return m_seen; }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &r : m_seen)
+            out << r.text;
+        return out;
+    }
+    void clear() { m_seen.clear(); }
+
+private:
+    Dialogs::Hook m_previous;
+    std::deque<Dialogs::Answer> m_answers;
+    QList<Dialogs::Request> m_seen;
+};
