@@ -1,5 +1,6 @@
 #include "common/VelmTools.h"
 
+#include "common/ConfigSettings.h"
 #include "common/UnitConfig.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -51,19 +53,32 @@ IniFile settingsFile()
     IniFile ini(GetIniFilename());
     // The creation may write through GravaIni itself; guard against coming back here meanwhile.
     static bool creating = false;
-    if (!creating && !ini.exists()) {
-        creating = true;
-        try {
-            if (missingIniHandler())
-                missingIniHandler()();
-            else
-                CriaConfigPadrao();
-        } catch (...) {
-            creating = false;
-            throw;
+    // Files whose trouble the user was told about: once per run is enough, the defaults stand in.
+    static QSet<QString> told;
+    if (creating || told.contains(ini.path()))
+        return ini;
+    if (ini.exists()) {
+        if (const QString problem = ini.check(); !problem.isEmpty()) {
+            told.insert(ini.path());
+            ConfigSettings::Informa(problem, true);
         }
-        creating = false;
+        return ini;
     }
+    creating = true;
+    try {
+        if (missingIniHandler())
+            missingIniHandler()();
+        else
+            CriaConfigPadrao();
+    } catch (const TecError &e) {
+        ConfigSettings::Informa(e.message(), true);
+    } catch (...) {
+        creating = false;
+        throw;
+    }
+    creating = false;
+    if (!ini.exists())
+        told.insert(ini.path()); // could not be made: reads give the defaults, writes fail
     return ini;
 }
 

@@ -20,7 +20,9 @@ QString GetIniFilename();
 
 // Each call opens the file afresh, so every read sees what any program last wrote. A missing
 // file is first created with every default of the settings dialog, and the user is told once
-// (CriaConfigPadrao in UnitConfig.h). Writes throw TecError when the file cannot be written.
+// (CriaConfigPadrao in UnitConfig.h). A file that cannot be read, or holds lines that are no
+// settings, is reported once per run; reads then give the defaults. Writes throw TecError when
+// the file cannot be written, and never replace a file that could not be read.
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue);
 void GravaIni(const QString &section, const QString &key, const QString &value);
 void DeleteSecao(const QString &section);

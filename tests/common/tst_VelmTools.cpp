@@ -105,14 +105,18 @@ private slots:
         QTest::addColumn<QString>("version");
         const QByteArray junk(3 << 20, '\x7f'); // beyond one read of the file
         // a C string as it lies in a program file, with its terminating zero
-        const auto z = [](const char *text) { return QByteArray(text) + '\0'; };
-        QTest::newRow("marker") << z("ELF") + z("@(#)TEC-VERSION:2.0.0.10") + "rest"
+        const auto z = [](const QByteArray &text) { return text + '\0'; };
+        // marker texts are put together here, so that this program's own file holds no marker
+        // other than its real one
+        const auto m = [](const char *version) {
+            return "@(#)TEC-" + QByteArray("VERSION:") + version;
+        };
+        QTest::newRow("marker") << z("ELF") + z(m("2.0.0.10")) + "rest"
                                 << "2.0.0.10";
-        QTest::newRow("far into the file") << junk + z("@(#)TEC-VERSION:3.1.0.7") << "3.1.0.7";
+        QTest::newRow("far into the file") << junk + z(m("3.1.0.7")) << "3.1.0.7";
         QTest::newRow("bad marker skipped")
-            << z("@(#)TEC-VERSION:") + z("@(#)TEC-VERSION:1.x") + z("@(#)TEC-VERSION:1.2.3.4")
-            << "1.2.3.4";
-        QTest::newRow("unterminated") << QByteArray("@(#)TEC-VERSION:9.9.9.9") << "";
+            << z(m("")) + z(m("1.x")) + z(m("1.2.3.4")) << "1.2.3.4";
+        QTest::newRow("unterminated") << m("9.9.9.9") << "";
         QTest::newRow("none") << QByteArray("just bytes") << "";
     }
     void versionFromFileBytes()
@@ -304,17 +308,25 @@ private slots:
 
     void unreadableFileIsNeverOverwritten()
     {
-        // A folder where the file should be cannot be read by anyone, root included.
+        // A folder where the file should be cannot be read by anyone, root included. A folder of
+        // its own: the user is told about a file once per run.
+        QTemporaryDir other;
+        SetTecFolderOverride(other.path());
         QVERIFY(QDir().mkpath(GetIniFilename()));
         put(GetIniFilename() + "/keep", "x");
+        DialogScript script;
         QCOMPARE(ReadIni("DATABASE", "Host", "dflt"), QString("dflt"));
+        QCOMPARE(ReadIni("DATABASE", "Port", "dflt"), QString("dflt"));
+        QCOMPARE(script.seen().size(), 1); // told once, not at every read
+        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Warning);
+        QVERIFY(script.texts().first().contains(GetIniFilename()));
         QVERIFY_THROWS_EXCEPTION(TecError, GravaIni("DATABASE", "Host", "h"));
         const ConfigSettings::Loaded loaded = ConfigSettings::Load();
         QVERIFY(loaded.problems.first().contains("Não foi possível ler"));
         QCOMPARE(loaded.values["EditDBHost"], QString("127.0.0.1"));
         QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::Save(loaded.values));
         QCOMPARE(contents(GetIniFilename() + "/keep"), QByteArray("x"));
-        QVERIFY(QDir(GetIniFilename()).removeRecursively());
+        SetTecFolderOverride(m_tec.path());
     }
 };
 
