@@ -1,0 +1,23 @@
+#include "calculator/calculo/Arredondamento.h"
+
+#include <cmath>
+
+namespace calculo {
+
+double R(double x)
+{
+    // The double nearest 0.01 widened, not 0.01L: the stored figures depend on this exact divisor.
+    constexpr long double centesimo = static_cast<long double>(0.01);
+    const long double quociente = std::nearbyint(static_cast<long double>(x) / centesimo);
+    return static_cast<double>(quociente * centesimo);
+}
+
+double soma(std::initializer_list<double> parcelas)
+{
+    long double total = 0;
+    for (double parcela : parcelas)
+        total += parcela;
+    return static_cast<double>(total);
+}
+
+} // namespace calculo
