@@ -8,7 +8,9 @@ double R(double x)
 {
     // The double nearest 0.01 widened, not 0.01L: the stored figures depend on this exact divisor.
     constexpr long double centesimo = static_cast<long double>(0.01);
-    const long double quociente = std::nearbyint(static_cast<long double>(x) / centesimo);
+    // rint rounds half to even in the default rounding mode; unlike nearbyint it need not save
+    // and restore the floating-point environment, which made R eight times slower.
+    const long double quociente = std::rint(static_cast<long double>(x) / centesimo);
     return static_cast<double>(quociente * centesimo);
 }
 
