@@ -14,6 +14,15 @@ double R(double x);
 // Sum of several rounded amounts, formed in extended precision and stored as double.
 double soma(std::initializer_list<double> parcelas);
 
+// Amounts that differ by less than this are the same amount: all that rounding can leave between
+// two figures that should agree, or in a total that should be zero.
+inline constexpr double toleranciaValor = 0.001;
+
+inline bool valorZero(double valor)
+{
+    return valor < toleranciaValor && valor > -toleranciaValor;
+}
+
 // a / b, or 0 when b is 0: no amount is ever divided by a zero or missing rate or total.
 inline double divide(double a, double b)
 {

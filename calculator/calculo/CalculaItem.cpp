@@ -45,7 +45,7 @@ ResultadoCalculaItem calculaItem(const EntradaPlanilha &p, const Adicao &item)
     r.fob.br = item.valorFob * p.fob.cotacao;
     r.frete.br = divide(freteH, p.pesoTotal) * item.peso;
     r.capatazia.br = divide(capH, p.pesoTotal) * item.peso;
-    r.seguro.br = divide(segH, fobH) * r.fob.br;
+    r.seguro.br = valorZero(fobH) ? 0 : segH / fobH * r.fob.br;
     r.cif.br = r.fob.br + r.frete.br + r.seguro.br;
     const double base = p.cifCapatazia ? r.cif.br + r.capatazia.br : r.cif.br;
 

@@ -41,7 +41,7 @@ void preencheColuna(Quadro &q, bool cifCapatazia, double Valor::*moeda, double c
 ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
 {
     ResultadoAdicao r;
-    if (e.ncm == ncmVazio || e.ncm.trimmed().isEmpty() || e.valorFob == 0 || e.peso == 0) {
+    if (!ncmPreenchido(e.ncm) || e.valorFob == 0 || e.peso == 0) {
         r.status.situacao = Situacao::NaoExecutado;
         return r;
     }
@@ -71,7 +71,7 @@ ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
     }
     // Shared in the same currency as the freight, so a worksheet without a dollar rate still
     // gets its insurance share.
-    if (rateio != 0 && fobEmbarque != 0) {
+    if (rateio != 0 && !valorZero(fobEmbarque)) {
         const double fobItem = R(q.fob.br / rateio);
         q.seguro.br =
             R(R(emMoeda(seguro, rateio) / emMoeda(fobEmbarque, rateio) * fobItem) * rateio);
@@ -87,7 +87,7 @@ ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
     q.ii.br = R(valorTributo(e.ii.tipo, a.ii, e.qtde, baseII * aliquotaII / 100));
     q.baseIpi.br = soma({baseII, q.ii.br});
     q.ipi.br = R(valorTributo(e.ipi.tipo, a.ipi, e.qtde, q.baseIpi.br * a.ipi / 100));
-    if (cifEmbarque != 0) {
+    if (!valorZero(cifEmbarque)) {
         q.siscomex.br = R(q.cif.br * p.siscomex / cifEmbarque);
         q.despesasAduaneiras.br = R(q.cif.br * p.despesasAduaneiras / cifEmbarque);
     }
@@ -118,7 +118,7 @@ ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
     double debitos = 0;
     for (double valorBr : p.debitosBr)
         debitos += valorBr;
-    q.outrosDebitos.br = fobEmbarque != 0 ? R(debitos * q.fob.br / fobEmbarque) : 0;
+    q.outrosDebitos.br = valorZero(fobEmbarque) ? 0 : R(debitos * q.fob.br / fobEmbarque);
 
     q.impostos.br = soma({q.ii.br, q.ipi.br, q.pis.br, q.cofins.br, q.icms.br});
     q.total.br = soma({R(q.cif.br), R(q.capatazia.br), q.ii.br, q.ipi.br, q.pis.br, q.cofins.br,

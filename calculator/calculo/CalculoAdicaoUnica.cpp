@@ -6,11 +6,6 @@ namespace calculo {
 
 namespace {
 
-bool ncmPreenchido(const QString &ncm)
-{
-    return ncm != ncmVazio && !ncm.trimmed().isEmpty();
-}
-
 // The dollar or other-currency column: converted from reais row by row, with the customs sums
 // formed again from the converted values.
 void preencheColuna(ResultadoCalculo &r, const EntradaAdicaoUnica &e, double Valor::*moeda,

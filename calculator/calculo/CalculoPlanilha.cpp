@@ -98,14 +98,14 @@ ResultadoPlanilha calculoPlanilha(const EntradaPlanilha &p, std::span<const Adic
                 it.frete.br = R(R(r.frete.*em / p.pesoTotal * item.peso) * rateio.cotacao);
                 it.capatazia.br = R(R(r.capatazia.*em / p.pesoTotal * item.peso) * rateio.cotacao);
             }
-            if (fob != 0) {
+            if (!valorZero(fob)) {
                 const double fobItem = R(it.fob.br / rateio.cotacao);
                 it.seguro.br = R(R(r.seguro.*em / r.fob.*em * fobItem) * rateio.cotacao);
             }
         }
         it.cif.br = R(soma({it.fob.br, it.frete.br, it.seguro.br}));
         const double baseII = p.cifCapatazia ? soma({it.cif.br, it.capatazia.br}) : it.cif.br;
-        if (cif != 0) {
+        if (!valorZero(cif)) {
             it.parcelaSiscomex = R(it.cif.br * p.siscomex / cif);
             it.valorOutros.br = R(it.cif.br * p.despesasAduaneiras / cif);
         }

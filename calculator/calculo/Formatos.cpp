@@ -13,7 +13,8 @@ Separadores Separadores::de(const QLocale &locale)
 {
     Separadores sep;
     sep.decimal = locale.decimalPoint().front();
-    sep.milhar = locale.groupSeparator().front();
+    const QString milhar = locale.groupSeparator();
+    sep.milhar = milhar.isEmpty() ? QChar() : milhar.front();
     return sep;
 }
 
@@ -24,7 +25,7 @@ QString textoNumero(double valor, int decimais, const Separadores &sep)
     QString inteira = ponto < 0 ? digitos : digitos.left(ponto);
     const QString fracao = ponto < 0 ? QString() : digitos.mid(ponto + 1);
 
-    for (qsizetype i = inteira.size() - 3; i > 0; i -= 3)
+    for (qsizetype i = inteira.size() - 3; i > 0 && !sep.milhar.isNull(); i -= 3)
         inteira.insert(i, sep.milhar);
 
     QString texto = inteira;
@@ -60,7 +61,7 @@ QString textoTaxaArmazenagem(double taxa, const Separadores &sep)
 
 double percentual(double valor, double total)
 {
-    return total != 0 ? R(valor * 100 / total) : 0;
+    return valorZero(total) ? 0 : R(valor * 100 / total);
 }
 
 QString textoPercentual(double valor, double total, const Separadores &sep)

@@ -12,7 +12,7 @@ namespace calculo {
 struct Separadores
 {
     QChar decimal = u',';
-    QChar milhar = u'.';
+    QChar milhar = u'.'; // null for a locale that does not group digits
 
     static Separadores de(const QLocale &locale);
 };

@@ -48,7 +48,7 @@ Valor parcelaSiscomex(const EntradaPlanilha &p, double cifBr)
     const double frete = p.frete.valor * p.frete.cotacao;
     const double cif = fob + frete + seguroPorModo(p.modoSeguro, p.seguro, fob, frete);
     Valor parcela;
-    parcela.br = cif > 0 ? R(cifBr * p.siscomex / cif) : 0;
+    parcela.br = cif >= toleranciaValor ? R(cifBr * p.siscomex / cif) : 0;
     parcela.usd = converte(parcela.br, p.cotacaoUsd, true);
     parcela.me = p.cotacaoMe > 0 ? R(parcela.br / p.cotacaoMe) : 0;
     return parcela;

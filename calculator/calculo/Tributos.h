@@ -6,6 +6,12 @@
 
 namespace calculo {
 
+// The NCM edit holds a code, not its empty mask.
+inline bool ncmPreenchido(const QString &ncm)
+{
+    return ncm != ncmVazio && !ncm.trimmed().isEmpty();
+}
+
 // The figure a tax is computed with: the tariff's rate for type 0, the typed value for types 1 to
 // 3. Immunity uses none and keeps the tariff's rate, so switching back later finds it.
 std::optional<double> figura(const Tributo &tributo);

@@ -510,6 +510,11 @@ void tst_Calculo::textos_data()
     QTest::newRow("storage rate") << textoTaxaArmazenagem(0.42, br) << "0,420";
     QTest::newRow("percentage") << textoPercentual(7798, 93872.88, br) << "8,31";
     QTest::newRow("percentage of a zero total") << textoPercentual(100, 0, br) << "0,00";
+    QTest::newRow("percentage of a total rounding left near zero")
+        << textoPercentual(5, 0.0004, br) << "0,00";
+    QTest::newRow("Brazilian locale")
+        << textoValor(1234.5, Separadores::de(QLocale(QLocale::Portuguese, QLocale::Brazil)))
+        << "1.234,50";
 }
 
 void tst_Calculo::textos()
