@@ -151,7 +151,8 @@ enum class Situacao
 
 struct Status
 {
-    Situacao situacao = Situacao::Calculado;
+    // A result that no calculation has filled is not a calculated one.
+    Situacao situacao = Situacao::NaoExecutado;
     QString mensagem; // the user text of a failure
 
     bool calculado() const { return situacao == Situacao::Calculado; }

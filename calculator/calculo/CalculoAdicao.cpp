@@ -41,10 +41,8 @@ void preencheColuna(Quadro &q, bool cifCapatazia, double Valor::*moeda, double c
 ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
 {
     ResultadoAdicao r;
-    if (!ncmPreenchido(e.ncm) || e.valorFob == 0 || e.peso == 0) {
-        r.status.situacao = Situacao::NaoExecutado;
-        return r;
-    }
+    if (!ncmPreenchido(e.ncm) || e.valorFob == 0 || e.peso == 0)
+        return r; // not run: the caller keeps what it shows and stores
     r.status = confereAliquotas({&e.ii, &e.ipi, &e.pis, &e.cofins}, e.icms);
     if (!r.status.calculado())
         return r;

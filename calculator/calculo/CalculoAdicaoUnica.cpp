@@ -49,10 +49,8 @@ void preencheColuna(ResultadoCalculo &r, const EntradaAdicaoUnica &e, double Val
 ResultadoCalculo calculoAdicaoUnica(const EntradaAdicaoUnica &e)
 {
     ResultadoCalculo r;
-    if (!ncmPreenchido(e.ncm) || e.fob.valor == 0 || e.peso == 0) {
-        r.status.situacao = Situacao::NaoExecutado;
-        return r;
-    }
+    if (!ncmPreenchido(e.ncm) || e.fob.valor == 0 || e.peso == 0)
+        return r; // not run: the caller keeps what it shows and stores
     r.status = confereAliquotas({&e.ii, &e.ipi, &e.pis, &e.cofins}, e.icms);
     if (!r.status.calculado())
         return r;

@@ -58,6 +58,7 @@ void converteItem(ItemCalculado &it, double multaBr, double parcelaSiscomex, dou
 ResultadoPlanilha calculoPlanilha(const EntradaPlanilha &p, std::span<const Adicao> itens)
 {
     ResultadoPlanilha r;
+    r.status = {Situacao::Calculado, {}};
     for (const Adicao &item : itens) {
         r.status = confereAliquotas({&item.ii, &item.ipi, &item.pis, &item.cofins}, item.icms);
         if (!r.status.calculado())

@@ -65,7 +65,7 @@ Status confereAliquotas(std::initializer_list<const Tributo *> tributos, const I
     for (const Tributo *tributo : tributos)
         falta = falta || faltaAliquota(*tributo);
     if (!falta)
-        return {};
+        return {Situacao::Calculado, {}};
     return {Situacao::AliquotaADigitar,
             QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em vermelho.")};
 }
