@@ -138,7 +138,8 @@ struct Quadro
     };
     static const std::array<Linha, 23> linhas;
 
-    // Percentages of the rows that have one, of the total in reais; 0 ("0,00") when it is 0.
+    // Percentages of the rows that have one, of the total in reais; 0 ("0,00") when the total is
+    // within the amount tolerance of 0.
     void preenchePercentuais();
 };
 
@@ -164,9 +165,9 @@ struct Status
 struct EntradaAdicaoUnica
 {
     QString ncm; // EDTncm text
-    // Currencies already defaulted to "220" by the form, with the rates their change handling set.
-    LinhaMoeda fob, frete, seguro,
-        capatazia; // valor1…, valor2…, ValorSeguro/EDMoeda/EDCotacao, valor3…
+    // valor1…, valor2…, ValorSeguro/EDMoeda/EDCotacao, valor3…: currencies already defaulted to
+    // "220" by the form, with the rates their change handling set.
+    LinhaMoeda fob, frete, seguro, capatazia;
     ModoSeguro modoSeguro = ModoSeguro::Valor;
     double peso = 0;          // valor4, tested for zero only
     double qtde = 0;          // edtQtde
@@ -276,7 +277,8 @@ struct ResultadoPlanilha
     std::vector<ItemCalculado> itens;
 };
 
-// Calculo: shares the shipment among the additions and computes their taxes.
+// Calculo: shares the shipment among the additions and computes their taxes. The caller settles
+// the other currency first when Calcular runs it (escolheMoedaMe into swift and cotacaoMe).
 ResultadoPlanilha calculoPlanilha(const EntradaPlanilha &planilha, std::span<const Adicao> itens);
 
 // The summary page "Resumo": the grid and whether its other-currency column shows.
@@ -316,10 +318,13 @@ struct ResultadoAdicao
     bool mostraMe = false;
     AliquotasUsadas aliquotas;
 };
+// Reads the shipment from `planilha` (the worksheet form and its header) and its own boxes from
+// `adicao`; the worksheet's boxes in `planilha` are not read here.
 ResultadoAdicao calculoAdicao(const EntradaPlanilha &planilha, const EntradaAdicao &adicao);
 
 // CalculaItem: the provisional recomputation of one item after the rates changed. Unrounded, as it
-// stands only until the next full calculation; the columns it writes.
+// stands only until the next full calculation. PIS and COFINS enter its ICMS base and total but
+// are not stored.
 struct ResultadoCalculaItem
 {
     Status status;
