@@ -1,8 +1,12 @@
 #include "calculator/calculo/Arredondamento.h"
 
 #include <cmath>
+#include <limits>
 
 namespace calculo {
+
+// The stored figures depend on the 64-bit significand of the x87 extended format.
+static_assert(std::numeric_limits<long double>::digits == 64, "R needs 80-bit long double");
 
 double R(double x)
 {
