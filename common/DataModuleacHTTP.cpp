@@ -225,8 +225,9 @@ QNetworkRequest TDMacHTTP::prepare(const QString &url) const
 
 QString TDMacHTTP::GetURL(const QString &url, const QStringList &fields)
 {
-    m_response.clear();
     try {
+        ensureIdle();
+        m_response.clear();
         AjustaProxy();
         return fetch(url, fields);
     } catch (const TecError &e) {
@@ -253,8 +254,9 @@ QString TDMacHTTP::fetch(const QString &url, const QStringList &fields)
 bool TDMacHTTP::TestaProxy(bool useProxy, const QString &host, const QString &password,
                            const QString &user, bool useLogin, int port)
 {
-    m_response.clear();
     try {
+        ensureIdle();
+        m_response.clear();
         AjustaProxy(useProxy, host, password, user, useLogin, port);
         const QString url = EnderecoVerificacao();
         if (url.isEmpty()) {
@@ -270,8 +272,10 @@ bool TDMacHTTP::TestaProxy(bool useProxy, const QString &host, const QString &pa
 
 bool TDMacHTTP::DownloadToFile(const QString &url, const QString &file)
 {
-    status(QStringLiteral("UPDATE - Iniciando Download de ") + url + QStringLiteral(" em ") + file);
     try {
+        ensureIdle();
+        status(QStringLiteral("UPDATE - Iniciando Download de ") + url + QStringLiteral(" em ") +
+               file);
         // Whatever stood under the name before must not pass for this download.
         if (QFile::exists(file) && !QFile::remove(file)) {
             fail(QStringLiteral("OutPutFileArror"));
@@ -287,6 +291,13 @@ bool TDMacHTTP::DownloadToFile(const QString &url, const QString &file)
         status(e.message());
         return false;
     }
+}
+
+// The wait keeps the event loop running, so a timer or a click may ask again meanwhile.
+void TDMacHTTP::ensureIdle() const
+{
+    if (m_reply)
+        throw TecError(QStringLiteral("HTTP - Já existe uma solicitação em andamento"));
 }
 
 void TDMacHTTP::Cancel()
@@ -307,8 +318,6 @@ void TDMacHTTP::fail(const QString &specific)
 bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBody,
                         QSaveFile *output)
 {
-    if (m_reply)
-        throw TecError(QStringLiteral("HTTP - Já existe uma solicitação em andamento"));
     m_timedOut = m_cancelled = m_outputFailed = m_proxyAnswered = false;
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(postBody ? m_manager->post(request, *postBody)
@@ -326,7 +335,7 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
         r->abort();
     });
     connect(reply.get(), &QNetworkReply::uploadProgress, &idle, qOverload<>(&QTimer::start));
-    connect(reply.get(), &QNetworkReply::downloadProgress, this,
+    connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
             [this, &idle, r = reply.get()](qint64 received, qint64 total) {
                 idle.start();
                 emit OnProgress(progressOf(*r, received, total, m_clock.elapsed()));
@@ -347,6 +356,7 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
     if (!reply->isFinished())
         wait.exec();
     idle.stop();
+    reply->disconnect(); // nothing of this wait may be called once it is over
     m_reply = nullptr;
     return conclude(*reply, output);
 }

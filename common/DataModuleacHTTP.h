@@ -116,6 +116,7 @@ signals:
     void OnDone(bool success);
 
 private:
+    void ensureIdle() const;
     QNetworkRequest prepare(const QString &url) const;
     QString fetch(const QString &url, const QStringList &fields);
     bool execute(const QNetworkRequest &request, const QByteArray *postBody, QSaveFile *output);

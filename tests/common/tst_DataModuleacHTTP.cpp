@@ -137,6 +137,47 @@ private slots:
         QVERIFY(server.requests().constLast().target != request.target);
     }
 
+    void redirectIsFollowedAndReported()
+    {
+        LocalHttpServer server;
+        server.route("/old", Reply{302, {}, {{"Location", "/new"}}, false, -1});
+        server.route("/new", Reply{200, "moved", {}, false, -1});
+        TDMacHTTP http;
+        record(http);
+        QCOMPARE(http.GetURL(server.url("/old")), QString("moved"));
+        QVERIFY(m_status.contains("HTTP - Redirected"));
+    }
+
+    void oneRequestAtATime()
+    {
+        LocalHttpServer server;
+        server.route("/slow", Reply{200, {}, {}, true, -1});
+        TDMacHTTP http;
+        http.SetTimeOut(500);
+        record(http);
+        QString second = "unset";
+        QTimer::singleShot(50, &http, [&] { second = http.GetURL(server.url("/slow")); });
+        QCOMPARE(http.GetURL(server.url("/slow")), QString());
+        QCOMPARE(second, QString());
+        QVERIFY(m_status.contains("HTTP - Já existe uma solicitação em andamento"));
+        QVERIFY(m_status.contains("Tempo limite de operação alcançado. Cancelando pedido."));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(m_status.count("PROXY - Configurando..."), 1);
+
+        // A download asked for meanwhile leaves the file it would replace alone.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("keep.zip");
+        QFile keep(file);
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        bool downloaded = true;
+        QTimer::singleShot(50, &http,
+                           [&] { downloaded = http.DownloadToFile(server.url("/slow"), file); });
+        QCOMPARE(http.GetURL(server.url("/slow")), QString());
+        QVERIFY(!downloaded);
+        QVERIFY(QFile::exists(file));
+    }
+
     void managerSendsTheUrlAsGiven()
     {
         LocalHttpServer server;
@@ -171,6 +212,9 @@ private slots:
         const QStringList error{"HTTP - Erro na requisição de URL", "HTTP - Algum erro ocorreu"};
         QTest::newRow("404") << Reply{404, "no such page", {}, false, -1} << error;
         QTest::newRow("500") << Reply{500, "boom", {}, false, -1} << error;
+        QTest::newRow("server asks for a password")
+            << Reply{401, {}, {{"WWW-Authenticate", "Basic realm=\"x\""}}, false, -1}
+            << QStringList{"HTTP - PasswordRequest"} + error;
         QTest::newRow("cut in the middle")
             << Reply{200, QByteArray(4000, 'x'), {}, false, 100}
             << QStringList{"HTTP - Connection Lost", "HTTP - Algum erro ocorreu"};
