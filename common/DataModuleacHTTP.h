@@ -12,7 +12,7 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 class QSaveFile;
 
-// What the progress callback receives for every piece of a transfer.
+// What the progress callback receives for every chunk of a transfer.
 struct TProgressoHTTP
 {
     QString contentType;
