@@ -1,6 +1,7 @@
 #include "common/UnitConfig.h"
 
 #include "common/ConfigSettings.h"
+#include "common/DataModuleacHTTP.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -14,9 +15,22 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Configurações TEC");
 
+// The real check goes through the HTTP module with the values as typed.
+bool testaInternet(const TFormConfig::TesteProxy &t)
+{
+    TProxyHTTP typed;
+    typed.useProxy = t.useProxy;
+    typed.host = t.host;
+    typed.port = t.port;
+    typed.useLogin = t.useLogin;
+    typed.user = t.user;
+    typed.password = t.password;
+    return TestarInternet(typed);
+}
+
 TFormConfig::Testador &testador()
 {
-    static TFormConfig::Testador t;
+    static TFormConfig::Testador t = testaInternet;
     return t;
 }
 
@@ -225,10 +239,7 @@ void TFormConfig::ButtonTestarProxyClick()
     TesteProxy t;
     t.useProxy = ui->CheckBoxUseProxy->isChecked();
     t.host = ui->EditProxyHost->text();
-    bool isNumber = false;
-    t.port = ui->EditProxyPort->text().trimmed().toInt(&isNumber);
-    if (!isNumber)
-        t.port = 0;
+    t.port = ProxyPort(ui->EditProxyPort->text());
     t.useLogin = ui->CheckBoxUseProxyLogin->isChecked();
     t.user = ui->EditProxyUser->text();
     t.password = ui->EditProxyPass->text();

@@ -39,8 +39,8 @@ public:
         QString user;
         QString password;
     };
-    // The Internet reachability check, installed by the HTTP module; true when it got through.
-    // Without one, "Testar" stays disabled.
+    // The Internet reachability check (the HTTP module's by default); true when it got through.
+    // Tests replace it; an empty one leaves "Testar" disabled.
     using Testador = std::function<bool(const TesteProxy &)>;
     static void SetTestador(Testador testador);
 

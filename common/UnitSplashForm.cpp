@@ -1,0 +1,53 @@
+#include "common/UnitSplashForm.h"
+
+#include "common/WindowPlacement.h"
+#include "ui_UnitSplashForm.h"
+
+#include <QPointer>
+
+namespace {
+
+QPointer<TSplashForm> &current()
+{
+    static QPointer<TSplashForm> splash;
+    return splash;
+}
+
+} // namespace
+
+TSplashForm::TSplashForm(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), ui(new Ui::TSplashForm)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    current() = this;
+}
+
+TSplashForm::~TSplashForm() = default;
+
+TSplashForm *TSplashForm::Current()
+{
+    return current();
+}
+
+void TSplashForm::showEvent(QShowEvent *event)
+{
+    CentreOnScreen(this);
+    QWidget::showEvent(event);
+}
+
+void TSplashForm::Progress(int maximum, int position)
+{
+    ui->GBarra->setMaximum(maximum);
+    ui->GBarra->setValue(position);
+    RepaintNow(this);
+}
+
+void TSplashForm::SetTexto(const QString &text)
+{
+    if (text == m_texto)
+        return;
+    m_texto = text;
+    ui->lbabertura->setText(text);
+    RepaintNow(this);
+}

@@ -1,0 +1,119 @@
+#include "common/About.h"
+#include "common/Bsfolbl.h"
+#include "common/VelmTools.h"
+#include "platform/Error.h"
+#include "tests/support/SettingsFile.h"
+
+#include <QDate>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+
+class tst_About : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QList<QUrl> m_opened;
+
+    static QVariant systemRows(int cod, const QString &field)
+    {
+        if (cod == 6 && field == "conteudo")
+            return "12/05/2024";
+        if (cod == 5 && field == "OLE")
+            return "<p><b>Rua das Flores, 10</b></p>";
+        throw TecError("row not found");
+    }
+
+    template <typename T> static T *child(QWidget *box, const char *name)
+    {
+        T *w = box->findChild<T *>(name);
+        if (!w)
+            qFatal("missing %s", name);
+        return w;
+    }
+
+public slots:
+    void openUrl(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(UseSettingsFolder(m_folder.path()));
+        QDesktopServices::setUrlHandler("http", this, "openUrl");
+        QDesktopServices::setUrlHandler("mailto", this, "openUrl");
+    }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("http");
+        QDesktopServices::unsetUrlHandler("mailto");
+    }
+
+    void pagesAndStatus()
+    {
+        GravaIni("UPDATE", "LastUpdate", "20240510");
+        QPointer<TAboutBox> box = new TAboutBox(&systemRows);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+
+        QVERIFY(box->windowTitle().startsWith("ZEV - Ovudid Aruruze Varod"));
+        auto *pages = child<QTabWidget>(box, "PageControl1");
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->tabText(0), QString("Sobre"));
+        QCOMPARE(pages->tabText(1), QString("Status"));
+        QCOMPARE(pages->currentIndex(), 0);
+
+        QCOMPARE(child<QLabel>(box, "Panel1")->text(),
+                 " Status do dia " + QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(child<QLabel>(box, "LU")->text(), QString("20240510"));
+        QCOMPARE(child<QLabel>(box, "DOU")->text(), QString("12/05/2024"));
+        const QString versao = child<QLabel>(box, "versao")->text();
+        QVERIFY2(
+            QRegularExpression("^tst_About-\\d+\\.\\d+\\.\\d+\\.\\d+$").match(versao).hasMatch(),
+            qPrintable(versao));
+
+        auto *address = child<QTextBrowser>(box, "Endereco");
+        QCOMPARE(address->toPlainText(), QString("Rua das Flores, 10"));
+        QVERIFY(address->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(box, "OKButton"));
+
+        QTest::mouseClick(child<QPushButton>(box, "OKButton"), Qt::LeftButton);
+        QTRY_VERIFY(box.isNull()); // it frees itself
+    }
+
+    void unreadableRowsLeaveLinesEmpty()
+    {
+        QPointer<TAboutBox> box =
+            new TAboutBox([](int, const QString &) -> QVariant { throw TecError("no db"); });
+        box->show();
+        QCOMPARE(child<QLabel>(box, "DOU")->text(), QString());
+        QCOMPARE(child<QTextBrowser>(box, "Endereco")->toPlainText(), QString());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(box.isNull());
+    }
+
+    void linksOpenTheSiteAndTheMail()
+    {
+        m_opened.clear();
+        QPointer<TAboutBox> box = new TAboutBox(&systemRows);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        auto *site = child<TBSFOLabel>(box, "lblSite");
+        auto *mail = child<TBSFOLabel>(box, "lblEmail");
+        QCOMPARE(site->FlyOverColor(), QColor(Qt::red));
+        QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(m_opened,
+                 (QList<QUrl>{QUrl("http://" + site->text()), QUrl("mailto:" + mail->text())}));
+        box->close();
+    }
+};
+
+QTEST_MAIN(tst_About)
+#include "tst_About.moc"

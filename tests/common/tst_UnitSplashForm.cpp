@@ -1,0 +1,83 @@
+#include "common/Gradpan.h"
+#include "common/UnitSplashForm.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_UnitSplashForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formAsStored()
+    {
+        TSplashForm splash;
+        QCOMPARE(splash.size(), QSize(501, 312));
+        QCOMPARE(splash.windowTitle(), QString("ZEV - Ovudid Aruruze Varod"));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(splash.findChild<QLabel *>("lbabertura")->text(), QString("Aguarde ..."));
+        QVERIFY(!splash.findChild<QProgressBar *>("GBarra")->isTextVisible());
+        auto *picture = splash.findChild<TGradPan *>("Image1");
+        QVERIFY(picture);
+        QCOMPARE(picture->BackGroundEffect(), TGradPan::bdUp);
+        QCOMPARE(picture->Caption(), QString("ZEV - Ovudid Aruruze Varod"));
+    }
+
+    void textsAndGaugeArePaintedAtOnce()
+    {
+        TSplashForm splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        auto *label = splash.findChild<QLabel *>("lbabertura");
+        auto *gauge = splash.findChild<QProgressBar *>("GBarra");
+        PaintCounter labelPaints(label);
+        PaintCounter gaugePaints(gauge);
+
+        // No return to the event loop in between: the start-up keeps the thread busy.
+        splash.SetTexto("Conectando ao Servidor 127.0.0.1 ...");
+        QCOMPARE(label->text(), QString("Conectando ao Servidor 127.0.0.1 ..."));
+        QCOMPARE(labelPaints.count, 1);
+        splash.SetTexto("Conectando ao Servidor 127.0.0.1 ...");
+        QCOMPARE(labelPaints.count, 1);
+
+        const int before = gaugePaints.count;
+        splash.Progress(9, 2);
+        QCOMPARE(gauge->maximum(), 9);
+        QCOMPARE(gauge->value(), 2);
+        QVERIFY(gaugePaints.count > before);
+    }
+
+    void currentFollowsTheLiveSplash()
+    {
+        QCOMPARE(TSplashForm::Current(), nullptr);
+        {
+            TSplashForm splash;
+            QCOMPARE(TSplashForm::Current(), &splash);
+        }
+        QCOMPARE(TSplashForm::Current(), nullptr);
+    }
+};
+
+QTEST_MAIN(tst_UnitSplashForm)
+#include "tst_UnitSplashForm.moc"
