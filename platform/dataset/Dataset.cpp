@@ -85,15 +85,19 @@ void Dataset::appendRow(std::vector<QVariant> values)
         setPosition(row);
 }
 
-int Dataset::fieldIndex(const QString &name) const { return m_index.value(name.toLower(), -1); }
+int Dataset::fieldIndex(const QString &name) const
+{
+    return m_index.value(name.toLower(), -1);
+}
 
 int Dataset::requireField(const QString &name) const
 {
     const int column = fieldIndex(name);
     if (column < 0)
         throw TecError(QStringLiteral("Campo %1 não encontrado%2.")
-                           .arg(name, objectName().isEmpty() ? QString()
-                                                             : QStringLiteral(" em ") + objectName()));
+                           .arg(name, objectName().isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" em ") + objectName()));
     return column;
 }
 
@@ -153,13 +157,15 @@ void Dataset::setValue(const QString &name, const QVariant &value)
 
 QVariant Dataset::valueAt(int row, int column) const
 {
-    const QVariant *values = (row == m_pos && m_state == State::Edit)
-                                 ? m_buffer.data()
-                                 : rowValues(storageRow(row));
+    const QVariant *values =
+        (row == m_pos && m_state == State::Edit) ? m_buffer.data() : rowValues(storageRow(row));
     return Record(this, values).value(column);
 }
 
-int Dataset::recordCount() const { return m_filter ? int(m_visible.size()) : rowCount(); }
+int Dataset::recordCount() const
+{
+    return m_filter ? int(m_visible.size()) : rowCount();
+}
 
 void Dataset::setPosition(int row)
 {
@@ -262,8 +268,8 @@ bool Dataset::matches(const Record &record, const std::vector<int> &columns,
         }
         const QString text = Field(QString(), actual).asString();
         const QString key = Field(QString(), wanted).asString();
-        const bool same = options.testFlag(PartialKey) ? text.startsWith(key, cs)
-                                                       : text.compare(key, cs) == 0;
+        const bool same =
+            options.testFlag(PartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0;
         if (!same)
             return false;
     }
@@ -310,8 +316,8 @@ int Dataset::insertRow(int storage, std::vector<QVariant> values)
     bool visible = true;
     if (m_filter) {
         visible = m_filter(Record(this, values.data()));
-        row = int(std::lower_bound(m_visible.begin(), m_visible.end(), storage) -
-                  m_visible.begin());
+        row =
+            int(std::lower_bound(m_visible.begin(), m_visible.end(), storage) - m_visible.begin());
     }
     if (visible)
         emit rowAboutToBeInserted(row);
@@ -360,8 +366,8 @@ void Dataset::hideRow(int row)
 void Dataset::requireBrowse(const char *operation) const
 {
     if (m_state == State::Inactive)
-        throw TecError(QStringLiteral("O conjunto de dados está fechado (%1).")
-                           .arg(QLatin1String(operation)));
+        throw TecError(
+            QStringLiteral("O conjunto de dados está fechado (%1).").arg(QLatin1String(operation)));
 }
 
 void Dataset::edit()
@@ -389,9 +395,15 @@ void Dataset::startInsert(int row)
     m_state = State::Insert;
 }
 
-void Dataset::append() { startInsert(-1); }
+void Dataset::append()
+{
+    startInsert(-1);
+}
 
-void Dataset::insert() { startInsert(std::max(m_pos, 0)); }
+void Dataset::insert()
+{
+    startInsert(std::max(m_pos, 0));
+}
 
 void Dataset::checkBrowseMode()
 {
@@ -409,7 +421,8 @@ void Dataset::post()
         if (!m_changed.empty()) {
             writeUpdate(Values(rowValues(storage), size_t(m_columnCount)), Values(m_buffer),
                         m_changed);
-            std::move(m_buffer.begin(), m_buffer.end(), m_values.begin() + qsizetype(storage) * m_columnCount);
+            std::move(m_buffer.begin(), m_buffer.end(),
+                      m_values.begin() + qsizetype(storage) * m_columnCount);
         }
         m_state = State::Browse;
         m_buffer.clear();

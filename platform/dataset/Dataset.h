@@ -16,9 +16,7 @@ class Dataset;
 class Record
 {
 public:
-    Record(const Dataset *dataset, const QVariant *values) : m_dataset(dataset), m_values(values)
-    {
-    }
+    Record(const Dataset *dataset, const QVariant *values) : m_dataset(dataset), m_values(values) {}
     QVariant value(int column) const;
     Field field(const QString &name) const;
 
@@ -42,8 +40,18 @@ class Dataset : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
-    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
+    enum LocateOption
+    {
+        CaseInsensitive = 0x1,
+        PartialKey = 0x2
+    };
     Q_DECLARE_FLAGS(LocateOptions, LocateOption)
     using Filter = std::function<bool(const Record &)>;
     using Calculation = std::function<QVariant(const Record &)>;
@@ -130,7 +138,9 @@ protected:
     virtual void writeInsert(Values row) { Q_UNUSED(row) }
     virtual void writeUpdate(Values before, Values after, const std::vector<int> &changed)
     {
-        Q_UNUSED(before) Q_UNUSED(after) Q_UNUSED(changed)
+        Q_UNUSED(before)
+        Q_UNUSED(after)
+        Q_UNUSED(changed)
     }
     virtual void writeDelete(Values row) { Q_UNUSED(row) }
 
@@ -142,7 +152,10 @@ private:
 
     int rowCount() const { return m_columnCount ? int(m_values.size() / m_columnCount) : 0; }
     int storageRow(int row) const { return m_filter ? m_visible[row] : row; }
-    const QVariant *rowValues(int storage) const { return m_values.data() + qsizetype(storage) * m_columnCount; }
+    const QVariant *rowValues(int storage) const
+    {
+        return m_values.data() + qsizetype(storage) * m_columnCount;
+    }
     const QVariant *currentValues() const;
     Record recordAt(int row) const { return Record(this, rowValues(storageRow(row))); }
     QVariant calculated(int column, const Record &record) const;

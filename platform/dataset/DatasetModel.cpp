@@ -21,8 +21,7 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     connect(dataset, &Dataset::rowAboutToBeRemoved, this,
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataset, &Dataset::rowRemoved, this, &DatasetModel::endRemoveRows);
-    connect(dataset, &Dataset::afterScroll, this,
-            [this] { emit currentRowChanged(currentRow()); });
+    connect(dataset, &Dataset::afterScroll, this, [this] { emit currentRowChanged(currentRow()); });
 }
 
 void DatasetModel::setColumns(const QStringList &fields, const QStringList &titles)
@@ -46,7 +45,10 @@ void DatasetModel::resolveColumns()
         m_columns.push_back(m_dataset->fieldIndex(name));
 }
 
-int DatasetModel::currentRow() const { return m_dataset->recNo() - 1; }
+int DatasetModel::currentRow() const
+{
+    return m_dataset->recNo() - 1;
+}
 
 void DatasetModel::setCurrentRow(int row)
 {
@@ -83,8 +85,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         const bool number = type == QMetaType::Double || type == QMetaType::Int ||
                             type == QMetaType::LongLong || type == QMetaType::UInt ||
                             type == QMetaType::ULongLong;
-        return QVariant::fromValue(Qt::AlignVCenter |
-                                   (number ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:
         return {};

@@ -134,7 +134,10 @@ qint64 Field::asInteger() const
     return n;
 }
 
-QDate Field::asDate() const { return asDateTime().date(); }
+QDate Field::asDate() const
+{
+    return asDateTime().date();
+}
 
 QDateTime Field::asDateTime() const
 {

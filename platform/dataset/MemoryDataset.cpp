@@ -19,7 +19,10 @@ void MemoryDataset::addField(const QString &name)
     m_fields << name;
 }
 
-void MemoryDataset::open() { load(m_fields, {}); }
+void MemoryDataset::open()
+{
+    load(m_fields, {});
+}
 
 void MemoryDataset::appendRecord(const QVariantList &values)
 {

@@ -70,7 +70,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.ini");
-        static const char bytes[] = "[DATABASE\nPort=33\x00\xff\xfe\n=semchave\nlixo sem igual\n[GERAL]\nAno=2026";
+        static const char bytes[] =
+            "[DATABASE\nPort=33\x00\xff\xfe\n=semchave\nlixo sem igual\n[GERAL]\nAno=2026";
         put(path, QByteArray(bytes, sizeof bytes - 1));
         IniFile ini(path);
         QCOMPARE(ini.readString("GERAL", "Ano"), QString("2026"));
