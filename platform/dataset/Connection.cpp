@@ -113,6 +113,13 @@ void Connection::exec(QSqlQuery &query)
 
 int Connection::execute(const QString &sql, const QVariantList &values)
 {
+    if (values.isEmpty()) {
+        // Sent as text: some maintenance statements cannot be prepared.
+        QSqlQuery query(database());
+        if (!query.exec(sql))
+            fail(query);
+        return query.numRowsAffected();
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant &v : values)
         query.addBindValue(v);

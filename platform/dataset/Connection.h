@@ -36,6 +36,7 @@ public:
     QSqlQuery prepare(const QString &sql);
     void exec(QSqlQuery &query);
     // Runs one statement with its values bound in order ("?"); returns the rows it changed.
+    // Without values the text goes to the server as it is (it must hold no outside input).
     int execute(const QString &sql, const QVariantList &values = {});
     // Throws the query's error as a TecError.
     [[noreturn]] void fail(const QSqlQuery &query);
