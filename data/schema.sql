@@ -157,7 +157,7 @@ CREATE TABLE IF NOT EXISTS `sumario` (
 
 CREATE TABLE IF NOT EXISTS `regras` LIKE `sumario`;
 
--- Explanatory notes of a chapter (posicao of 2 characters) or heading (4 characters);
+-- Explanatory notes of a chapter (posicao of 2 characters) or heading (4 characters),
 -- extra is the plain text the search matches.
 CREATE TABLE IF NOT EXISTS `nesh` (
   `c` INT NOT NULL,
