@@ -133,10 +133,15 @@ void SqlDataset::requery()
 void SqlDataset::setMaster(Dataset *master)
 {
     disconnect(m_masterScroll);
+    disconnect(m_masterClose);
     m_master = master;
     if (!master)
         return;
     m_masterScroll = connect(master, &Dataset::afterScroll, this, &SqlDataset::followMaster);
+    m_masterClose = connect(master, &Dataset::rowsReset, this, [this] {
+        if (!m_master->isActive())
+            close();
+    });
     if (master->isActive())
         followMaster();
 }

@@ -17,7 +17,7 @@ class Connection;
 // read-only.
 //
 // A detail dataset (setMaster) takes every parameter named like a field of its master from
-// the master's current row and opens again whenever the master scrolls.
+// the master's current row and opens again whenever the master scrolls; it closes with it.
 class SqlDataset : public Dataset
 {
     Q_OBJECT
@@ -61,5 +61,6 @@ private:
     QHash<QString, QVariant> m_params; // lower-case name -> value
     QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterScroll;
+    QMetaObject::Connection m_masterClose;
     std::unique_ptr<Target> m_target;
 };

@@ -230,6 +230,8 @@ private slots:
         master.setFilter([](const Record &) { return false; });
         QVERIFY(detail->isEmpty());
         QVERIFY(detail->param("id").isNull());
+        master.close();
+        QVERIFY(!detail->isActive());
     }
 
     void failuresAreErrorsAndALostConnectionComesBack()
