@@ -21,6 +21,50 @@ bool isNumber(const QVariant &v)
     }
 }
 
+// One field of a Locate with its wanted value, converted once for the whole search.
+struct LocateKey
+{
+    LocateKey(int field, const QVariant &value)
+        : column(field), wanted(value), number(isNumber(value)),
+          text(value.isNull() ? QString() : Field(QString(), value).asString())
+    {}
+    int column;
+    QVariant wanted;
+    bool number;
+    QString text;
+};
+
+bool matches(const Record &record, const std::vector<LocateKey> &keys,
+             Dataset::LocateOptions options)
+{
+    const Qt::CaseSensitivity cs =
+        options.testFlag(Dataset::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const LocateKey &key : keys) {
+        const QVariant actual = record.value(key.column);
+        if (actual.isNull() || key.wanted.isNull()) {
+            if (actual.isNull() != key.wanted.isNull())
+                return false;
+            continue;
+        }
+        if (key.number && isNumber(actual)) {
+            if (actual.toDouble() != key.wanted.toDouble())
+                return false;
+            continue;
+        }
+        // Texts are compared in place; other values as the field would show them.
+        const QString converted =
+            actual.typeId() == QMetaType::QString ? QString() : Field(QString(), actual).asString();
+        const QString &text = actual.typeId() == QMetaType::QString
+                                  ? *static_cast<const QString *>(actual.constData())
+                                  : converted;
+        const bool same = options.testFlag(Dataset::PartialKey) ? text.startsWith(key.text, cs)
+                                                                : text.compare(key.text, cs) == 0;
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QVariant Record::value(int column) const
@@ -235,45 +279,17 @@ bool Dataset::locate(const QStringList &fieldNames, const QVariantList &values,
     if (fieldNames.size() != values.size())
         throw TecError(QStringLiteral("Locate precisa de um valor para cada campo."));
     checkBrowseMode();
-    std::vector<int> columns;
-    for (const QString &name : fieldNames)
-        columns.push_back(requireField(name));
+    std::vector<LocateKey> keys;
+    for (qsizetype i = 0; i < fieldNames.size(); ++i)
+        keys.push_back(LocateKey(requireField(fieldNames[i]), values[i]));
     const int count = recordCount();
     for (int row = 0; row < count; ++row) {
-        if (matches(recordAt(row), columns, values, options)) {
+        if (matches(recordAt(row), keys, options)) {
             setPosition(row);
             return true;
         }
     }
     return false;
-}
-
-bool Dataset::matches(const Record &record, const std::vector<int> &columns,
-                      const QVariantList &values, LocateOptions options) const
-{
-    const Qt::CaseSensitivity cs =
-        options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const QVariant actual = record.value(columns[i]);
-        const QVariant &wanted = values[qsizetype(i)];
-        if (actual.isNull() || wanted.isNull()) {
-            if (actual.isNull() != wanted.isNull())
-                return false;
-            continue;
-        }
-        if (isNumber(actual) && isNumber(wanted)) {
-            if (actual.toDouble() != wanted.toDouble())
-                return false;
-            continue;
-        }
-        const QString text = Field(QString(), actual).asString();
-        const QString key = Field(QString(), wanted).asString();
-        const bool same =
-            options.testFlag(PartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0;
-        if (!same)
-            return false;
-    }
-    return true;
 }
 
 void Dataset::setFilter(Filter filter)

@@ -169,8 +169,6 @@ private:
     int insertRow(int storage, std::vector<QVariant> values);
     void eraseRow(int row);
     void hideRow(int row);
-    bool matches(const Record &record, const std::vector<int> &columns, const QVariantList &values,
-                 LocateOptions options) const;
 
     State m_state = State::Inactive;
     QStringList m_names;
