@@ -179,7 +179,7 @@ const QVariant *Dataset::currentValues() const
 Field Dataset::field(const QString &name) const
 {
     const int column = requireField(name);
-    return Record(this, currentValues()).field(m_names[column]);
+    return Field(m_names[column], Record(this, currentValues()).value(column));
 }
 
 void Dataset::setValue(const QString &name, const QVariant &value)
@@ -220,9 +220,10 @@ void Dataset::setPosition(int row)
         emit afterScroll();
 }
 
-void Dataset::moveTo(int row)
+// After the rows around the current one changed: always reports the scroll.
+void Dataset::landOn(int row)
 {
-    checkBrowseMode();
+    m_pos = -2;
     setPosition(row);
 }
 
@@ -294,6 +295,10 @@ bool Dataset::locate(const QStringList &fieldNames, const QVariantList &values,
 
 void Dataset::setFilter(Filter filter)
 {
+    if (m_state == State::Inactive) {
+        m_filter = std::move(filter);
+        return;
+    }
     checkBrowseMode();
     const int storage = m_pos >= 0 ? storageRow(m_pos) : -1;
     emit rowsAboutToBeReset();
@@ -309,9 +314,8 @@ void Dataset::setFilter(Filter filter)
                 row = int(it - m_visible.begin());
         }
     }
-    m_pos = -2; // always report the scroll: the rows around it have changed
     emit rowsReset();
-    setPosition(row);
+    landOn(row);
 }
 
 void Dataset::rebuildVisible()
@@ -432,6 +436,8 @@ void Dataset::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     emit beforePost();
+    if (m_state == State::Browse) // a handler cancelled
+        return;
     if (m_state == State::Edit) {
         const int storage = storageRow(m_pos);
         if (!m_changed.empty()) {
@@ -445,7 +451,7 @@ void Dataset::post()
         m_changed.clear();
         if (m_filter && !m_filter(recordAt(m_pos))) {
             hideRow(m_pos);
-            setPosition(std::min(m_pos, recordCount() - 1));
+            landOn(std::min(m_pos, recordCount() - 1));
         } else {
             emit rowChanged(m_pos);
         }
@@ -485,6 +491,5 @@ void Dataset::remove()
     writeDelete(Values(rowValues(storageRow(m_pos)), size_t(m_columnCount)));
     const int row = m_pos;
     eraseRow(row);
-    m_pos = -2; // the current row is another one now, even when its number stays
-    setPosition(std::min(row, recordCount() - 1));
+    landOn(std::min(row, recordCount() - 1));
 }

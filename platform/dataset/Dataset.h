@@ -163,7 +163,7 @@ private:
     void requireCurrentRow() const;
     void requireBrowse(const char *operation) const;
     void rebuildVisible();
-    void moveTo(int row);
+    void landOn(int row);
     void setPosition(int row);
     void startInsert(int row);
     int insertRow(int storage, std::vector<QVariant> values);

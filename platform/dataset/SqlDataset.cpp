@@ -148,7 +148,11 @@ void SqlDataset::setMaster(Dataset *master)
 
 void SqlDataset::followMaster()
 {
-    const bool hasRow = m_master->isActive() && m_master->recNo() > 0;
+    if (!m_master->isActive()) {
+        close();
+        return;
+    }
+    const bool hasRow = m_master->recNo() > 0;
     for (const QString &name : std::as_const(m_parameterNames)) {
         if (m_master->fieldIndex(name) >= 0)
             setParam(name, hasRow ? m_master->field(name).value() : QVariant());

@@ -292,6 +292,41 @@ private slots:
                                          "delete:01.02", "delete:99"}));
     }
 
+    void postHandlersAndScrolls()
+    {
+        RecordingDataset ds({"codigo", "descricao", "ii", "valor"});
+        ds.setFilter([](const Record &r) { return !r.field("codigo").asString().startsWith("x"); });
+        fill(ds);
+        bool refuse = false;
+        connect(&ds, &Dataset::beforePost, &ds, [&] {
+            if (refuse)
+                ds.cancel();
+            else if (ds.field("descricao").isNull())
+                ds.setValue("descricao", "sem descrição");
+        });
+        ds.append();
+        ds.setValue("codigo", "03");
+        ds.post();
+        QCOMPARE(ds.field("descricao").asString(), QString("sem descrição"));
+        refuse = true;
+        ds.setValue("codigo", "04");
+        ds.post();
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QCOMPARE(ds.field("codigo").asString(), QString("03"));
+        QCOMPARE(ds.writes, QStringList{"insert:03"});
+        refuse = false;
+
+        // The row number stays but the row is another: that is a scroll.
+        QSignalSpy scrolled(&ds, &Dataset::afterScroll);
+        ds.setRecNo(2);
+        ds.remove();
+        QCOMPARE(ds.field("codigo").asString(), QString("02.01"));
+        ds.setValue("codigo", "x");
+        ds.post(); // filtered out
+        QCOMPARE(ds.field("codigo").asString(), QString("02.02"));
+        QCOMPARE(scrolled.count(), 3);
+    }
+
     void refusedWriteKeepsTheEdit()
     {
         RecordingDataset ds({"codigo", "descricao", "ii", "valor"});
