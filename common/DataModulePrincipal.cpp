@@ -15,16 +15,11 @@ namespace {
 
 const QString kDatabase = QStringLiteral("DATABASE");
 
-void startMySql(bool start)
-{
-    StartMySql(start);
-}
-
 } // namespace
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)
     : QObject(parent),
-      m_serverControl(serverControl ? std::move(serverControl) : ServerControl(startMySql)),
+      m_serverControl(serverControl ? std::move(serverControl) : serverControlFor(GetAppName())),
       m_velmdb(std::make_unique<Connection>()), m_query(std::make_unique<SqlDataset>(*m_velmdb))
 {
     m_velmdb->setBeforeConnect([this](Connection &c) { velmdbBeforeConnect(c); });
@@ -36,7 +31,15 @@ TDMPrincipal::~TDMPrincipal()
 {
     if (DMPrincipal == this)
         DMPrincipal = nullptr;
-    m_query.reset(); // before its connection
+}
+
+TDMPrincipal::ServerControl TDMPrincipal::serverControlFor(const QString &programName)
+{
+    const bool inPellaro = programName == GetPellaroAppName();
+    return [inPellaro](bool start) {
+        if (start || !inPellaro)
+            StartMySql(start);
+    };
 }
 
 void TDMPrincipal::velmdbBeforeConnect(Connection &connection)

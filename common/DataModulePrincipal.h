@@ -14,10 +14,15 @@ class TDMPrincipal : public QObject
 {
     Q_OBJECT
 public:
-    // Runs before each connect with start = (OpenPellaro is not "0"); StartMySql by default.
+    // Runs before each connect with start = (OpenPellaro is not "0"); by default
+    // serverControlFor(the running program).
     using ServerControl = std::function<void(bool start)>;
 
     explicit TDMPrincipal(QObject *parent = nullptr, ServerControl serverControl = {});
+
+    // StartMySql, except that inside Pellaro the stop branch is skipped: it would end Pellaro
+    // itself, and Pellaro decides about its server on its own.
+    static ServerControl serverControlFor(const QString &programName);
     ~TDMPrincipal() override;
 
     Connection &velmdb() { return *m_velmdb; }

@@ -88,6 +88,12 @@ private slots:
         QCOMPARE(starts.size(), 2);
     }
 
+    void pellaroNeverStopsItself()
+    {
+        TDMPrincipal::serverControlFor(GetPellaroAppName())(false);
+        QCOMPARE(scalar("SELECT 1").toInt(), 1); // the server still runs
+    }
+
     void failuresAreReported()
     {
         TDMPrincipal dm(nullptr, recordStarts());
