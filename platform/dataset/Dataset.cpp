@@ -99,8 +99,11 @@ void Dataset::close()
     emit rowsReset();
 }
 
-void Dataset::load(const QStringList &columns, std::vector<QVariant> values)
+void Dataset::load(const QStringList &columns, std::vector<QVariant> values,
+                   std::vector<QMetaType> types)
 {
+    types.resize(size_t(columns.size()));
+    m_types = std::move(types);
     emit rowsAboutToBeReset();
     m_names = columns + m_calculatedNames;
     m_index.clear();
@@ -409,7 +412,9 @@ void Dataset::startInsert(int row)
 {
     requireBrowse("Insert");
     checkBrowseMode();
-    m_buffer.assign(size_t(m_columnCount), QVariant());
+    m_buffer.clear();
+    for (const QMetaType &type : m_types)
+        m_buffer.emplace_back(type);
     m_changed.clear();
     m_insertAt = row;
     m_state = State::Insert;

@@ -67,6 +67,11 @@ public:
     const QStringList &fieldNames() const { return m_names; }
     int fieldIndex(const QString &name) const; // -1 when there is none
     bool isCalculated(int field) const { return field >= m_columnCount; }
+    // The type its source gives a field; unknown (invalid) for in-memory and calculated ones.
+    QMetaType fieldType(int field) const
+    {
+        return size_t(field) < m_types.size() ? m_types[size_t(field)] : QMetaType();
+    }
     // A field computed from its row whenever it is read. Only while inactive.
     void addCalculatedField(const QString &name, Calculation calculation);
 
@@ -126,8 +131,10 @@ protected:
 
     using Values = std::span<const QVariant>;
 
-    // Replaces the columns and rows (values row after row) and moves to the first row.
-    void load(const QStringList &columns, std::vector<QVariant> values);
+    // Replaces the columns and rows (values row after row) and moves to the first row. The
+    // column types, when known, give a new row its typed NULLs.
+    void load(const QStringList &columns, std::vector<QVariant> values,
+              std::vector<QMetaType> types = {});
     int columnCount() const { return m_columnCount; }
     const QStringList &columnNames() const { return m_names; }
     // Appends one row without going through Edit/Post (for filling an in-memory table).
@@ -174,6 +181,7 @@ private:
     QStringList m_names;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_columnCount = 0;       // stored columns; calculated ones follow them
+    std::vector<QMetaType> m_types;
     QStringList m_calculatedNames;
     std::vector<Calculation> m_calculations;
     std::vector<QVariant> m_values;

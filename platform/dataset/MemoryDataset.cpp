@@ -10,18 +10,19 @@ MemoryDataset::MemoryDataset(const QStringList &fields, QObject *parent) : Datas
         addField(name);
 }
 
-void MemoryDataset::addField(const QString &name)
+void MemoryDataset::addField(const QString &name, QMetaType type)
 {
     if (isActive())
         throw TecError(QStringLiteral("Campos são definidos com o conjunto fechado."));
     if (m_fields.contains(name, Qt::CaseInsensitive) || fieldIndex(name) >= 0)
         throw TecError(QStringLiteral("O campo %1 já existe.").arg(name));
     m_fields << name;
+    m_types.push_back(type);
 }
 
 void MemoryDataset::open()
 {
-    load(m_fields, {});
+    load(m_fields, {}, m_types);
 }
 
 void MemoryDataset::appendRecord(const QVariantList &values)

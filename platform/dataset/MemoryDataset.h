@@ -12,8 +12,8 @@ public:
     explicit MemoryDataset(QObject *parent = nullptr);
     explicit MemoryDataset(const QStringList &fields, QObject *parent = nullptr);
 
-    // Only while closed.
-    void addField(const QString &name);
+    // Only while closed. A type, when given, is what typed entry converts texts to.
+    void addField(const QString &name, QMetaType type = {});
     // Opens with no rows; opening again empties the table.
     void open();
     // A row with its values in field order; missing values are NULL.
@@ -21,4 +21,5 @@ public:
 
 private:
     QStringList m_fields;
+    std::vector<QMetaType> m_types;
 };

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -112,9 +113,11 @@ void SqlDataset::requery()
 
     const QSqlRecord record = query.record();
     QStringList columns;
-    columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
+    std::vector<QMetaType> types;
+    for (int i = 0; i < record.count(); ++i) {
         columns << record.fieldName(i);
+        types.push_back(record.field(i).metaType());
+    }
     const int width = int(columns.size());
     std::vector<QVariant> values;
     if (query.size() > 0)
@@ -127,7 +130,7 @@ void SqlDataset::requery()
         m_connection.fail(query);
     if (m_target)
         m_target->checked = false;
-    load(columns, std::move(values));
+    load(columns, std::move(values), std::move(types));
 }
 
 void SqlDataset::setMaster(Dataset *master)
