@@ -1,7 +1,7 @@
 // Fetching the whole tariff (table `tec`) into a SqlDataset, next to the `mariadb` command-line
 // client fetching the same rows in the same run. Run by hand:
 //
-//   cmake --build build --target bench && build/bench/bench_DatasetFetch [sample.sql]
+//   cmake --build build --target bench && build/bench/bench_DatasetFetch [sample.sql|--synthetic]
 //
 // The sample is data/build-sample.sh's output (built here when no file is given); when it
 // cannot be built, 14,500 synthetic rows of the same shape are used instead, and the report
@@ -33,6 +33,19 @@ long residentKiB()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Peak resident size so far (VmHWM).
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
 }
 
 template <typename Run> double medianMs(Run run)
@@ -108,7 +121,10 @@ int main(int argc, char **argv)
         emptyDatabase(server);
         QTemporaryDir dir;
         QString sample = app.arguments().value(1);
-        if (sample.isEmpty() && buildSample(dir.filePath(QStringLiteral("sample.sql"))))
+        const bool forceSynthetic = sample == QLatin1String("--synthetic");
+        if (forceSynthetic)
+            sample.clear();
+        else if (sample.isEmpty() && buildSample(dir.filePath(QStringLiteral("sample.sql"))))
             sample = dir.filePath(QStringLiteral("sample.sql"));
         const bool synthetic = sample.isEmpty();
         if (synthetic)
@@ -129,8 +145,10 @@ int main(int argc, char **argv)
         SqlDataset ds(db);
         ds.setSql(sql);
         const long before = residentKiB();
+        const long peakBefore = peakKiB();
         ds.open();
         const long held = residentKiB() - before;
+        const long peak = peakKiB() - std::max(peakBefore, before);
         const int rows = ds.recordCount();
         const int fields = ds.fieldCount();
 
@@ -179,6 +197,7 @@ int main(int argc, char **argv)
         std::printf("ratio dataset / client:     %8.2f (goal <= 2)\n", datasetMs / clientMs);
         std::printf("RSS held by the rows:       %8ld KiB (%.0f bytes per row)\n", held,
                     rows ? held * 1024.0 / rows : 0.0);
+        std::printf("peak RSS rise while fetching:%7ld KiB\n", peak);
         std::printf("locate by prefix, no match: %8.2f ms\n", locateMs);
         return 0;
     } catch (const TecError &e) {
