@@ -195,6 +195,8 @@ private slots:
             .writeString("DATABASE", "Port", QString::number(InstallationSetup::freePort()));
         m_manager->SetMySqlFile(program);
         expectError([&] { m_manager->Start(); }, message);
+        // The option file went to the new program's folder.
+        QVERIFY(QFileInfo(installation.filePath(QStringLiteral("mysql/bin/my.ini"))).isFile());
         QVERIFY(!m_manager->IsServerRunning());
         QVERIFY(GetHandlesByPath(program).empty());
     }
