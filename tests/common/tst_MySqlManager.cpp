@@ -82,10 +82,11 @@ private slots:
             QVERIFY2(!line.startsWith(QStringLiteral("set-variable")), qPrintable(line));
         }
         // The port follows the settings.
+        const QString port = QString::number(TestServer::instance().port());
         GravaIni("DATABASE", "Port", "4321");
         m_manager->CreateIniFile();
         QVERIFY(readAll(m_manager->IniFile()).contains(QStringLiteral("\nport=4321\n")));
-        GravaIni("DATABASE", "Port", QString::number(TestServer::instance().port()));
+        GravaIni("DATABASE", "Port", port);
         m_manager->CreateIniFile();
     }
 

@@ -259,5 +259,5 @@ void TestServer::killHard()
     if (!process::kill(servers, 10000))
         throw TecError(QStringLiteral("O servidor de teste não terminou."));
     // The pid file outlives a killed server; its number may soon belong to another process.
-    QFile::remove(TMySqlManager::GetInstancia().PidFile());
+    QFile::remove(m_setup->dataFolder() + QStringLiteral("mysqld.pid"));
 }
