@@ -90,6 +90,17 @@ private slots:
         m_manager->CreateIniFile();
     }
 
+    void deepInstallationsKeepTheSocketPathShort()
+    {
+        const QString deep = QStringLiteral("/home/") + QString(120, QLatin1Char('x')) +
+                             QStringLiteral("/tec/mysql/data/");
+        const QString socket = TMySqlManager::SocketPathOf(deep);
+        QVERIFY(socket.toLocal8Bit().size() <= 100);
+        QVERIFY(
+            socket.startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)));
+        QVERIFY(socket != TMySqlManager::SocketPathOf(deep + QStringLiteral("y/")));
+    }
+
     void setMySqlFileMovesTheOptionFile()
     {
         const QString other = m_scratch.filePath(QStringLiteral("other/mysql/bin/mysqld-opt"));
