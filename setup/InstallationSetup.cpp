@@ -134,16 +134,12 @@ QString InstallationSetup::loginFile() const
 
 QString InstallationSetup::socketPath() const
 {
-    TMySqlManager &manager = TMySqlManager::GetInstancia();
-    manager.SetMySqlFile(serverProgram());
-    return manager.SocketPath();
+    return TMySqlManager::SocketPathOf(dataFolder());
 }
 
 int InstallationSetup::port() const
 {
-    TMySqlManager &manager = TMySqlManager::GetInstancia();
-    manager.SetMySqlFile(serverProgram());
-    return manager.Port();
+    return TMySqlManager::PortOf(m_options.folder);
 }
 
 QString InstallationSetup::systemServerProgram()

@@ -94,22 +94,22 @@ QString TMySqlManager::InstallationFolder() const
     return TecFolderOf(QFileInfo(FMySqlFile).absolutePath());
 }
 
-int TMySqlManager::Port() const
+int TMySqlManager::PortOf(const QString &installationFolder)
 {
-    const ::IniFile settings(InstallationFolder() + QStringLiteral("ConfigDataBase.ini"));
+    const ::IniFile settings(installationFolder + QStringLiteral("ConfigDataBase.ini"));
     bool ok = false;
     const int port =
         settings.readString(QStringLiteral("DATABASE"), QStringLiteral("Port")).toInt(&ok);
     return ok && port > 0 && port < 65536 ? port : 3306;
 }
 
-QString TMySqlManager::SocketPath() const
+QString TMySqlManager::SocketPathOf(const QString &dataFolder)
 {
-    const QString inData = FDataFolder + QStringLiteral("mysqld.sock");
+    const QString inData = dataFolder + QStringLiteral("mysqld.sock");
     if (inData.toLocal8Bit().size() <= kMaxSocketPath)
         return inData;
     const QByteArray hash =
-        QCryptographicHash::hash(FDataFolder.toUtf8(), QCryptographicHash::Sha1).toHex();
+        QCryptographicHash::hash(dataFolder.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
            QStringLiteral("/tec-") + QString::fromLatin1(hash.left(16)) + QStringLiteral(".sock");
 }
@@ -170,7 +170,7 @@ void TMySqlManager::Start()
         ExecAndGo(FMySqlFile, {QStringLiteral("--defaults-file=") + FIniFile}, kShowHide, false);
     FProcess = pid;
     const bool ready = process::waitUntil(
-        [&] { return !process::isAlive(pid) || AcceptsConnections(); }, FStartTimeoutMs, 50);
+        [&] { return !process::isAlive(pid) || AcceptsConnections(); }, FStartTimeoutMs, 20);
     if (ready && process::isAlive(pid))
         return;
     if (!process::isAlive(pid)) {

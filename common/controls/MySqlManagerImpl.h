@@ -54,11 +54,14 @@ public:
     bool AcceptsConnections() const;
 
     // What the option file says, read from the installation's settings and folders.
-    int Port() const;
-    QString SocketPath() const;
+    int Port() const { return PortOf(InstallationFolder()); }
+    QString SocketPath() const { return SocketPathOf(FDataFolder); }
     QString PidFile() const { return FDataFolder + QStringLiteral("mysqld.pid"); }
     QString ErrorLog() const { return FDataFolder + QStringLiteral("mysqld.err"); }
     QString InstallationFolder() const;
+    // The same for any installation folder and data folder (with trailing "/").
+    static int PortOf(const QString &installationFolder);
+    static QString SocketPathOf(const QString &dataFolder);
 
     // How long Start and Stop wait for the server.
     void SetTimeouts(int startMs, int stopMs);

@@ -28,13 +28,22 @@ QByteArray readProcFile(qint64 pid, const char *entry)
 
 // The state letter of /proc/PID/stat; the command name may hold spaces and parentheses, so
 // look after the last ')'.
-char stateOf(qint64 pid)
+char stateIn(const QByteArray &stat)
 {
-    const QByteArray stat = readProcFile(pid, "stat");
     const int close = stat.lastIndexOf(')');
     if (close < 0 || close + 2 >= stat.size())
         return 0;
     return stat.at(close + 2);
+}
+
+char stateOf(qint64 pid)
+{
+    return stateIn(readProcFile(pid, "stat"));
+}
+
+bool ended(char state)
+{
+    return state == 'Z' || state == 'X';
 }
 
 bool ownedByCurrentUser(qint64 pid)
@@ -56,8 +65,7 @@ QString withoutDeletedSuffix(QString path)
 
 bool describe(qint64 pid, ProcessInfo &info)
 {
-    const char state = stateOf(pid);
-    if (state == 0 || state == 'Z' || state == 'X')
+    if (!isAlive(pid))
         return false;
     info.pid = pid;
     info.exe = withoutDeletedSuffix(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)));
@@ -114,7 +122,21 @@ std::vector<ProcessInfo> currentUserProcesses()
 bool isAlive(qint64 pid)
 {
     const char state = stateOf(pid);
-    return state != 0 && state != 'Z' && state != 'X';
+    if (state == 0)
+        return false;
+    if (!ended(state))
+        return true;
+    // The main thread of a program can end before its other threads, which still hold its
+    // files and sockets: the program has ended only when every thread has.
+    const QStringList threads =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        const char threadState =
+            stateIn(readProcFile(pid, ("task/" + thread.toLatin1() + "/stat").constData()));
+        if (threadState != 0 && !ended(threadState))
+            return true;
+    }
+    return false;
 }
 
 bool terminate(const std::vector<qint64> &pids, int timeoutMs)
