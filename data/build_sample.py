@@ -333,7 +333,8 @@ def year_column(year):
 
 
 def write_convergencia(w, last_year):
-    for year in range(2031, last_year + 1):
+    # The schema holds the year columns up to x040.
+    for year in range(2041, last_year + 1):
         w.line(f"ALTER TABLE `convergencia` ADD COLUMN IF NOT EXISTS `{year_column(year)}` "
                f"VARCHAR(6) NULL AFTER `{year_column(year - 1)}`;")
     years = list(range(1998, last_year + 1))
@@ -467,8 +468,9 @@ def write_editions(w, lines):
         next_renamed = {items[0]: items[0][:-2] + "10"} if nxt < 2007 else {}
         for item in items:
             links.append((year, renamed.get(item, item), nxt, next_renamed.get(item, item)))
-    # One code split in two by the current edition.
-    links.append((2007, items[1], 2012, items[2]))
+    if len(items) > 2:
+        # One code split in two by the current edition.
+        links.append((2007, items[1], 2012, items[2]))
     w.clear("correncm")
     w.insert("correncm", ["id", "tipo", "ano1", "ncm1", "ano2", "ncm2"],
              [(n, 0) + link for n, link in enumerate(links, start=1)])
