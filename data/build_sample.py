@@ -715,8 +715,8 @@ def main():
         write_siscomex(w, lines)
         write_currencies(w, today)
         write_user_examples(w, lines, today)
-    for table, count in sorted(w.counts.items()):
-        print(f"{table}: {count}", file=sys.stderr)
+    print(f"sample data: {w.counts['tec']} tariff lines, {sum(w.counts.values())} rows in "
+          f"{len(w.counts)} tables", file=sys.stderr)
 
 
 if __name__ == "__main__":
