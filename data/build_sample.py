@@ -89,7 +89,8 @@ def rtf(*paragraphs):
 
     body = "\\b " + esc(paragraphs[0]) + "\\b0\\par\n"
     body += "".join(esc(p) + "\\par\n" for p in paragraphs[1:])
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n" + body + "}"
+    header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n"
+    return header + body + "}"
 
 
 def pick(salt, key, choices):
@@ -257,7 +258,7 @@ def item_line(chapter, code):
     for table, (column, _) in NOTE_TABLES.items():
         values[column] = note_list(table, code)
     if values["obsicms"]:
-        values["icms"] = "SIM"
+        values["icms"] = "18"
     if values["obssecex"]:
         values["secex"] = "LI" if "@" in values["obssecex"] else "Anuência"
     if chance("aladi", code, 15):
@@ -409,7 +410,8 @@ def write_book_texts(w, lines):
 
 TRANSLATIONS = [
     ("01", "LIVE ANIMALS", "ANIMALES VIVOS"),
-    ("0101", "Live horses, asses, mules and hinnies.", "Caballos, asnos, mulos y burdéganos, vivos."),
+    ("0101", "Live horses, asses, mules and hinnies.",
+     "Caballos, asnos, mulos y burdéganos, vivos."),
     ("0101.2", "- Horses:", "- Caballos:"),
     ("0101.21.00", "-- Pure-bred breeding animals", "-- Reproductores de raza pura"),
     ("0101.29.00", "-- Other", "-- Los demás"),
@@ -548,7 +550,8 @@ def write_texts(w, today):
     ])
     w.clear("legislacao")
     w.insert("legislacao", ["COD", "topico", "titulo", "descricao"], [
-        (n, topic.upper(), f"Texto {k} de {topic}", rtf(f"{topic} - texto {k}", "Texto de exemplo."))
+        (n, topic.upper(), f"Texto {k} de {topic}",
+         rtf(f"{topic} - texto {k}", "Texto de exemplo."))
         for n, (topic, k) in enumerate(((t, k) for t in LEGISLATION_TOPICS for k in (1, 2)), 1)])
     w.clear("icmsregional")
     w.insert("icmsregional", ["Topico", "Titulo", "Descricao"], [
@@ -613,6 +616,18 @@ def decimal_text(value, places):
     return f"{value:.{places}f}".replace(".", ",")
 
 
+def week_start(day):
+    return day - datetime.timedelta(days=day.weekday())
+
+
+def weekly_rate(code, base, start):
+    """Reais per unit in the week starting at start: the base rate within 2 %."""
+    if code == "790":
+        return base
+    drift = (zlib.crc32(f"{code}:{start}".encode()) % 401 - 200) / 10000.0
+    return round(base * (1 + drift), 4 if base >= 0.1 else 7)
+
+
 def write_currencies(w, today):
     w.clear("codpais")
     w.insert("codpais", ["cod", "codigo", "descricao", "simbolo", "pais"],
@@ -620,15 +635,12 @@ def write_currencies(w, today):
     w.clear("codmoeda")
     w.insert("codmoeda", ["cod", "codigo", "descricao"],
              [(int(c[1]), c[3], c[2]) for c in CURRENCIES])
-    monday = today - datetime.timedelta(days=today.weekday())
     rows = []
     for cod, code, _, _, _, base in CURRENCIES:
         for week in range(RATE_WEEKS, -1, -1):
-            start = monday - datetime.timedelta(weeks=week)
-            drift = (zlib.crc32(f"{code}:{start}".encode()) % 401 - 200) / 10000.0
-            rate = base if code == "790" else base * (1 + drift)
-            rows.append((cod, decimal_text(rate, 4 if rate >= 0.1 else 7), start,
-                         start + datetime.timedelta(days=6)))
+            start = week_start(today) - datetime.timedelta(weeks=week)
+            rows.append((cod, decimal_text(weekly_rate(code, base, start), 4 if base >= 0.1 else 7),
+                         start, start + datetime.timedelta(days=6)))
     w.clear("codfator")
     w.insert("codfator", ["codpais", "fator", "dtini", "dtfim"], rows)
     w.clear("codresumo")
@@ -652,7 +664,7 @@ def write_user_examples(w, lines, today):
     w.insert("ids", ["idPlanilha", "idItem", "idDiversos", "cliente"],
              [(10001, 10001, 10001, CLIENT)], only_if_empty=True)
 
-    usd = CURRENCIES[0][5]
+    usd = weekly_rate(CURRENCIES[0][1], CURRENCIES[0][5], week_start(today))
     fob, frete, seguro = 10000.0, 800.0, 50.0
     w.insert("planilha", [
         "ID", "CODIGO", "NOMEPL", "USUARIO", "ARQUIVO", "DATAATUAL", "HORA", "VALORFOB",
@@ -664,8 +676,8 @@ def write_user_examples(w, lines, today):
         "VALOROUTROSBR", "IP", "CLIENTE"], [(
             10000, "0000010000", "IMPORTADORA EXEMPLO", "DEMO", "exemplo", today, "09:00", fob,
             "220", usd, frete, "220", usd, 0.0, "790", 1.0, 0, seguro, "220", usd, 120.0, 1,
-            154.23, today, usd, "", None, 1, 1, 0, 0.0, 0, "Planilha de exemplo", 1, 1, 1, 1, 1,
-            0, 0, 0, 0.0, STATION, CLIENT)], only_if_empty=True)
+            154.23, week_start(today), usd, "", None, 1, 1, 0, 0.0, 0, "Planilha de exemplo",
+            1, 1, 1, 1, 1, 0, 0, 0, 0.0, STATION, CLIENT)], only_if_empty=True)
     item = items[0]
     w.insert("item", [
         "ID", "PLANILHA", "ITEM", "NCM", "TIPO", "C", "DESCRICAO", "COMENTARIO", "TEXTO",
