@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(DISTINCT codpais) FROM codfator "
                         "WHERE CURDATE() BETWEEN dtini AND dtfim")
                      .toInt(),
-                 10);
+                 11);
         const int year = QDate::currentDate().year();
         for (int y : {year, year + 1}) {
             const QString sql = QStringLiteral("SELECT x%1 FROM convergencia WHERE Cod = 1")
