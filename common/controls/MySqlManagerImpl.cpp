@@ -170,7 +170,7 @@ void TMySqlManager::Start()
         ExecAndGo(FMySqlFile, {QStringLiteral("--defaults-file=") + FIniFile}, kShowHide, false);
     FProcess = pid;
     const bool ready = process::waitUntil(
-        [&] { return !process::isAlive(pid) || AcceptsConnections(); }, FStartTimeoutMs, 50);
+        [&] { return !process::isAlive(pid) || AcceptsConnections(); }, FStartTimeoutMs, 20);
     if (ready && process::isAlive(pid))
         return;
     if (!process::isAlive(pid)) {

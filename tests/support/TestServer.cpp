@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,38 +29,58 @@ QString fromEnvironment(const char *name)
 }
 
 // A test program that dies (a crash, a time-out of the test runner) must not leave its server
-// behind. A forked watcher waits for this process to end and then asks the server recorded in
-// the pid file to shut down, if that process is still the one started with our option file.
+// behind. A watcher, detached from this process so that killing the test's process tree spares
+// it, notes the pid of the running server and, once this process has gone (the pipe it holds
+// closes), asks that server to shut down if it is still the one started with our option file.
 // Only async-signal-safe calls run in the watcher.
 void startWatcher(const QByteArray &pidFile, const QByteArray &iniFile)
 {
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child != 0)
+    int lifeline[2];
+    if (::pipe2(lifeline, O_CLOEXEC) != 0)
         return;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(lifeline[0]);
+        ::close(lifeline[1]);
+        return;
+    }
+    if (child > 0) {
+        ::close(lifeline[0]);
+        ::waitpid(child, nullptr, 0);
+        return; // the write end stays open until this process ends
+    }
+    if (::fork() != 0)
+        ::_exit(0);
+    ::setsid();
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd)
         ::dup2(null, fd);
-    for (int fd = 3; fd < 1024; ++fd)
-        ::close(fd);
-    while (::getppid() == parent)
-        ::sleep(1);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != lifeline[0])
+            ::close(fd);
+    }
     char buffer[4096];
-    int fd = ::open(pidFile.constData(), O_RDONLY);
-    if (fd < 0)
-        ::_exit(0);
-    ssize_t got = ::read(fd, buffer, 31);
-    ::close(fd);
-    buffer[got > 0 ? got : 0] = 0;
-    const pid_t server = pid_t(std::strtol(buffer, nullptr, 10));
+    pid_t server = 0;
+    for (;;) {
+        int fd = ::open(pidFile.constData(), O_RDONLY);
+        if (fd >= 0) {
+            const ssize_t got = ::read(fd, buffer, 31);
+            ::close(fd);
+            buffer[got > 0 ? got : 0] = 0;
+            server = pid_t(std::strtol(buffer, nullptr, 10));
+        }
+        pollfd watch{lifeline[0], POLLIN, 0};
+        if (::poll(&watch, 1, 200) != 0)
+            break; // the pipe closed: the test program has ended
+    }
     if (server <= 0)
         ::_exit(0);
     char cmdline[64] = "/proc/";
     std::snprintf(cmdline + 6, sizeof cmdline - 6, "%d/cmdline", int(server));
-    fd = ::open(cmdline, O_RDONLY);
+    const int fd = ::open(cmdline, O_RDONLY);
     if (fd < 0)
         ::_exit(0);
-    got = ::read(fd, buffer, sizeof buffer - 1);
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
     ::close(fd);
     if (got > 0 && ::memmem(buffer, size_t(got), iniFile.constData(), size_t(iniFile.size())))
         ::kill(server, SIGTERM);
