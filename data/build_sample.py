@@ -303,13 +303,18 @@ def tariff_lines(nomenclature):
                 # A heading without subdivisions has only its item in the nomenclature.
                 add(code[:4], 1, descricao)
             dashes = "-" * max(nivel - 2, 0)
-            item = add(code, 3, (dashes + " " + descricao).strip(), **item_line(chapter, code))
+            values = item_line(chapter, code)
+            add(code, 3, (dashes + " " + descricao).strip(), **values)
             if chance("ex", code, 12):
+                # An Ex line keeps its item's rates and notes except the one it reduces.
                 kind = pick("ex-kind", code, EX_KINDS)
-                add(code, kind, "Ex 001 - Exemplo de destaque tarifário da posição",
-                    ant=1, nex=1, ii="2" if kind == 42 else item["ii"],
-                    ipi="0" if kind == 41 else item["ipi"], datainc=datetime.date(2024, 1, 15))
-            if item["aladi"]:
+                ex = dict(values, ant=1, nex=1, datainc=datetime.date(2024, 1, 15))
+                if kind == 42:
+                    ex["ii"] = "2"
+                elif kind == 41:
+                    ex["ipi"] = "0"
+                add(code, kind, "Ex 001 - Exemplo de destaque tarifário da posição", **ex)
+            if values["aladi"]:
                 add(code, 50, "NALADI/SH " + dotted(code), naladi="10")
     # Ex lines follow their item, NALADI lines sort last: keep the programs' reading order.
     lines.sort(key=lambda l: (l["posicao"], l["tipo"], l["ant"]))
