@@ -89,7 +89,8 @@ def rtf(*paragraphs):
 
     body = "\\b " + esc(paragraphs[0]) + "\\b0\\par\n"
     body += "".join(esc(p) + "\\par\n" for p in paragraphs[1:])
-    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n" + body + "}"
+    header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n"
+    return header + body + "}"
 
 
 def pick(salt, key, choices):
@@ -257,7 +258,7 @@ def item_line(chapter, code):
     for table, (column, _) in NOTE_TABLES.items():
         values[column] = note_list(table, code)
     if values["obsicms"]:
-        values["icms"] = "SIM"
+        values["icms"] = "18"
     if values["obssecex"]:
         values["secex"] = "LI" if "@" in values["obssecex"] else "Anuência"
     if chance("aladi", code, 15):
@@ -302,13 +303,18 @@ def tariff_lines(nomenclature):
                 # A heading without subdivisions has only its item in the nomenclature.
                 add(code[:4], 1, descricao)
             dashes = "-" * max(nivel - 2, 0)
-            item = add(code, 3, (dashes + " " + descricao).strip(), **item_line(chapter, code))
+            values = item_line(chapter, code)
+            add(code, 3, (dashes + " " + descricao).strip(), **values)
             if chance("ex", code, 12):
+                # An Ex line keeps its item's rates and notes except the one it reduces.
                 kind = pick("ex-kind", code, EX_KINDS)
-                add(code, kind, "Ex 001 - Exemplo de destaque tarifário da posição",
-                    ant=1, nex=1, ii="2" if kind == 42 else item["ii"],
-                    ipi="0" if kind == 41 else item["ipi"], datainc=datetime.date(2024, 1, 15))
-            if item["aladi"]:
+                ex = dict(values, ant=1, nex=1, datainc=datetime.date(2024, 1, 15))
+                if kind == 42:
+                    ex["ii"] = "2"
+                elif kind == 41:
+                    ex["ipi"] = "0"
+                add(code, kind, "Ex 001 - Exemplo de destaque tarifário da posição", **ex)
+            if values["aladi"]:
                 add(code, 50, "NALADI/SH " + dotted(code), naladi="10")
     # Ex lines follow their item, NALADI lines sort last: keep the programs' reading order.
     lines.sort(key=lambda l: (l["posicao"], l["tipo"], l["ant"]))
@@ -333,7 +339,8 @@ def year_column(year):
 
 
 def write_convergencia(w, last_year):
-    for year in range(2031, last_year + 1):
+    # The schema holds the year columns up to x040.
+    for year in range(2041, last_year + 1):
         w.line(f"ALTER TABLE `convergencia` ADD COLUMN IF NOT EXISTS `{year_column(year)}` "
                f"VARCHAR(6) NULL AFTER `{year_column(year - 1)}`;")
     years = list(range(1998, last_year + 1))
@@ -408,7 +415,8 @@ def write_book_texts(w, lines):
 
 TRANSLATIONS = [
     ("01", "LIVE ANIMALS", "ANIMALES VIVOS"),
-    ("0101", "Live horses, asses, mules and hinnies.", "Caballos, asnos, mulos y burdéganos, vivos."),
+    ("0101", "Live horses, asses, mules and hinnies.",
+     "Caballos, asnos, mulos y burdéganos, vivos."),
     ("0101.2", "- Horses:", "- Caballos:"),
     ("0101.21.00", "-- Pure-bred breeding animals", "-- Reproductores de raza pura"),
     ("0101.29.00", "-- Other", "-- Los demás"),
@@ -467,8 +475,9 @@ def write_editions(w, lines):
         next_renamed = {items[0]: items[0][:-2] + "10"} if nxt < 2007 else {}
         for item in items:
             links.append((year, renamed.get(item, item), nxt, next_renamed.get(item, item)))
-    # One code split in two by the current edition.
-    links.append((2007, items[1], 2012, items[2]))
+    if len(items) > 2:
+        # One code split in two by the current edition.
+        links.append((2007, items[1], 2012, items[2]))
     w.clear("correncm")
     w.insert("correncm", ["id", "tipo", "ano1", "ncm1", "ano2", "ncm2"],
              [(n, 0) + link for n, link in enumerate(links, start=1)])
@@ -546,7 +555,8 @@ def write_texts(w, today):
     ])
     w.clear("legislacao")
     w.insert("legislacao", ["COD", "topico", "titulo", "descricao"], [
-        (n, topic.upper(), f"Texto {k} de {topic}", rtf(f"{topic} - texto {k}", "Texto de exemplo."))
+        (n, topic.upper(), f"Texto {k} de {topic}",
+         rtf(f"{topic} - texto {k}", "Texto de exemplo."))
         for n, (topic, k) in enumerate(((t, k) for t in LEGISLATION_TOPICS for k in (1, 2)), 1)])
     w.clear("icmsregional")
     w.insert("icmsregional", ["Topico", "Titulo", "Descricao"], [
@@ -603,12 +613,25 @@ CURRENCIES = [
     (70, "165", "DOLAR CANADENSE", "CAD", "CANADA", 3.93),
     (80, "795", "IUAN RENMINBI", "CNY", "CHINA", 0.76),
     (90, "150", "DOLAR AUSTRALIANO", "AUD", "AUSTRALIA", 3.55),
+    (95, "715", "PESO CHILENO", "CLP", "CHILE", 0.0058),
 ]
 RATE_WEEKS = 8
 
 
 def decimal_text(value, places):
     return f"{value:.{places}f}".replace(".", ",")
+
+
+def week_start(day):
+    return day - datetime.timedelta(days=day.weekday())
+
+
+def weekly_rate(code, base, start):
+    """Reais per unit in the week starting at start: the base rate within 2 %."""
+    if code == "790":
+        return base
+    drift = (zlib.crc32(f"{code}:{start}".encode()) % 401 - 200) / 10000.0
+    return round(base * (1 + drift), 4 if base >= 0.1 else 7)
 
 
 def write_currencies(w, today):
@@ -618,15 +641,12 @@ def write_currencies(w, today):
     w.clear("codmoeda")
     w.insert("codmoeda", ["cod", "codigo", "descricao"],
              [(int(c[1]), c[3], c[2]) for c in CURRENCIES])
-    monday = today - datetime.timedelta(days=today.weekday())
     rows = []
     for cod, code, _, _, _, base in CURRENCIES:
         for week in range(RATE_WEEKS, -1, -1):
-            start = monday - datetime.timedelta(weeks=week)
-            drift = (zlib.crc32(f"{code}:{start}".encode()) % 401 - 200) / 10000.0
-            rate = base if code == "790" else base * (1 + drift)
-            rows.append((cod, decimal_text(rate, 4 if rate >= 0.1 else 7), start,
-                         start + datetime.timedelta(days=6)))
+            start = week_start(today) - datetime.timedelta(weeks=week)
+            rows.append((cod, decimal_text(weekly_rate(code, base, start), 4 if base >= 0.1 else 7),
+                         start, start + datetime.timedelta(days=6)))
     w.clear("codfator")
     w.insert("codfator", ["codpais", "fator", "dtini", "dtfim"], rows)
     w.clear("codresumo")
@@ -650,7 +670,7 @@ def write_user_examples(w, lines, today):
     w.insert("ids", ["idPlanilha", "idItem", "idDiversos", "cliente"],
              [(10001, 10001, 10001, CLIENT)], only_if_empty=True)
 
-    usd = CURRENCIES[0][5]
+    usd = weekly_rate(CURRENCIES[0][1], CURRENCIES[0][5], week_start(today))
     fob, frete, seguro = 10000.0, 800.0, 50.0
     w.insert("planilha", [
         "ID", "CODIGO", "NOMEPL", "USUARIO", "ARQUIVO", "DATAATUAL", "HORA", "VALORFOB",
@@ -662,8 +682,8 @@ def write_user_examples(w, lines, today):
         "VALOROUTROSBR", "IP", "CLIENTE"], [(
             10000, "0000010000", "IMPORTADORA EXEMPLO", "DEMO", "exemplo", today, "09:00", fob,
             "220", usd, frete, "220", usd, 0.0, "790", 1.0, 0, seguro, "220", usd, 120.0, 1,
-            154.23, today, usd, "", None, 1, 1, 0, 0.0, 0, "Planilha de exemplo", 1, 1, 1, 1, 1,
-            0, 0, 0, 0.0, STATION, CLIENT)], only_if_empty=True)
+            154.23, week_start(today), usd, "", None, 1, 1, 0, 0.0, 0, "Planilha de exemplo",
+            1, 1, 1, 1, 1, 0, 0, 0, 0.0, STATION, CLIENT)], only_if_empty=True)
     item = items[0]
     w.insert("item", [
         "ID", "PLANILHA", "ITEM", "NCM", "TIPO", "C", "DESCRICAO", "COMENTARIO", "TEXTO",
@@ -713,8 +733,8 @@ def main():
         write_siscomex(w, lines)
         write_currencies(w, today)
         write_user_examples(w, lines, today)
-    for table, count in sorted(w.counts.items()):
-        print(f"{table}: {count}", file=sys.stderr)
+    print(f"sample data: {w.counts['tec']} tariff lines, {sum(w.counts.values())} rows in "
+          f"{len(w.counts)} tables", file=sys.stderr)
 
 
 if __name__ == "__main__":

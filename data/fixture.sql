@@ -3,7 +3,6 @@
 -- Chapters 01, 17 and 84 with every kind of tariff line, their notes and rates, convergence,
 -- installation texts, currencies with weekly rates, favourites and two saved worksheets.
 -- Dates are relative to the day the fixture is loaded. Station "0.0.0.0", client "0".
--- Texts hold no semicolons, so the file can be split into statements at each ";" + newline.
 
 SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci;
 
