@@ -80,6 +80,8 @@ public:
     // Writing a field while browsing starts an Edit of the current row.
     void setValue(const QString &name, const QVariant &value);
 
+    // Navigation. Next on the last row stays there and sets eof, Prior on the first sets bof;
+    // First sets bof and Last sets eof, so both loop directions read naturally.
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
     bool bof() const { return m_bof; }
@@ -101,6 +103,9 @@ public:
     // Only rows the filter accepts are seen; an empty filter shows all rows again.
     void setFilter(Filter filter);
 
+    // Append starts a new row that goes to the end, Insert one that goes before the current
+    // row; Edit on an empty dataset starts a new row. remove() is Delete. A write the source
+    // refuses throws and leaves the state and the typed values as they were.
     void edit();
     void append();
     void insert();

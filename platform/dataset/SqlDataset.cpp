@@ -151,6 +151,7 @@ void SqlDataset::setMaster(Dataset *master)
 
 void SqlDataset::followMaster()
 {
+    checkBrowseMode(); // a pending edit of the detail is posted, not dropped
     if (!m_master->isActive()) {
         close();
         return;

@@ -222,7 +222,11 @@ private slots:
         QVERIFY(!detail->isActive());
         master.open();
         QCOMPARE(detail->recordCount(), 2);
-        master.next();
+        detail->setValue("ncm", "typed");
+        master.next(); // the detail's edit is posted before it follows
+        QCOMPARE(tableRows("SELECT id, ncm FROM t_item WHERE ip = '10.0.0.1' AND planilha = 1 "
+                           "ORDER BY id"),
+                 QStringList({"1=typed", "2=0102.29.90"}));
         QCOMPARE(detail->recordCount(), 1);
         QCOMPARE(detail->field("ncm").asString(), QString("0201.10.00"));
         master.next();
