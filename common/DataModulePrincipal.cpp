@@ -15,6 +15,23 @@ namespace {
 
 const QString kDatabase = QStringLiteral("DATABASE");
 
+// Table maintenance (OPTIMIZE, CHECK, REPAIR TABLE) reports a failure as a result row rather
+// than as an error of the statement.
+QString maintenanceErrors(Dataset &result)
+{
+    if (result.fieldIndex(QStringLiteral("Msg_type")) < 0)
+        return {};
+    QStringList errors;
+    for (result.first(); !result.eof(); result.next()) {
+        if (result.field(QStringLiteral("Msg_type"))
+                .asString()
+                .compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
+            errors << result.field(QStringLiteral("Table")).asString() + QStringLiteral(": ") +
+                          result.field(QStringLiteral("Msg_text")).asString();
+    }
+    return errors.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)
@@ -69,8 +86,11 @@ void TDMPrincipal::RunSQL(const QString &sql, bool open)
     if (open) {
         m_query->setSql(sql);
         m_query->open();
-        QCoreApplication::processEvents();
+        const QString failure = maintenanceErrors(*m_query);
         m_query->close();
+        QCoreApplication::processEvents();
+        if (!failure.isEmpty())
+            throw TecError(failure);
     } else {
         m_velmdb->execute(sql);
         QCoreApplication::processEvents();

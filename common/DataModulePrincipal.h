@@ -29,8 +29,9 @@ public:
     SqlDataset &Query() { return *m_query; }
 
     // Runs one statement on Query; `open` for statements that return rows (OPTIMIZE TABLE).
-    // The query is closed afterwards. A failing statement throws TecError, so a maintenance
-    // step that did not run never passes for one that did.
+    // The query is closed afterwards. A failing statement throws TecError, and so does a
+    // maintenance statement whose result rows report an error, so a step that did not run
+    // never passes for one that did.
     void RunSQL(const QString &sql, bool open);
     // Records each "name=value" line under TABLEVERSIONS; lines without a name are skipped.
     void SaveTableVersions(const QStringList &lines);

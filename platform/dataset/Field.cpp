@@ -119,6 +119,7 @@ qint64 Field::asInteger() const
     if (isIntegral(m_value))
         return m_value.toLongLong();
     if (isFloating(m_value)) {
+        // Rounded to the nearest, halves to even, as the desktop's integer reads of a float did.
         const double d = std::nearbyint(m_value.toDouble());
         if (!(std::fabs(d) < 9.2e18))
             fail("um número inteiro");

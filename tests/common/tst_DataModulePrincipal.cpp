@@ -100,6 +100,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TecError, dm.RunSQL("OPTIMIZE TABEL x", true));
         QVERIFY(!dm.Query().isActive());
         QVERIFY_THROWS_EXCEPTION(TecError, dm.RunSQL("DELETE FORM x", false));
+        try { // the server answers this one with an error row, not an error
+            dm.RunSQL("OPTIMIZE TABLE t_nao_existe", true);
+            QFAIL("no error");
+        } catch (const TecError &e) {
+            QVERIFY2(e.message().contains("t_nao_existe"), qPrintable(e.message()));
+        }
+        QVERIFY(!dm.Query().isActive());
 
         TDMPrincipal stopped(nullptr, [](bool) { throw TecError("servidor parado"); });
         try {
