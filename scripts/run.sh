@@ -8,6 +8,7 @@ dest=${1:-$HOME/.local/share/tec}
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh" -DTEC_BUILD_TESTS=OFF
 if [ -x "$top/scripts/setup-installation.sh" ]; then
+  # Leaves the installation's database server running for Velmora.
   "$top/scripts/setup-installation.sh" "$dest"
 fi
 if [ -x "$dest/Velmora" ]; then

@@ -1,0 +1,207 @@
+// Fetching the whole tariff (table `tec`) into a SqlDataset, next to the `mariadb` command-line
+// client fetching the same rows in the same run. Run by hand:
+//
+//   cmake --build build --target bench && build/bench/bench_DatasetFetch [sample.sql|--synthetic]
+//
+// The sample is data/build-sample.sh's output (built here when no file is given); when it
+// cannot be built, 14,500 synthetic rows of the same shape are used instead, and the report
+// says so.
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRuns = 7;
+
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// Peak resident size so far (VmHWM).
+long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+template <typename Run> double medianMs(Run run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void emptyDatabase(TestServer &server)
+{
+    QSqlQuery q(server.connection());
+    q.exec(QStringLiteral("SHOW TABLES"));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    for (const QString &t : tables)
+        server.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
+}
+
+bool buildSample(const QString &out)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(
+        QStringLiteral("bash"),
+        {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out});
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void insertSynthetic(TestServer &server)
+{
+    const QString obs = QStringLiteral("{\\rtf1 nota de exemplo}");
+    for (int batch = 0; batch < 29; ++batch) {
+        QStringList rows;
+        for (int i = 0; i < 500; ++i) {
+            const int c = batch * 500 + i + 1;
+            rows << QStringLiteral("(%1,%1,'%2.%3.%4',%5,'Descrição sintética da posição %1 "
+                                   "com texto de tamanho típico','14','5','','','','','','',"
+                                   "'','2,1','9,65','','','UN','','','2024-01-01',%6)")
+                        .arg(c)
+                        .arg(c / 100 % 100, 4, 10, QLatin1Char('0'))
+                        .arg(c / 10 % 100, 2, 10, QLatin1Char('0'))
+                        .arg(c % 100, 2, 10, QLatin1Char('0'))
+                        .arg(c % 5)
+                        .arg(c % 7 ? QStringLiteral("NULL") : QLatin1Char('\'') + obs + '\'');
+        }
+        server.exec(QStringLiteral("INSERT INTO tec (c,cod,posicao,tipo,descricao,ii,ipi,icms,"
+                                   "gatt,sgpc,dumping,secex,nve,aladi,pis,confins,cide,"
+                                   "tsiscomex,um,bk,conv,datainc,obsii) VALUES ") +
+                    rows.join(QLatin1Char(',')));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
+        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
+        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+
+    try {
+        TestServer &server = TestServer::instance();
+        emptyDatabase(server);
+        QTemporaryDir dir;
+        QString sample = app.arguments().value(1);
+        const bool forceSynthetic = sample == QLatin1String("--synthetic");
+        if (forceSynthetic)
+            sample.clear();
+        else if (sample.isEmpty() && buildSample(dir.filePath(QStringLiteral("sample.sql"))))
+            sample = dir.filePath(QStringLiteral("sample.sql"));
+        const bool synthetic = sample.isEmpty();
+        if (synthetic)
+            insertSynthetic(server);
+        else
+            server.loadSqlFile(sample);
+
+        Connection db;
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(server.port());
+        db.setDatabaseName(QStringLiteral("tec"));
+        db.setUserName(server.user());
+        db.setPassword(server.password());
+        db.connect();
+        const QString sql = QStringLiteral("SELECT * FROM tec ORDER BY posicao, tipo, ant");
+
+        // Memory: what the rows cost while held (the first fetch, before any caching).
+        SqlDataset ds(db);
+        ds.setSql(sql);
+        const long before = residentKiB();
+        const long peakBefore = peakKiB();
+        ds.open();
+        const long held = residentKiB() - before;
+        const long peak = peakKiB() - std::max(peakBefore, before);
+        const int rows = ds.recordCount();
+        const int fields = ds.fieldCount();
+
+        const double datasetMs = medianMs([&] { ds.refresh(); });
+
+        DatasetModel model(&ds);
+        const double reloadWithModelMs = medianMs([&] { ds.refresh(); });
+
+        const double rawMs = medianMs([&] {
+            QSqlQuery q(db.database());
+            q.setForwardOnly(true);
+            q.exec(sql);
+            int n = 0;
+            while (q.next())
+                for (int c = 0; c < fields; ++c)
+                    n += q.value(c).isNull();
+            Q_UNUSED(n)
+        });
+
+        const double clientMs = medianMs([&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MYSQL_PWD"), server.password());
+            p.setProcessEnvironment(env);
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(QStringLiteral("mariadb"),
+                    {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
+                     QStringLiteral("--port=%1").arg(server.port()),
+                     QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
+                     QStringLiteral("-e"), sql});
+            if (!p.waitForFinished(120000) || p.exitCode() != 0)
+                throw TecError(QStringLiteral("mariadb falhou"));
+        });
+
+        const double locateMs = medianMs([&] {
+            ds.first();
+            ds.locate(QStringLiteral("posicao"), QStringLiteral("9999"), Dataset::PartialKey);
+        });
+
+        std::printf("rows: %d x %d fields (%s)\n", rows, fields,
+                    synthetic ? "synthetic rows, sample unavailable" : "sample tariff");
+        std::printf("SqlDataset open/refresh:    %8.1f ms (median of %d)\n", datasetMs, kRuns);
+        std::printf("  with a DatasetModel:      %8.1f ms\n", reloadWithModelMs);
+        std::printf("plain QSqlQuery loop:       %8.1f ms\n", rawMs);
+        std::printf("mariadb --batch > null:     %8.1f ms\n", clientMs);
+        std::printf("ratio dataset / client:     %8.2f (goal <= 2)\n", datasetMs / clientMs);
+        std::printf("RSS held by the rows:       %8ld KiB (%.0f bytes per row)\n", held,
+                    rows ? held * 1024.0 / rows : 0.0);
+        std::printf("peak RSS rise while fetching:%7ld KiB\n", peak);
+        std::printf("locate by prefix, no match: %8.2f ms\n", locateMs);
+        return 0;
+    } catch (const TecError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}

@@ -1,0 +1,139 @@
+#include "platform/dataset/Connection.h"
+
+#include "platform/Error.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace {
+
+QString uniqueName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("tec-connection-%1").arg(next++);
+}
+
+// Client errors that mean the server is gone (CR_SERVER_GONE_ERROR, CR_SERVER_LOST).
+bool isConnectionLost(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("2006") || code == QLatin1String("2013");
+}
+
+} // namespace
+
+Connection::Connection(const QString &driver) : m_name(uniqueName())
+{
+    QSqlDatabase::addDatabase(driver, m_name);
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setBeforeConnect(std::function<void(Connection &)> hook)
+{
+    m_beforeConnect = std::move(hook);
+}
+
+void Connection::setHostName(const QString &host)
+{
+    QSqlDatabase::database(m_name, false).setHostName(host);
+}
+
+void Connection::setPort(int port)
+{
+    QSqlDatabase::database(m_name, false).setPort(port);
+}
+
+void Connection::setDatabaseName(const QString &name)
+{
+    QSqlDatabase::database(m_name, false).setDatabaseName(name);
+}
+
+void Connection::setUserName(const QString &name)
+{
+    QSqlDatabase::database(m_name, false).setUserName(name);
+}
+
+void Connection::setPassword(const QString &password)
+{
+    QSqlDatabase::database(m_name, false).setPassword(password);
+}
+
+bool Connection::isConnected() const
+{
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void Connection::connect()
+{
+    if (isConnected())
+        return;
+    if (m_beforeConnect)
+        m_beforeConnect(*this);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.open())
+        throw TecError(QStringLiteral("Não foi possível conectar ao banco de dados %1 em %2: %3")
+                           .arg(db.databaseName(), db.hostName(), db.lastError().text()));
+}
+
+void Connection::disconnect()
+{
+    QSqlDatabase::database(m_name, false).close();
+}
+
+QSqlDatabase Connection::database()
+{
+    connect();
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery Connection::prepare(const QString &sql)
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(query);
+    return query;
+}
+
+void Connection::exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        fail(query);
+}
+
+int Connection::execute(const QString &sql, const QVariantList &values)
+{
+    if (values.isEmpty()) {
+        // Sent as text: some maintenance statements cannot be prepared.
+        QSqlQuery query(database());
+        if (!query.exec(sql))
+            fail(query);
+        return query.numRowsAffected();
+    }
+    QSqlQuery query = prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    exec(query);
+    return query.numRowsAffected();
+}
+
+void Connection::fail(const QSqlQuery &query)
+{
+    const QSqlError error = query.lastError();
+    const bool lost = isConnectionLost(error);
+    if (lost)
+        disconnect();
+    throw TecError(QStringLiteral("Erro no banco de dados%1: %2\nComando: %3")
+                       .arg(lost ? QStringLiteral(" (conexão perdida)") : QString(), error.text(),
+                            query.lastQuery().left(300)));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/dataset/Dataset.h"
+
+#include <QPointer>
+#include <memory>
+
+class Connection;
+
+// Rows of one SELECT, fetched at open through a prepared statement whose named parameters
+// (":id") are bound, never pasted into the text.
+//
+// Posted changes are written to the table named by setUpdateTable, row by row by the key
+// fields the caller names (the working tables have no primary key). Table and column names
+// come only from that call and the table's real columns; a post or delete whose key finds no
+// row, or more than one, is refused with a TecError. Without an update table the rows are
+// read-only.
+//
+// A detail dataset (setMaster) takes every parameter named like a field of its master from
+// the master's current row and opens again whenever the master scrolls; it closes with it.
+class SqlDataset : public Dataset
+{
+    Q_OBJECT
+public:
+    explicit SqlDataset(Connection &connection, QObject *parent = nullptr);
+    ~SqlDataset() override;
+
+    // Closes the dataset.
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    const QStringList &parameterNames() const { return m_parameterNames; }
+    // Names without regard to case; a parameter never set is NULL.
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+
+    // Opening an open dataset does nothing (close it first to run it again).
+    void open();
+    // Runs the statement again, posting a pending edit first, and keeps the row number.
+    void refresh();
+
+    void setMaster(Dataset *master);
+    void setUpdateTable(const QString &table, const QStringList &keyFields);
+
+protected:
+    void writeInsert(Values row) override;
+    void writeUpdate(Values before, Values after, const std::vector<int> &changed) override;
+    void writeDelete(Values row) override;
+
+private:
+    struct Target;
+
+    void requery();
+    void followMaster();
+    Target &target();
+    QString keyCondition(Values row, QVariantList &bound);
+    void requireSingleRow(const QString &where, const QVariantList &bound);
+
+    Connection &m_connection;
+    QString m_sql;
+    QStringList m_parameterNames;
+    QHash<QString, QVariant> m_params; // lower-case name -> value
+    QPointer<Dataset> m_master;
+    QMetaObject::Connection m_masterScroll;
+    QMetaObject::Connection m_masterClose;
+    std::unique_ptr<Target> m_target;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The current user's processes, read from /proc. Other users' processes are never listed, so
+// nothing built on this table can reach them.
+namespace process {
+
+struct ProcessInfo
+{
+    qint64 pid = 0;
+    // The file name the program was started under (argv[0] or the kernel's command name). A
+    // program started through a link keeps the link's name, as the server started through
+    // "mysqld-opt" does.
+    QString name;
+    // The absolute path it was started under when argv[0] names one, else the executable the
+    // kernel reports.
+    QString path;
+    // The executable after links are resolved, without a " (deleted)" suffix.
+    QString exe;
+};
+
+// Live processes of the current user, zombies left out. An unreadable /proc gives an empty list.
+std::vector<ProcessInfo> currentUserProcesses();
+
+// The process exists and has not ended (a zombie waiting for its parent counts as ended).
+bool isAlive(qint64 pid);
+
+// Asks every process to end (SIGTERM), waits up to `timeoutMs` for them to go and then forces
+// the rest (SIGKILL). Returns true when none of them is left.
+bool terminate(const std::vector<qint64> &pids, int timeoutMs);
+
+// Sends SIGKILL at once and waits for the processes to go.
+bool kill(const std::vector<qint64> &pids, int timeoutMs);
+
+// Processes events until `done` holds or `timeoutMs` has passed (a negative time-out waits for
+// ever); returns the last answer.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 25);
+
+// Starts a program without a shell; it outlives us. Returns its pid, or 0 when it could not be
+// started.
+qint64 startDetached(const QString &program, const QStringList &arguments,
+                     const QString &workingFolder);
+
+// Runs a program without a shell and waits for it. With `processEvents` the wait keeps the
+// event loop running; otherwise it blocks. Returns false when it could not be started.
+struct RunResult
+{
+    bool started = false;
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray output; // standard output and error, merged
+};
+RunResult run(const QString &program, const QStringList &arguments, const QString &workingFolder,
+              bool processEvents, const QString &inputFile = {}, int timeoutMs = -1);
+
+} // namespace process

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Sets up (or brings up to date) an installation folder with its own database server: the
+// folder layout, the server program link, the data folder, database `tec` with its schema and
+// sample data, and the installation's database login. The project's set-up command and the
+// test server run this same code. Running it again reuses everything and loses nothing.
+class InstallationSetup
+{
+public:
+    struct Options
+    {
+        QString folder;          // the installation folder
+        bool openPellaro = true; // DATABASE/OpenPellaro: "1" for a desktop, "0" for tests
+        int port = 0;            // 0: the port in the settings, else 3306, else a free one
+        QString sourceFolder;    // holds data/schema.sql and data/build-sample.sh; empty: none
+        bool loadSample = true;  // also load what data/build-sample.sh writes
+        // A cached, freshly initialised data folder to copy instead of initialising anew; it is
+        // created here first when missing (guarded against parallel creation).
+        QString templateDataFolder;
+    };
+
+    explicit InstallationSetup(Options options);
+    ~InstallationSetup();
+    InstallationSetup(const InstallationSetup &) = delete;
+    InstallationSetup &operator=(const InstallationSetup &) = delete;
+
+    // Every step below, in order; the server is left running.
+    void run();
+
+    void createFolders();
+    void initialiseData();
+    void choosePort();
+    void startServer();
+    // Creates database `tec` when missing and loads schema and sample into it; true when new.
+    bool createDatabase();
+    void createLogin();
+
+    const QString &folder() const { return m_options.folder; }
+    QString serverProgram() const;
+    QString dataFolder() const;
+    QString socketPath() const;
+    int port() const;
+    const QString &user() const { return m_user; }
+    const QString &password() const { return m_password; }
+
+    // Administration through the server's unix socket as the current OS user. Each throws
+    // TecError on failure.
+    // `database` empty: no default database.
+    void adminExec(const QString &sql, const QString &database = {});
+    void loadSqlFile(const QString &path, const QString &database = QStringLiteral("tec")) const;
+    // Runs data/build-sample.sh of the source folder and loads its output; nothing when absent.
+    void loadSample(const QString &database = QStringLiteral("tec")) const;
+    void loadSchema(const QString &database = QStringLiteral("tec")) const;
+    // Loads data/`name` of the source folder when it exists.
+    void loadSourceFile(const QString &name, const QString &database = QStringLiteral("tec")) const;
+
+    // The login file of the installation: mysql/login.ini.
+    QString loginFile() const;
+
+    // A TCP port on the loopback that nothing listens on at the moment.
+    static int freePort();
+    // The system's database server program and its initialiser.
+    static QString systemServerProgram();
+    // Creates a new data folder at `target` (which must not exist) with the initialiser.
+    static void initialiseDataFolder(const QString &target);
+
+private:
+    QString adminConnectionName(const QString &database) const;
+    void ensureTemplate() const;
+
+    Options m_options;
+    QString m_user;
+    QString m_password;
+};

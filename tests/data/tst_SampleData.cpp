@@ -1,0 +1,178 @@
+#include "DbQuery.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace dbquery;
+
+namespace {
+
+QString sourceFile(const QString &relative)
+{
+    return qEnvironmentVariable("TEC_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+Run runProgram(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(240000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, process.readAllStandardError()};
+    return {process.exitCode(), process.readAllStandardError()};
+}
+
+// The builder over a hand-written nomenclature, so that no package is needed.
+Run buildFromCsv(const QString &csv, const QString &out, const QString &date)
+{
+    return runProgram(QStringLiteral("python3"), {sourceFile("data/build_sample.py"), csv, out,
+                                                  QStringLiteral("--date"), date});
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Tables that stay empty in a fresh installation: filled by hosted installations, by the
+// programs while a worksheet is open, or never.
+const QSet<QString> kEmptyTables = {"usuariomail", "codresumo",   "planilhatual",
+                                    "itematual",   "debitoatual", "planilhacfg"};
+
+// Note tables and the tariff columns whose code lists point into them.
+const QList<std::pair<QString, QString>> kNoteLists = {
+    {"ii", "obsii"},           {"ipi", "obsipi"},   {"icms", "obsicms"},
+    {"dumping", "obsdumping"}, {"gatt", "obsgatt"}, {"sgpc", "obssgpc"},
+    {"secex", "obssecex"},     {"nve", "obsnve"},   {"mercosul", "obsmercosul"},
+    {"pis", "obspis"},         {"cide", "obscide"}, {"tau", "obstau"},
+    {"anvisa", "tobsanvisa"},  {"mapa", "tobsmapa"}};
+
+} // namespace
+
+class tst_SampleData : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_work;
+
+private slots:
+    void cleanupTestCase() { TestServer::instance().resetDatabase(); }
+
+    // Descriptions reach the database exactly as the nomenclature spells them, and a build
+    // date past the schema's last year column adds the missing year columns in order.
+    void textsAndLaterYearsRoundTrip()
+    {
+        const QString description =
+            QStringLiteral("Tabaco \"homogeneizado\"; d'água \\ barra \\' \\n 100% _ fim");
+        const QString csv = m_work.filePath(QStringLiteral("ncm.csv"));
+        writeFile(csv, "\"codigo\",\"codigoPai\",\"descricao\",\"nivel\",\"ehFolha\"\n"
+                       "\"01\",,\"Animais vivos\",1,false\n"
+                       "\"0101\",\"01\",\"Cavalos.\",2,false\n"
+                       "\"01012100\",\"0101\",\"" +
+                           description.toUtf8().replace("\"", "\"\"") + "\",3,true\n");
+        const QString out = m_work.filePath(QStringLiteral("small.sql"));
+        const Run built = buildFromCsv(csv, out, QStringLiteral("2042-06-15"));
+        QVERIFY2(built.exitCode == 0, built.errors.constData());
+
+        TestServer::instance().resetDatabase();
+        TestServer::instance().loadSqlFile(out);
+        QCOMPARE(scalar("SELECT descricao FROM tec WHERE posicao = '0101.21.00' AND tipo = 3")
+                     .toString(),
+                 QStringLiteral("- ") + description);
+        const QStringList columns = column(
+            "SELECT column_name FROM information_schema.columns WHERE table_schema = 'tec' AND "
+            "table_name = 'convergencia' ORDER BY ordinal_position");
+        QCOMPARE(columns.mid(columns.size() - 4), QStringList({"x041", "x042", "x043", "tabela"}));
+        QVERIFY(!scalar("SELECT x043 FROM convergencia WHERE Cod = 1").toString().isEmpty());
+    }
+
+    void sameInputAndDateGiveTheSameOutput()
+    {
+        const QString csv = m_work.filePath(QStringLiteral("ncm.csv"));
+        const QString first = m_work.filePath(QStringLiteral("first.sql"));
+        const QString second = m_work.filePath(QStringLiteral("second.sql"));
+        QCOMPARE(buildFromCsv(csv, first, QStringLiteral("2026-03-02")).exitCode, 0);
+        QCOMPARE(buildFromCsv(csv, second, QStringLiteral("2026-03-02")).exitCode, 0);
+        QCOMPARE(readFile(first), readFile(second));
+    }
+
+    void fullSampleLoads()
+    {
+        const QString out = m_work.filePath(QStringLiteral("sample.sql"));
+        QElapsedTimer timer;
+        timer.start();
+        const Run built =
+            runProgram(QStringLiteral("/bin/bash"), {sourceFile("data/build-sample.sh"), out});
+        if (built.exitCode == 3)
+            QSKIP("the NCM package cannot be fetched (no network and no cached copy)");
+        QVERIFY2(built.exitCode == 0, built.errors.constData());
+        const qint64 buildTime = timer.restart();
+
+        TestServer::instance().resetDatabase();
+        TestServer::instance().loadSqlFile(out);
+        qInfo("sample built in %lld ms, loaded in %lld ms", buildTime, timer.elapsed());
+
+        const int lines = scalar("SELECT COUNT(*) FROM tec").toInt();
+        QVERIFY2(lines > 14000 && lines < 16000, qPrintable(QString::number(lines)));
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(tipo ORDER BY tipo) FROM tec "
+                        "WHERE posicao = '0101.21.00'")
+                     .toString(),
+                 QStringLiteral("3"));
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT codpais) FROM codfator "
+                        "WHERE CURDATE() BETWEEN dtini AND dtfim")
+                     .toInt(),
+                 11);
+        const int year = QDate::currentDate().year();
+        for (int y : {year, year + 1}) {
+            const QString sql = QStringLiteral("SELECT x%1 FROM convergencia WHERE Cod = 1")
+                                    .arg(QString::number(y).mid(1, 3));
+            QVERIFY2(!scalar(sql).toString().isEmpty(), qPrintable(sql));
+        }
+        for (const QString &table : tables()) {
+            if (!kEmptyTables.contains(table))
+                QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM `%1`").arg(table)).toInt() > 0,
+                         qPrintable(table));
+        }
+    }
+
+    // Every entry of every note-code list of the sample names a note that exists.
+    void noteListsNameExistingNotes()
+    {
+        if (scalar("SELECT COUNT(*) FROM tec").toInt() < 14000)
+            QSKIP("the full sample is not loaded");
+        for (const auto &[table, list] : kNoteLists) {
+            const QStringList noteCodes = column(QStringLiteral("SELECT cod FROM `%1`").arg(table));
+            const QSet<QString> codes(noteCodes.cbegin(), noteCodes.cend());
+            const QStringList lists =
+                column(QStringLiteral("SELECT DISTINCT %1 FROM tec WHERE %1 <> ''").arg(list));
+            QVERIFY2(!lists.isEmpty(), qPrintable(list));
+            for (const QString &entries : lists) {
+                for (qsizetype at = 0; at < entries.size(); at += 4)
+                    QVERIFY2(codes.contains(entries.mid(at, 3)), qPrintable(list + ": " + entries));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SampleData)
+#include "tst_SampleData.moc"

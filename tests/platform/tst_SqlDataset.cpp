@@ -1,0 +1,274 @@
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/TestServer.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+void useTestServer(Connection &connection)
+{
+    TestServer &server = TestServer::instance();
+    connection.setHostName(QStringLiteral("127.0.0.1"));
+    connection.setPort(server.port());
+    connection.setDatabaseName(QStringLiteral("tec"));
+    connection.setUserName(server.user());
+    connection.setPassword(server.password());
+}
+
+// What the table holds now, read past the dataset: "key=value" per row, in key order.
+QStringList tableRows(const QString &sql)
+{
+    QSqlQuery q(TestServer::instance().connection());
+    if (!q.exec(sql))
+        throw TecError(sql);
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + "=" + q.value(1).toString();
+    return rows;
+}
+
+} // namespace
+
+class tst_SqlDataset : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Connection> db;
+
+    // Working rows keyed by station, worksheet and id, with no primary key, as the
+    // worksheet tables are.
+    void createItems()
+    {
+        TestServer &s = TestServer::instance();
+        s.exec("DROP TABLE IF EXISTS t_item");
+        s.exec("CREATE TABLE t_item (ip VARCHAR(20), planilha INT, id INT, ncm VARCHAR(10), "
+               "ii VARCHAR(6), fob DOUBLE, data DATE, obs MEDIUMTEXT) ENGINE=MyISAM");
+        s.exec("INSERT INTO t_item VALUES "
+               "('10.0.0.1', 1, 1, '0101.21.00', '2', 100.5, '2024-03-01', 'x'),"
+               "('10.0.0.1', 1, 2, '0102.29.90', '7,5', NULL, NULL, NULL),"
+               "('10.0.0.2', 1, 1, '0201.10.00', 'NT', 30, NULL, ''),"
+               "('10.0.0.1', 2, 1, '0301.11.10', '', 40, NULL, NULL)");
+    }
+
+    std::unique_ptr<SqlDataset> items(const QString &where = "ip = :ip AND planilha = :id")
+    {
+        auto ds = std::make_unique<SqlDataset>(*db);
+        ds->setSql("SELECT * FROM t_item WHERE " + where + " ORDER BY ip, id");
+        ds->setUpdateTable("t_item", {"ip", "planilha", "id"});
+        return ds;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<Connection>();
+        useTestServer(*db);
+    }
+    void init() { createItems(); }
+    void cleanupTestCase() { db.reset(); }
+
+    void fetchesWithBoundParameters()
+    {
+        auto ds = items();
+        QCOMPARE(ds->parameterNames(), QStringList({"ip", "id"}));
+        ds->setParam("IP", "10.0.0.1");
+        ds->setParam("id", 1);
+        ds->open();
+        QCOMPARE(ds->recordCount(), 2);
+        QCOMPARE(ds->field("NCM").asString(), QString("0101.21.00"));
+        QCOMPARE(ds->field("ii").asFloat(), 2.0);
+        QCOMPARE(ds->field("fob").asFloat(), 100.5);
+        QCOMPARE(ds->field("data").asDate(), QDate(2024, 3, 1));
+        ds->next();
+        QCOMPARE(ds->field("ii").asFloat(), 7.5);
+        QVERIFY(ds->field("fob").isNull());
+        QCOMPARE(ds->field("fob").asFloat(), 0.0);
+        QCOMPARE(ds->field("obs").asString(), QString());
+        QVERIFY_THROWS_EXCEPTION(TecError, ds->field("missing"));
+
+        // A value is only ever a value.
+        ds->close();
+        ds->setParam("ip", "x' OR '1'='1");
+        ds->open();
+        QVERIFY(ds->isEmpty());
+
+        SqlDataset quoted(*db);
+        quoted.setSql("SELECT ':nao' AS a, `ip` FROM t_item WHERE id = :id");
+        QCOMPARE(quoted.parameterNames(), QStringList{"id"});
+    }
+
+    void refreshKeepsTheRowAndSeesNewData()
+    {
+        auto ds = items("planilha = :id");
+        ds->setParam("id", 1);
+        ds->open();
+        ds->setRecNo(2);
+        TestServer::instance().exec("UPDATE t_item SET ncm = 'changed' WHERE ip = '10.0.0.1' "
+                                    "AND id = 2");
+        ds->refresh();
+        QCOMPARE(ds->recNo(), 2);
+        QCOMPARE(ds->field("ncm").asString(), QString("changed"));
+    }
+
+    void postsByTheKeyOnly()
+    {
+        auto ds = items("planilha = :id");
+        ds->setParam("id", 1);
+        ds->open();
+        QVERIFY(ds->locate({"ip", "id"}, {"10.0.0.2", 1}));
+        ds->setValue("fob", 31.5);
+        ds->post();
+        QCOMPARE(tableRows("SELECT ip, fob FROM t_item WHERE id = 1 ORDER BY ip, planilha"),
+                 QStringList({"10.0.0.1=100.5", "10.0.0.1=40", "10.0.0.2=31.5"}));
+
+        // A key changed during the edit: the row is found by the key it was read with.
+        QVERIFY(ds->locate({"ip", "id"}, {"10.0.0.1", 2}));
+        ds->setValue("id", 3);
+        ds->setValue("data", QDate(2024, 12, 31));
+        ds->post();
+        QCOMPARE(tableRows("SELECT id, data FROM t_item WHERE ip = '10.0.0.1' AND planilha = 1 "
+                           "ORDER BY id"),
+                 QStringList({"1=2024-03-01", "3=2024-12-31"}));
+
+        ds->append();
+        ds->setValue("ip", "10.0.0.2");
+        ds->setValue("planilha", 1);
+        ds->setValue("id", 2);
+        ds->setValue("ncm", "0201.20.10");
+        ds->post();
+        ds->locate({"ip", "id"}, {"10.0.0.2", 1});
+        ds->remove();
+        QCOMPARE(
+            tableRows("SELECT ip, ncm FROM t_item WHERE planilha = 1 ORDER BY ip, id"),
+            QStringList({"10.0.0.1=0101.21.00", "10.0.0.1=0102.29.90", "10.0.0.2=0201.20.10"}));
+    }
+
+    void refusesWritesThatMissTheirRow_data()
+    {
+        QTest::addColumn<QString>("setUp"); // what another station did meanwhile
+        QTest::newRow("row deleted") << "DELETE FROM t_item WHERE ip = '10.0.0.1' AND id = 1";
+        QTest::newRow("key no longer unique")
+            << "INSERT INTO t_item (ip, planilha, id, ncm) VALUES ('10.0.0.1', 1, 1, 'dup')";
+    }
+    void refusesWritesThatMissTheirRow()
+    {
+        QFETCH(QString, setUp);
+        auto ds = items();
+        ds->setParam("ip", "10.0.0.1");
+        ds->setParam("id", 1);
+        ds->open();
+        TestServer::instance().exec(setUp);
+        const QStringList before = tableRows("SELECT ncm, fob FROM t_item ORDER BY ncm");
+
+        ds->setValue("fob", 1);
+        QVERIFY_THROWS_EXCEPTION(TecError, ds->post());
+        QCOMPARE(ds->state(), Dataset::State::Edit); // the typed value is kept
+        ds->cancel();
+        QVERIFY_THROWS_EXCEPTION(TecError, ds->remove());
+        QCOMPARE(ds->recordCount(), 2);
+        QCOMPARE(tableRows("SELECT ncm, fob FROM t_item ORDER BY ncm"), before);
+    }
+
+    void writesOnlyToRegisteredColumns()
+    {
+        SqlDataset readOnly(*db);
+        readOnly.setSql("SELECT * FROM t_item");
+        readOnly.open();
+        readOnly.setValue("ncm", "x");
+        QVERIFY_THROWS_EXCEPTION(TecError, readOnly.post());
+        readOnly.cancel();
+
+        QVERIFY_THROWS_EXCEPTION(TecError, readOnly.setUpdateTable("t_item; DROP TABLE x", {"id"}));
+        QVERIFY_THROWS_EXCEPTION(TecError, readOnly.setUpdateTable("t_item", {}));
+
+        SqlDataset joined(*db);
+        joined.setSql("SELECT i.*, UPPER(ncm) AS rotulo FROM t_item i");
+        joined.setUpdateTable("t_item", {"ip", "planilha", "id"});
+        joined.open();
+        joined.setValue("rotulo", "x");
+        QVERIFY_THROWS_EXCEPTION(TecError, joined.post());
+        joined.cancel();
+
+        SqlDataset badKey(*db);
+        badKey.setSql("SELECT * FROM t_item");
+        badKey.setUpdateTable("t_item", {"ip", "nope"});
+        badKey.open();
+        badKey.setValue("ncm", "x");
+        QVERIFY_THROWS_EXCEPTION(TecError, badKey.post());
+        badKey.cancel();
+
+        SqlDataset noTable(*db);
+        noTable.setSql("SELECT * FROM t_item");
+        noTable.setUpdateTable("t_nothing", {"id"});
+        noTable.open();
+        QVERIFY_THROWS_EXCEPTION(TecError, noTable.remove());
+        QCOMPARE(tableRows("SELECT COUNT(*), 0 FROM t_item"), QStringList{"4=0"});
+    }
+
+    void detailFollowsItsMaster()
+    {
+        TestServer &s = TestServer::instance();
+        s.exec("DROP TABLE IF EXISTS t_planilha");
+        s.exec("CREATE TABLE t_planilha (ID INT, IP VARCHAR(20)) ENGINE=MyISAM");
+        s.exec("INSERT INTO t_planilha VALUES (1, '10.0.0.1'), (1, '10.0.0.2'), (9, 'x')");
+        SqlDataset master(*db);
+        master.setSql("SELECT * FROM t_planilha ORDER BY IP");
+        auto detail = items();
+        detail->setMaster(&master);
+        QVERIFY(!detail->isActive());
+        master.open();
+        QCOMPARE(detail->recordCount(), 2);
+        detail->setValue("ncm", "typed");
+        master.next(); // the detail's edit is posted before it follows
+        QCOMPARE(tableRows("SELECT id, ncm FROM t_item WHERE ip = '10.0.0.1' AND planilha = 1 "
+                           "ORDER BY id"),
+                 QStringList({"1=typed", "2=0102.29.90"}));
+        QCOMPARE(detail->recordCount(), 1);
+        QCOMPARE(detail->field("ncm").asString(), QString("0201.10.00"));
+        master.next();
+        QVERIFY(detail->isEmpty());
+        master.setFilter([](const Record &) { return false; });
+        QVERIFY(detail->isEmpty());
+        QVERIFY(detail->param("id").isNull());
+        master.close();
+        QVERIFY(!detail->isActive());
+    }
+
+    void failuresAreErrorsAndALostConnectionComesBack()
+    {
+        SqlDataset bad(*db);
+        bad.setSql("SELEC nothing");
+        QVERIFY_THROWS_EXCEPTION(TecError, bad.open());
+        QVERIFY(!bad.isActive());
+
+        Connection refused;
+        useTestServer(refused);
+        refused.setPassword("wrong");
+        QVERIFY_THROWS_EXCEPTION(TecError, refused.connect());
+
+        int hookRuns = 0;
+        db->setBeforeConnect([&](Connection &) { ++hookRuns; });
+        auto ds = items("1");
+        ds->open();
+        TestServer::instance().killHard();
+        try {
+            ds->refresh();
+            QFAIL("no error");
+        } catch (const TecError &e) {
+            QVERIFY2(e.message().contains("banco de dados"), qPrintable(e.message()));
+        }
+        QCOMPARE(ds->recordCount(), 4); // the rows read before stay
+        TestServer::instance().start();
+        ds->refresh(); // connects again, through the hook
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(hookRuns, 1);
+        db->setBeforeConnect({});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SqlDataset)
+#include "tst_SqlDataset.moc"
