@@ -25,9 +25,11 @@ void mark(QTextCharFormat &format, Kind kind)
 void insert(QTextCursor &cursor, Kind kind, const QTextCharFormat &format,
             const QString &placeholder)
 {
+    const QTextCharFormat outside = cursor.charFormat();
     QTextCharFormat f = format;
     mark(f, kind);
     cursor.insertText(placeholder, f);
+    cursor.setCharFormat(outside); // text typed after the field is not part of it
 }
 
 void substitute(QTextDocument *document, int pageNumber, int pageCount)
