@@ -4,9 +4,13 @@
 #include "platform/richtext/PageFields.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <cmath>
@@ -190,14 +194,23 @@ void PagedDocument::print(QPrinter *printer) const
 
 void PagedDocument::writePdf(const QString &fileName) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    try {
-        print(&printer);
-    } catch (const TecError &) {
-        throw TecError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(fileName));
+    // Written beside the target and renamed at the end, so a failure never leaves half a file
+    // in place of a good one.
+    QSaveFile file(fileName);
+    const auto failed = [&] {
+        return TecError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QCoreApplication::applicationName());
+        print(&writer);
     }
+    if (!file.commit())
+        throw failed();
 }
 
 QImage PagedDocument::pageImage(int index, qreal dpi) const

@@ -49,6 +49,7 @@ public:
     void print(QPagedPaintDevice *device, int first = 1, int last = 0) const;
     // Honours the page range the user chose in the print dialog.
     void print(QPrinter *printer) const;
+    // Replaces the file only when the whole PDF was written.
     void writePdf(const QString &fileName) const;
 
     QImage pageImage(int index, qreal dpi = Dpi) const;

@@ -212,7 +212,6 @@ private slots:
     {
         QTextDocument body;
         fillBody(body, 1);
-        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QVERIFY_THROWS_EXCEPTION(TecError, PagedDocument(body).writePdf(
                                                m_dir.filePath(QStringLiteral("no/such/x.pdf"))));
     }
