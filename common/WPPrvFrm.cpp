@@ -197,6 +197,7 @@ void TWPPreviewForm::showEvent(QShowEvent *event)
     }
     ui->cbxZoomModes->setCurrentIndex(m_dialog ? m_dialog->ZoomMode : wp100Percent);
     cbxZoomModesChange();
+    goToPage(1);
 }
 
 // The zoom list and the typed zoom: items 0-7 and typed numbers are percentages, 8-10 fit the
