@@ -9,7 +9,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -226,6 +228,17 @@ const WordTable &words()
     return table;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 int clampTwips(int value)
 {
     return std::clamp(value, -MaxTwips, MaxTwips);
@@ -426,9 +439,8 @@ private:
         case '\'': {
             int value = 0;
             int digits = 0;
-            while (digits < 2 && m_p < m_end && std::isxdigit(static_cast<unsigned char>(*m_p))) {
-                value = value * 16 + QByteArray(1, *m_p).toInt(nullptr, 16);
-                ++m_p;
+            while (digits < 2 && m_p < m_end && hexValue(*m_p) >= 0) {
+                value = value * 16 + hexValue(*m_p++);
                 ++digits;
             }
             if (digits > 0 && !m_groups.empty()) {
