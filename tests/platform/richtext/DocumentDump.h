@@ -42,6 +42,8 @@ inline QString dumpBlock(const QTextBlock &b)
                     .arg(f.topMargin())
                     .arg(f.bottomMargin())
                     .arg(f.pageBreakPolicy() ? QStringLiteral(" break") : QString());
+    if (b.length() == 1) // an empty line's height comes from the block's character format
+        s += QStringLiteral(" {%1}").arg(dumpFormat(b.charFormat()));
     for (auto it = b.begin(); !it.atEnd(); ++it)
         s += QStringLiteral(" [%1|%2]")
                  .arg(it.fragment().text(), dumpFormat(it.fragment().charFormat()));

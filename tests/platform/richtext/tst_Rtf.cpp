@@ -178,6 +178,14 @@ private slots:
         QCOMPARE(d.lastBlock().text(), QString::fromUtf8("Página 3 de 12"));
     }
 
+    void emptyLinesKeepTheirSize()
+    {
+        QTextDocument d;
+        RtfReader::read(fixture("emptylines.rtf"), &d);
+        QCOMPARE(blocks(d), QStringLiteral("a||b"));
+        QCOMPARE(d.findBlockByNumber(1).charFormat().fontPointSize(), 20.0);
+    }
+
     void pageBreakStartsTheNextParagraph()
     {
         QTextDocument d;
@@ -202,7 +210,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char *name : {"note.rtf", "table.rtf", "fields.rtf", "unicode.rtf",
-                                 "pagebreak.rtf", "truncated.rtf"})
+                                 "pagebreak.rtf", "truncated.rtf", "emptylines.rtf"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void roundTrip()
