@@ -269,8 +269,8 @@ private:
                 out += "\\tab ";
             } else if (u == 0x2028 || u == QChar::ParagraphSeparator) {
                 out += "\\line ";
-            } else if (u < 0x20) {
-                continue;
+            } else if (u < 0x20 || u == QChar::ObjectReplacementCharacter) {
+                continue; // control characters; pictures are not written
             } else if (u < 0x80) {
                 out += char(u);
             } else if (const unsigned char b = Cp1252::fromUnicode(ch)) {

@@ -230,6 +230,9 @@ private slots:
         QTextDocument d;
         QTextCursor c(&d);
         c.insertText(QString::fromUtf8("{chaves} \\ ação € λ 😀\ttab"));
+        QTextImageFormat picture;
+        picture.setName(QStringLiteral("logo"));
+        c.insertImage(picture); // not written: no stray character takes its place
         const QByteArray rtf = RtfWriter::write(&d);
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
         for (char ch : rtf)
@@ -237,7 +240,7 @@ private slots:
         QVERIFY(rtf.contains("\\{chaves\\} \\\\ a\\'e7\\'e3o \\'80 \\u955?"));
         QTextDocument back;
         RtfReader::read(rtf, &back);
-        QCOMPARE(back.toPlainText(), d.toPlainText());
+        QCOMPARE(back.toPlainText(), d.toPlainText().remove(QChar::ObjectReplacementCharacter));
     }
 
     void writerKeepsTablesFromCode()
