@@ -64,6 +64,9 @@ private slots:
     void initTestCase()
     {
         SetTecFolderOverride(m_folder.path() + QLatin1Char('/'));
+        // An in-memory table stands in for `system`: the queries are plain, bound SQL.
+        QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
+                 "the report tests need Qt's SQLite driver (libqt6sql6-sqlite)");
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("report"));
         m_db.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(m_db.open());
