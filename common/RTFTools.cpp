@@ -1,5 +1,10 @@
 #include "common/RTFTools.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
 void RemoveAcentos(QString &text)
 {
     static const QString from = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ ");
@@ -28,4 +33,28 @@ QString Retira(const QString &text, int n)
     }
     const qsizetype cr = rest.indexOf(QLatin1Char('\r'));
     return cr < 0 ? rest : rest.left(cr);
+}
+
+void CopiaRTF(const QPlainTextEdit &memo, QTextEdit &richText)
+{
+    const QTextDocument *lines = memo.document();
+    if (lines->isEmpty())
+        return;
+    QTextBlockFormat paragraph;
+    paragraph.setAlignment(lines->defaultTextOption().alignment());
+
+    QTextDocument *document = richText.document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    bool first = document->isEmpty(); // an empty document's one paragraph takes the first line
+    for (QTextBlock line = lines->begin(); line.isValid(); line = line.next()) {
+        if (!first)
+            cursor.insertBlock(paragraph, QTextCharFormat());
+        else
+            cursor.setBlockFormat(paragraph);
+        first = false;
+        cursor.insertText(line.text(), QTextCharFormat());
+    }
+    cursor.endEditBlock();
 }

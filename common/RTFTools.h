@@ -6,6 +6,9 @@
 
 #include <QString>
 
+class QPlainTextEdit;
+class QTextEdit;
+
 // Folds the accented letters of Portuguese (à â ê ô û ã õ á é í ó ú ç ü and their capitals)
 // into plain ones, then removes blanks and control characters at both ends. Other letters,
 // such as è or ñ, stay.
@@ -13,3 +16,8 @@ void RemoveAcentos(QString &text);
 // Line n (from 0) of a text whose lines end with CR LF. Past the last line break each further
 // step drops one character, so line 2 of "ab\r\ncd" is "d".
 QString Retira(const QString &text, int n);
+
+// Appends the memo's lines at the end of the rich-text editor's document, after what it holds,
+// as plain paragraphs with the memo's alignment (its document's default text option). The
+// windows use it to put a centred separator line after a note.
+void CopiaRTF(const QPlainTextEdit &memo, QTextEdit &richText);

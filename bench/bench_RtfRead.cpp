@@ -1,0 +1,71 @@
+// RTF read speed into a QTextDocument, on a note of about 1 MB built from a note-like body
+// (accents, bold, colours, indents, a table and a link) repeated.
+#include "platform/richtext/RtfReader.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QByteArray note(int number)
+{
+    const QByteArray n = QByteArray::number(number);
+    return "\\pard\\qc\\sb120\\sa60\\b\\f0\\fs24 NOTA " + n +
+           "\\b0\\par\n"
+           "\\pard\\qj\\li567\\fi-283\\f1\\fs20 Importa\\'e7\\'e3o de {\\i animais vivos} da "
+           "esp\\'e9cie cavalar, {\\cf1 exceto} reprodutores de ra\\'e7a pura; a al\\'edquota "
+           "aplica-se \\'e0s opera\\'e7\\'f5es registradas ap\\'f3s a data de publica\\'e7\\'e3o "
+           "no D.O.U., conforme {\\ul Resolu\\'e7\\'e3o GECEX n\\'ba " +
+           n +
+           "}.\\par\n"
+           "\\trowd\\trgaph108\\clbrdrt\\brdrs\\cellx2000\\clbrdrt\\brdrs\\cellx6000"
+           "\\clbrdrt\\brdrs\\cellx8000\n"
+           "\\pard\\intbl\\b C\\'f3digo\\b0\\cell\\pard\\intbl Descri\\'e7\\'e3o\\cell"
+           "\\pard\\intbl\\qr Al\\'edquota\\cell\\row\n"
+           "\\trowd\\trgaph108\\clbrdrt\\brdrs\\cellx2000\\clbrdrt\\brdrs\\cellx6000"
+           "\\clbrdrt\\brdrs\\cellx8000\n"
+           "\\pard\\intbl 0101.21.00\\cell\\pard\\intbl Reprodutores de ra\\'e7a pura\\cell"
+           "\\pard\\intbl\\qr 0%\\cell\\row\n"
+           "\\pard\\ql Veja {\\field{\\*\\fldinst{HYPERLINK \"https://www.gov.br/receita\"}}"
+           "{\\fldrslt{\\ul\\cf2 o s\\'edtio da Receita}}} e a {\\highlight3 nota anterior}."
+           "\\par\n";
+}
+
+QByteArray largeNote(int targetBytes)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
+                     "{\\f1\\froman Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;"
+                     "\\red0\\green0\\blue255;\\red255\\green255\\blue0;}\\uc1\n";
+    for (int i = 1; rtf.size() < targetBytes; ++i)
+        rtf += note(i);
+    return rtf + "}";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QByteArray rtf = largeNote(1024 * 1024);
+    const double megabytes = rtf.size() / (1024.0 * 1024.0);
+    std::vector<double> seconds;
+    int blocks = 0;
+    for (int run = 0; run < 7; ++run) {
+        QTextDocument document;
+        QElapsedTimer timer;
+        timer.start();
+        RtfReader::read(rtf, &document);
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
+        blocks = document.blockCount();
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf(
+        "RTF read: %.2f MB, %d blocks; median %.3f s (%.2f MB/s), best %.3f s (%.2f MB/s)\n",
+        megabytes, blocks, seconds[seconds.size() / 2], megabytes / seconds[seconds.size() / 2],
+        seconds.front(), megabytes / seconds.front());
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTextCursor>
+#include <functional>
+
+class QSqlDatabase;
+class QTextDocument;
+class QTextEdit;
+class QTextTable;
+
+// Builds the printed rich-text reports of the browser: the page header and footer all of them
+// share, and tables whose cells the calling window fills. Holds no state.
+namespace RelatorioHelper {
+
+// A report's text and the page header and footer of all its pages; the preview window takes
+// the same three (TWPPreviewDlg's EditBox, Header and Footer).
+struct Editor
+{
+    QTextEdit *body = nullptr;
+    QTextDocument *header = nullptr;
+    QTextDocument *footer = nullptr;
+};
+
+// One cell as the callback sees it: the cursor stands in the cell's paragraph; `width` is the
+// column's share of the table in hundredths of a percent, 0 for an equal share.
+struct Cell
+{
+    QTextCursor cursor;
+    int width = 0;
+};
+
+// Called per cell, row by row, columns 1 to the column count: first the header row (row -1),
+// then rows 1 to the row count.
+using CellCallback = std::function<void(int row, int column, Cell &cell)>;
+
+// Page header: the logo (logo.bmp of the installation folder, when present), "Página <page> de
+// <pages>", the title, the date of the last official gazette read from `system` row 6 with the
+// time of issue, and an empty paragraph. Throws TecError when the query fails.
+void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Editor &editor);
+
+// Page footer: a centred line of 70 underscores and the installation's footer text (`system`
+// row 2). Throws TecError when the query fails.
+void InserirRodape(const QSqlDatabase &connection, Editor &editor);
+
+// Adds a bordered table at the body's caret with a header row and `rowCount` rows, filled by
+// `cellCallback`; returns it, or nullptr when `rowCount` is 0 (no table at all).
+QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, quint16 rowCount,
+                          quint16 columnCount, const CellCallback &cellCallback);
+
+} // namespace RelatorioHelper

@@ -1,0 +1,379 @@
+#include "common/WPPrvFrm.h"
+
+#include "ui_WPPrvFrm.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
+#include <array>
+
+namespace {
+
+constexpr std::array ZoomPercents = {500, 200, 150, 100, 75, 50, 25, 10};
+constexpr int PageWidthItem = wpPvFullWidth;
+constexpr int FullPageItem = wpPvFullPage;
+constexpr int TwoPagesItem = wpPvDoublePage;
+
+const TWPCustomDialogs AlwaysDisabled = wpStartPrint | wpStartSave | wpdiaLoad | wpdiaCanClose |
+                                        wpStartNewDocument | wpdiaThesaurus | wpdiaFind |
+                                        wpdiaReplace;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TWPPreviewDlg
+
+TWPPreviewDlg::TWPPreviewDlg(QWidget *parent) : QObject(parent), m_disabledDialogs(AlwaysDisabled)
+{}
+
+TWPPreviewDlg::~TWPPreviewDlg()
+{
+    Close();
+}
+
+void TWPPreviewDlg::setDisabledDialogs(TWPCustomDialogs dialogs)
+{
+    m_disabledDialogs = dialogs | AlwaysDisabled;
+}
+
+void TWPPreviewDlg::Close()
+{
+    delete m_form.data();
+}
+
+void TWPPreviewDlg::remember(const QRect &geometry)
+{
+    DefaultLeft = geometry.x();
+    DefaultTop = geometry.y();
+    DefaultWidth = geometry.width();
+    DefaultHeight = geometry.height();
+    DefaultPosition = Position::Designed;
+}
+
+bool TWPPreviewDlg::Execute()
+{
+    if (!EditBox)
+        return false;
+    if (!m_form) {
+        m_form = new TWPPreviewForm(this, qobject_cast<QWidget *>(parent()));
+        m_form->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    TWPPreviewForm *form = m_form;
+    if (!Caption.isEmpty())
+        form->setWindowTitle(Caption);
+
+    form->setMinimumSize(MinWidth, MinHeight);
+    QRect geometry(DefaultLeft, DefaultTop, std::max(DefaultWidth, MinWidth),
+                   std::max(DefaultHeight, MinHeight));
+    // A place remembered on a screen that is gone, or centring, puts the window mid-screen.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : geometry;
+    if (DefaultPosition == Position::ScreenCenter || !available.intersects(geometry))
+        geometry.moveCenter(available.center());
+    form->setGeometry(geometry);
+    if (WindowState == Qt::WindowMaximized)
+        form->setWindowState(Qt::WindowMaximized);
+
+    form->setPrintVisible(!m_disabledDialogs.testFlag(wpdiaPrint) || OnPrintClick);
+    form->setPages(std::make_unique<PagedDocument>(*EditBox->document(), Header, Footer, Page));
+
+    if (OnPrepareDlg)
+        OnPrepareDlg(this, form, form->preview());
+
+    if (Modal) {
+        form->exec();
+        delete m_form.data(); // forgets the window as it closes
+    } else {
+        form->show();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TWPPreviewForm
+
+TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::WPPreviewForm>()), m_dialog(dialog),
+      Timer1(new QTimer(this))
+{
+    ui->setupUi(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer1->setSingleShot(true);
+
+    // A typed zoom is taken as typed: completing "5" to "500%" would change its meaning.
+    ui->cbxZoomModes->setCompleter(nullptr);
+
+    // The page box: digits only, underlined, on the bottom panel's colour.
+    ui->TPageNO->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), this));
+    QFont underlined = ui->TPageNO->font();
+    underlined.setUnderline(true);
+    ui->TPageNO->setFont(underlined);
+    ui->TPageNO->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    ui->TPageNO->setFocus();
+
+    connect(ui->btnPrint, &QToolButton::clicked, this, &TWPPreviewForm::btnPrintClick);
+    connect(ui->ToolButton1, &QToolButton::clicked, this, &TWPPreviewForm::ToolButton1Click);
+    connect(ui->btnClose, &QToolButton::clicked, this, &QDialog::close);
+    connect(ui->cbxZoomModes, &QComboBox::activated, this, &TWPPreviewForm::cbxZoomModesChange);
+    // Queued, and only for text the user changed: the combo box matches the typed text against
+    // its items on the same key, and must not take the zoom text written back for an item.
+    QLineEdit *typed = ui->cbxZoomModes->lineEdit();
+    connect(
+        typed, &QLineEdit::returnPressed, this,
+        [this, typed] {
+            if (typed->isModified())
+                cbxZoomModesChange();
+        },
+        Qt::QueuedConnection);
+    connect(Timer1, &QTimer::timeout, this, &TWPPreviewForm::Timer1Timer);
+    connect(ui->TPageNO, &QLineEdit::returnPressed, this, &TWPPreviewForm::TPageNOEnter);
+    connect(ui->btnFirstPage, &QToolButton::clicked, this, [this] { goToPage(1); });
+    connect(ui->btnLastPage, &QToolButton::clicked, this,
+            [this] { goToPage(preview()->pageCount()); });
+    connect(ui->btnPriorPage, &QToolButton::clicked, this, [this] { moveBy(-columns()); });
+    connect(ui->btnNextPage, &QToolButton::clicked, this, [this] { moveBy(columns()); });
+    connect(preview(), &QPrintPreviewWidget::previewChanged, this,
+            &TWPPreviewForm::updatePageDisplay);
+
+    // Page keys work anywhere in the window.
+    const auto key = [this](Qt::Key k, auto slot) {
+        connect(new QShortcut(QKeySequence(k), this), &QShortcut::activated, this, slot);
+    };
+    key(Qt::Key_PageUp, [this] { moveBy(-columns()); });
+    key(Qt::Key_PageDown, [this] { moveBy(columns()); });
+    key(Qt::Key_Home, [this] { goToPage(1); });
+    key(Qt::Key_End, [this] { goToPage(preview()->pageCount()); });
+}
+
+TWPPreviewForm::~TWPPreviewForm() = default;
+
+QPrintPreviewWidget *TWPPreviewForm::preview() const
+{
+    return ui->WPPreview1;
+}
+
+void TWPPreviewForm::setPrintVisible(bool visible)
+{
+    ui->btnPrint->setVisible(visible);
+}
+
+void TWPPreviewForm::setPages(std::unique_ptr<PagedDocument> pages)
+{
+    const bool first = !m_pages;
+    m_pages = std::move(pages);
+    if (first)
+        connect(preview(), &QPrintPreviewWidget::paintRequested, this,
+                [this](QPrinter *printer) { m_pages->print(printer); });
+    preview()->updatePreview();
+    updatePageDisplay();
+}
+
+void TWPPreviewForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const QSignalBlocker blocker(ui->cbxZoomModes);
+    if (ui->cbxZoomModes->count() > TwoPagesItem) {
+        ui->cbxZoomModes->setItemText(PageWidthItem, QStringLiteral("Ajustar a tela"));
+        ui->cbxZoomModes->setItemText(FullPageItem, QString::fromUtf8("Uma página"));
+        ui->cbxZoomModes->setItemText(TwoPagesItem, QString::fromUtf8("Duas páginas"));
+    }
+    ui->cbxZoomModes->setCurrentIndex(m_dialog ? m_dialog->ZoomMode : wp100Percent);
+    cbxZoomModesChange();
+    goToPage(1);
+}
+
+// The zoom list and the typed zoom: items 0-7 and typed numbers are percentages, 8-10 fit the
+// page width, the page, or two pages side by side.
+void TWPPreviewForm::cbxZoomModesChange()
+{
+    if (m_updatingZoom)
+        return;
+    Timer1->stop();
+    m_smallZoom = false;
+    const QString text = ui->cbxZoomModes->currentText();
+    bool isNumber = false;
+    int value = QString(text).remove(QLatin1Char('%')).trimmed().toInt(&isNumber);
+    if (!isNumber)
+        value = -1;
+    const int item = ui->cbxZoomModes->findText(text, Qt::MatchFixedString);
+    if (item >= 0 && item < int(ZoomPercents.size())) {
+        value = ZoomPercents[item];
+    } else if (item >= PageWidthItem && item <= TwoPagesItem) {
+        preview()->setViewMode(item == TwoPagesItem ? QPrintPreviewWidget::FacingPagesView
+                                                    : QPrintPreviewWidget::SinglePageView);
+        if (item == PageWidthItem)
+            preview()->fitToWidth();
+        else
+            preview()->fitInView();
+    }
+    if (item >= 0 && m_dialog)
+        m_dialog->ZoomMode = TWPZoomMode(item);
+    applyZoom(value);
+    updatePageDisplay();
+    updateZoomDisplay();
+}
+
+void TWPPreviewForm::applyZoom(int value)
+{
+    if (value >= 1 && value <= 10) {
+        preview()->setViewMode(QPrintPreviewWidget::AllPagesView); // thumbnails of every page
+        preview()->fitInView();
+    } else if (value >= 11 && value <= 50) {
+        // As many columns as the width takes at this zoom; Qt's preview offers one or two.
+        m_smallZoom = true;
+        preview()->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        preview()->setZoomFactor(value / 100.0);
+        const qreal pageWidth = m_pages ? m_pages->pageSize().width() * value / 100.0 *
+                                              logicalDpiX() / PagedDocument::Dpi
+                                        : 0;
+        const bool two = pageWidth > 0 && 2 * pageWidth < preview()->width();
+        preview()->setViewMode(two ? QPrintPreviewWidget::FacingPagesView
+                                   : QPrintPreviewWidget::SinglePageView);
+        preview()->setZoomFactor(value / 100.0);
+    } else if (value > 50) {
+        preview()->setViewMode(QPrintPreviewWidget::SinglePageView);
+        preview()->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        preview()->setZoomFactor(value / 100.0);
+    }
+}
+
+void TWPPreviewForm::updateZoomDisplay()
+{
+    m_updatingZoom = true;
+    const QSignalBlocker blocker(ui->cbxZoomModes);
+    const int percent = qRound(preview()->zoomFactor() * 100);
+    if (preview()->zoomMode() == QPrintPreviewWidget::FitToWidth)
+        ui->cbxZoomModes->setCurrentIndex(PageWidthItem);
+    else if (preview()->zoomMode() == QPrintPreviewWidget::FitInView &&
+             preview()->viewMode() == QPrintPreviewWidget::FacingPagesView)
+        ui->cbxZoomModes->setCurrentIndex(TwoPagesItem);
+    else if (preview()->zoomMode() == QPrintPreviewWidget::FitInView &&
+             preview()->viewMode() == QPrintPreviewWidget::SinglePageView)
+        ui->cbxZoomModes->setCurrentIndex(FullPageItem);
+    else
+        ui->cbxZoomModes->setEditText(QStringLiteral("%1%").arg(percent));
+    ui->ZoomValue->setText(QStringLiteral("%1%").arg(percent));
+    m_updatingZoom = false;
+}
+
+void TWPPreviewForm::Timer1Timer()
+{
+    if (m_smallZoom)
+        cbxZoomModesChange();
+}
+
+void TWPPreviewForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_smallZoom)
+        Timer1->start(); // the column count follows the new width once resizing pauses
+    ui->ZoomValue->setText(QStringLiteral("%1%").arg(qRound(preview()->zoomFactor() * 100)));
+}
+
+int TWPPreviewForm::columns() const
+{
+    return preview()->viewMode() == QPrintPreviewWidget::FacingPagesView ? 2 : 1;
+}
+
+void TWPPreviewForm::goToPage(int page)
+{
+    preview()->setCurrentPage(std::clamp(page, 1, std::max(1, preview()->pageCount())));
+    updatePageDisplay();
+}
+
+void TWPPreviewForm::moveBy(int pages)
+{
+    goToPage(preview()->currentPage() + pages);
+}
+
+void TWPPreviewForm::TPageNOEnter()
+{
+    const QString typed = ui->TPageNO->text();
+    bool ok = true;
+    const int page = typed.isEmpty() ? 1 : typed.toInt(&ok);
+    if (!ok)
+        return;
+    goToPage(page); // 0 and numbers past the end go to the first and last page
+    ui->TPageNO->end(false);
+}
+
+void TWPPreviewForm::updatePageDisplay()
+{
+    ui->TPageNO->setText(QString::number(std::max(1, preview()->currentPage())));
+    ui->NumPages->setText(QStringLiteral(" /%1").arg(std::max(1, preview()->pageCount())));
+}
+
+void TWPPreviewForm::btnPrintClick()
+{
+    if (m_dialog && m_dialog->OnPrintClick) {
+        m_dialog->OnPrintClick();
+        return;
+    }
+    if (!m_pages)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(m_pages->setup().pageSize);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, m_pages->pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        m_pages->print(&printer);
+    } catch (const TecError &e) {
+        Dialogs::critical(this, windowTitle(), e.message());
+    }
+}
+
+QString TWPPreviewForm::suggestedPdfName() const
+{
+    QString name =
+        m_dialog && !m_dialog->Caption.isEmpty() ? m_dialog->Caption : QStringLiteral("documento");
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(name + QStringLiteral(".pdf"));
+}
+
+void TWPPreviewForm::ToolButton1Click()
+{
+    if (!m_pages)
+        return;
+    QString path = Dialogs::saveFileName(this, ui->ToolButton1->text().remove(QLatin1Char('&')),
+                                         suggestedPdfName(), QStringLiteral("Arquivo PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    try {
+        m_pages->writePdf(path);
+    } catch (const TecError &e) {
+        Dialogs::critical(this, windowTitle(), e.message());
+        return;
+    }
+    Dialogs::information(this, windowTitle(), QStringLiteral("Arquivo salvo com sucesso."));
+}
+
+// Every way of closing hides the window first; its place is kept for the next preview.
+void TWPPreviewForm::hideEvent(QHideEvent *event)
+{
+    if (m_dialog && !isMaximized() && !isMinimized())
+        m_dialog->remember(geometry());
+    QDialog::hideEvent(event);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/richtext/PagedDocument.h"
+
+#include <QDialog>
+#include <QFlags>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QPrintPreviewWidget;
+class QPrinter;
+class QTextDocument;
+class QTextEdit;
+class QTimer;
+class TWPPreviewForm;
+namespace Ui {
+class WPPreviewForm;
+}
+
+// Zoom choices, in the order of the window's zoom list.
+enum TWPZoomMode
+{
+    wp500Percent,
+    wp200Percent,
+    wp150Percent,
+    wp100Percent,
+    wp75Percent,
+    wp50Percent,
+    wp25Percent,
+    wp10Percent,
+    wpPvFullWidth,
+    wpPvFullPage,
+    wpPvDoublePage
+};
+
+// Dialogs of the editor that the preview must not open. Only wpdiaPrint changes the window
+// (it hides the print button); the others are kept for the callers that set them.
+enum TWPCustomDialog
+{
+    wpStartPrint = 0x1,
+    wpStartSave = 0x2,
+    wpdiaLoad = 0x4,
+    wpdiaCanClose = 0x8,
+    wpStartNewDocument = 0x10,
+    wpdiaThesaurus = 0x20,
+    wpdiaFind = 0x40,
+    wpdiaReplace = 0x80,
+    wpdiaPrinterSetup = 0x100,
+    wpdiaPrint = 0x200
+};
+Q_DECLARE_FLAGS(TWPCustomDialogs, TWPCustomDialog)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TWPCustomDialogs)
+
+// The print preview of the rich-text windows: a window places one, points EditBox at the editor
+// holding the text (and Header and Footer at the page header and footer, when it has them) and
+// calls Execute. The window it opens remembers its place for the next preview.
+class TWPPreviewDlg : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Position
+    {
+        Designed,
+        ScreenCenter
+    };
+
+    explicit TWPPreviewDlg(QWidget *parent = nullptr);
+    ~TWPPreviewDlg() override;
+
+    QTextEdit *EditBox = nullptr;
+    const QTextDocument *Header = nullptr;
+    const QTextDocument *Footer = nullptr;
+    PageSetup Page; // A4 unless a caller says otherwise
+    std::function<void(TWPPreviewDlg *dialog, TWPPreviewForm *form, QPrintPreviewWidget *preview)>
+        OnPrepareDlg;
+    bool Modal = true;
+    QString Caption;
+    int DefaultLeft = 10;
+    int DefaultTop = 10;
+    Position DefaultPosition = Position::ScreenCenter;
+    int DefaultWidth = 319;
+    int DefaultHeight = 426;
+    int MinWidth = 220;
+    int MinHeight = 220;
+    TWPZoomMode ZoomMode = wp100Percent;
+    Qt::WindowState WindowState = Qt::WindowNoState;
+    std::function<void()> OnPrintClick;
+
+    TWPCustomDialogs DisabledDialogs() const { return m_disabledDialogs; }
+    // Always adds the dialogs a preview never opens.
+    void setDisabledDialogs(TWPCustomDialogs dialogs);
+
+    // Kept for the callers that set it: Qt's preview always scrolls through all pages.
+    bool SinglePageMode = false;
+
+    // Shows the preview; false without an editor.
+    bool Execute();
+    void Close();
+    TWPPreviewForm *form() const { return m_form; }
+
+private:
+    friend class TWPPreviewForm;
+    void remember(const QRect &geometry);
+
+    TWPCustomDialogs m_disabledDialogs;
+    QPointer<TWPPreviewForm> m_form;
+};
+
+class TWPPreviewForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent);
+    ~TWPPreviewForm() override;
+
+    void setPages(std::unique_ptr<PagedDocument> pages);
+    QPrintPreviewWidget *preview() const;
+    void setPrintVisible(bool visible);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private slots:
+    void btnPrintClick();
+    void ToolButton1Click();
+    void cbxZoomModesChange();
+    void Timer1Timer();
+    void TPageNOEnter();
+    void goToPage(int page);
+    void moveBy(int pages);
+    void updatePageDisplay();
+
+private:
+    void applyZoom(int value);
+    void updateZoomDisplay();
+    int columns() const;
+    QString suggestedPdfName() const;
+
+    std::unique_ptr<Ui::WPPreviewForm> ui;
+    QPointer<TWPPreviewDlg> m_dialog;
+    std::unique_ptr<PagedDocument> m_pages;
+    QTimer *Timer1;
+    bool m_updatingZoom = false;
+    bool m_smallZoom = false;
+    bool m_shown = false;
+};

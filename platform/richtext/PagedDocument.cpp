@@ -1,0 +1,230 @@
+#include "platform/richtext/PagedDocument.h"
+
+#include "platform/Error.h"
+#include "platform/richtext/PageFields.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <cmath>
+
+namespace {
+
+constexpr qreal MmPerInch = 25.4;
+constexpr qreal MinAreaMm = 20; // the smallest text area left by any margins
+// A header or footer never takes more than this share of the height between the margins.
+constexpr qreal MaxBandShare = 1.0 / 3.0;
+
+qreal fromMm(qreal mm)
+{
+    return mm / MmPerInch * PagedDocument::Dpi;
+}
+
+// Laying every copy out against the same 96 dpi device, with design metrics, keeps the line
+// and page breaks independent of the screen or printer the pages go to.
+QPaintDevice *layoutDevice()
+{
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(PagedDocument::Dpi / MmPerInch * 1000);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &source, qreal width)
+{
+    std::unique_ptr<QTextDocument> copy(source.clone());
+    copy->documentLayout()->setPaintDevice(layoutDevice());
+    copy->setUseDesignMetrics(true);
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    return copy;
+}
+
+// Printed text is black on white whatever the desktop's colour scheme.
+void drawDocument(QPainter &painter, QTextDocument &document, const QRectF &clip)
+{
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    // A line that starts exactly on the next page's edge would be drawn (and clipped away) here
+    // too; in a PDF its hidden text would be found twice by searches and copies.
+    constexpr qreal edge = 0.5;
+    context.clip = clip.adjusted(0, edge, 0, -edge);
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+} // namespace
+
+struct PagedDocument::Band
+{
+    std::unique_ptr<QTextDocument> document;
+    qreal height = 0;
+};
+
+PagedDocument::PagedDocument(const QTextDocument &body, const QTextDocument *header,
+                             const QTextDocument *footer, const PageSetup &setup)
+    : m_setup(setup), m_page(setup.pageSize.size(QPageSize::Millimeter) / MmPerInch * Dpi)
+{
+    // Margins that leave no room for text are narrowed; a zero-width body would never end.
+    const qreal minArea = fromMm(MinAreaMm);
+    const auto fit = [](qreal a, qreal b, qreal room) {
+        a = std::max<qreal>(a, 0);
+        b = std::max<qreal>(b, 0);
+        const qreal excess = a + b - room;
+        return excess > 0 && a + b > 0
+                   ? std::pair{a - excess * a / (a + b), b - excess * b / (a + b)}
+                   : std::pair{a, b};
+    };
+    const auto [left, right] = fit(fromMm(setup.marginsMm.left()), fromMm(setup.marginsMm.right()),
+                                   m_page.width() - minArea);
+    const auto [top, bottom] = fit(fromMm(setup.marginsMm.top()), fromMm(setup.marginsMm.bottom()),
+                                   m_page.height() - minArea);
+    m_margins = QMarginsF(left, top, right, bottom);
+
+    const qreal width = m_page.width() - left - right;
+    const qreal height = m_page.height() - top - bottom;
+    const auto band = [&](const QTextDocument *source) {
+        auto b = std::make_unique<Band>();
+        if (source && !source->isEmpty()) {
+            b->document = layoutCopy(*source, width);
+            b->height = std::min(b->document->size().height(), height * MaxBandShare);
+        }
+        return b;
+    };
+    m_header = band(header);
+    m_footer = band(footer);
+    // Whole pixels: the layout keeps positions in 1/64 pixel, and a fractional page height would
+    // move each page's edge by that rounding.
+    m_bodyHeight = std::floor(height - m_header->height - m_footer->height);
+
+    m_body = layoutCopy(body, width);
+    m_body->setPageSize(QSizeF(width, m_bodyHeight));
+}
+
+PagedDocument::~PagedDocument() = default;
+
+int PagedDocument::pageCount() const
+{
+    return std::max(1, m_body->pageCount());
+}
+
+QSizeF PagedDocument::pageSize() const
+{
+    return m_page;
+}
+
+void PagedDocument::paintPage(QPainter &painter, int index) const
+{
+    painter.save();
+    painter.translate(m_margins.left(), m_margins.top());
+    drawBand(painter, *m_header, 0, index);
+
+    painter.save();
+    painter.translate(0, m_header->height - index * m_bodyHeight);
+    // Only the sides of the sheet limit what is wider than the text area, such as a table.
+    drawDocument(painter, *m_body,
+                 QRectF(-m_margins.left(), index * m_bodyHeight, m_page.width(), m_bodyHeight));
+    painter.restore();
+
+    drawBand(painter, *m_footer, m_header->height + m_bodyHeight, index);
+    painter.restore();
+}
+
+void PagedDocument::drawBand(QPainter &painter, const Band &band, qreal top, int index) const
+{
+    if (!band.document)
+        return;
+    // Each page gets its own copy, so that its fields show its own numbers.
+    std::unique_ptr<QTextDocument> page = layoutCopy(*band.document, band.document->textWidth());
+    PageFields::substitute(page.get(), index + 1, pageCount());
+    painter.save();
+    painter.translate(0, top);
+    drawDocument(painter, *page, QRectF(0, 0, page->textWidth(), band.height));
+    painter.restore();
+}
+
+void PagedDocument::print(QPagedPaintDevice *device, int first, int last) const
+{
+    const int count = pageCount();
+    first = std::clamp(first, 1, count);
+    last = last <= 0 ? count : std::clamp(last, first, count);
+
+    device->setPageSize(m_setup.pageSize);
+    device->setPageOrientation(QPageLayout::Portrait);
+    device->setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (auto *printer = dynamic_cast<QPrinter *>(device))
+        printer->setFullPage(true); // our margins are painted; the origin is the sheet's corner
+
+    QPainter painter;
+    if (!painter.begin(device))
+        throw TecError(QStringLiteral("Não foi possível imprimir o documento."));
+    const qreal scaleX = device->logicalDpiX() / Dpi;
+    const qreal scaleY = device->logicalDpiY() / Dpi;
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            device->newPage();
+        painter.save();
+        painter.scale(scaleX, scaleY);
+        paintPage(painter, page - 1);
+        painter.restore();
+    }
+    painter.end();
+}
+
+void PagedDocument::print(QPrinter *printer) const
+{
+    if (printer->printRange() == QPrinter::PageRange)
+        print(static_cast<QPagedPaintDevice *>(printer), printer->fromPage(), printer->toPage());
+    else
+        print(static_cast<QPagedPaintDevice *>(printer));
+}
+
+void PagedDocument::writePdf(const QString &fileName) const
+{
+    // Written beside the target and renamed at the end, so a failure never leaves half a file
+    // in place of a good one.
+    QSaveFile file(fileName);
+    const auto failed = [&] {
+        return TecError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QCoreApplication::applicationName());
+        print(&writer);
+    }
+    if (!file.commit())
+        throw failed();
+}
+
+QImage PagedDocument::pageImage(int index, qreal dpi) const
+{
+    const QSize size = (m_page * dpi / Dpi).toSize();
+    QImage image(size, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi / MmPerInch * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(dpi / Dpi, dpi / Dpi);
+    paintPage(painter, index);
+    return image;
+}
