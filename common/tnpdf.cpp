@@ -66,22 +66,6 @@ QByteArray deflate(const QByteArray &data)
     return out;
 }
 
-QByteArray encodeJpeg(const QImage &bitmap)
-{
-    // Always three components, as the image dictionary declares /DeviceRGB; Qt would write an
-    // 8-bit grey palette as a one-component JPEG.
-    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(rgb))
-        throw TecError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1")
-                           .arg(writer.errorString()));
-    return bytes;
-}
-
 } // namespace
 
 TPrintPDF::TPrintPDF(QObject *owner) : QObject(owner)
@@ -139,6 +123,22 @@ TPrintPDF::Placement TPrintPDF::placementOf(int X, int Y, int bitmapWidth, int b
     return p;
 }
 
+QByteArray TPrintPDF::jpegOf(const QImage &bitmap)
+{
+    // Always three components, as the image dictionary declares /DeviceRGB; Qt would write an
+    // 8-bit grey palette as a one-component JPEG.
+    const QImage rgb = bitmap.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(rgb))
+        throw TecError(QStringLiteral("Não foi possível codificar a imagem JPEG: %1")
+                           .arg(writer.errorString()));
+    return bytes;
+}
+
 void TPrintPDF::DrawJPEG(int X, int Y, const QImage &bitmap)
 {
     requireDocument();
@@ -149,7 +149,7 @@ void TPrintPDF::DrawJPEG(int X, int Y, const QImage &bitmap)
     line(m_pageBuffer, "/Im" + num(k) + " Do");
     line(m_pageBuffer, "Q");
 
-    const QByteArray jpeg = encodeJpeg(bitmap);
+    const QByteArray jpeg = jpegOf(bitmap);
     QByteArray staged;
     line(staged, "<< /Type /XObject");
     line(staged, "/Subtype /Image");

@@ -79,6 +79,9 @@ public:
     };
     Placement placementOf(int X, int Y, int bitmapWidth, int bitmapHeight) const;
 
+    // The bitmap as a baseline colour JPEG of quality 90, as DrawJPEG embeds it.
+    static QByteArray jpegOf(const QImage &bitmap);
+
 private:
     void SetPDFHeader();
     void SetDocInfo();
