@@ -68,10 +68,7 @@ void SetTecFolderOverride(const QString &folder)
     folderOverride() = folder.isEmpty() ? QString() : withSlash(folder);
 }
 
-QString GetIniFilename()
-{
-    return GetTecFolder() + QStringLiteral("ConfigDataBase.ini");
-}
+QString GetIniFilename() { return GetTecFolder() + QStringLiteral("ConfigDataBase.ini"); }
 
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue)
 {
@@ -83,10 +80,7 @@ void GravaIni(const QString &section, const QString &key, const QString &value)
     settingsFile().writeString(section, key, value);
 }
 
-void DeleteSecao(const QString &section)
-{
-    settingsFile().eraseSection(section);
-}
+void DeleteSecao(const QString &section) { settingsFile().eraseSection(section); }
 
 void SetMissingIniHandler(std::function<void()> handler)
 {
@@ -99,12 +93,6 @@ QString GetAppName(const QString &path)
     return QFileInfo(file).completeBaseName();
 }
 
-QString GetPellaroApp()
-{
-    return GetTecFolder() + QStringLiteral("mysql/bin/Pellaro");
-}
+QString GetPellaroApp() { return GetTecFolder() + QStringLiteral("mysql/bin/Pellaro"); }
 
-QString GetPellaroAppName()
-{
-    return GetAppName(GetPellaroApp());
-}
+QString GetPellaroAppName() { return GetAppName(GetPellaroApp()); }
