@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,15 +63,18 @@ private slots:
         TExportQR exporter;
         exporter.setScreenDpi(96);
         exporter.setReport(redBlockPages(3));
-        QStringList labels;
+        QStringList labels, bars;
         connect(&exporter, &TExportQR::pageStarted, this, [&] {
             TFPrgrs *window = progressWindow();
             QVERIFY(window);
             QCOMPARE(window->windowTitle(), QString("Exportando..."));
             labels << window->findChild<QLabel *>("Accion")->text();
+            const auto *bar = window->findChild<QProgressBar *>("PB");
+            bars << QString("%1/%2").arg(bar->value()).arg(bar->maximum());
         });
         QVERIFY(exporter.ExportQRPDF(base("B")));
         QCOMPARE(labels, QStringList({"Página... 1 de 3", "Página... 2 de 3", "Página... 3 de 3"}));
+        QCOMPARE(bars, QStringList({"0/3", "1/3", "2/3"}));
         QCOMPARE(exporter.PDFFileName(), base("B") + ".PDF");
         QVERIFY(dialogs.seen().isEmpty());
         QVERIFY(!progressWindow());
@@ -200,6 +204,18 @@ private slots:
         QVERIFY(!QFile::exists(target + ".PDF") && !QFile::exists(target + "00001.JPG"));
         QVERIFY(exporter.JPGFileNames().isEmpty());
         QVERIFY(!progressWindow());
+    }
+
+    void progressWindowForm()
+    {
+        TFPrgrs window;
+        window.start(7);
+        QCOMPARE(window.size(), QSize(265, 84));
+        QCOMPARE(window.findChild<QLabel *>("Accion")->pos(), QPoint(87, 21));
+        QCOMPARE(window.findChild<QProgressBar *>("PB")->geometry(), QRect(15, 42, 235, 16));
+        QVERIFY(window.findChild<QWidget *>("Panel1"));
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(window.findChild<QLabel *>("Accion")->text(), QString("Página... 1 de 7"));
     }
 
     void missingReportIsAnError()
