@@ -106,7 +106,7 @@ private:
     // Prints the band and its children; false when it was left out.
     bool printBand(Band &band, bool body);
     void printChildren(const Band &band, bool body);
-    void printAt(Band &band, qreal top);
+    void printAt(const Band &band, qreal top, qreal height);
     qreal heightOf(const Band &band) const;
     QString textOf(const Element &e) const;
     void draw(const Element &e, qreal top, qreal height);
@@ -213,7 +213,8 @@ void Generator::finishPage()
 {
     if (Band *footer = m_report->band(BandType::PageFooter); footer && hook(*footer)) {
         const qreal height = heightOf(*footer);
-        printAt(*footer, m_store.pageSize().height() - m_report->margins().bottom() - height);
+        printAt(*footer, m_store.pageSize().height() - m_report->margins().bottom() - height,
+                height);
     }
     m_painter->end();
     m_painter.reset();
@@ -252,7 +253,7 @@ bool Generator::printBand(Band &band, bool body)
         finishPage();
         startPage(true);
     }
-    printAt(band, m_y);
+    printAt(band, m_y, height);
     m_y += height;
     m_bodyStarted = m_bodyStarted || body;
     printChildren(band, body);
@@ -265,9 +266,8 @@ void Generator::printChildren(const Band &band, bool body)
         printBand(*child, body);
 }
 
-void Generator::printAt(Band &band, qreal top)
+void Generator::printAt(const Band &band, qreal top, qreal height)
 {
-    const qreal height = heightOf(band);
     for (const Element &e : band.elements()) {
         if (e.visible)
             draw(e, top, height);
