@@ -1,5 +1,7 @@
 #include "platform/report/Band.h"
 
+#include <QTextDocument>
+
 namespace report {
 
 Band::Band(BandType type, qreal height) : m_type(type), m_height(height) {}
@@ -52,6 +54,14 @@ Element &Band::addImage(const QString &name, const QRectF &rect, const QImage &i
     Element &e = add(Element::Kind::Image, name, rect);
     e.image = image;
     e.stretch = stretch;
+    return e;
+}
+
+Element &Band::addRichText(const QString &name, const QRectF &rect,
+                           std::shared_ptr<QTextDocument> document)
+{
+    Element &e = add(Element::Kind::RichText, name, rect);
+    e.document = std::move(document);
     return e;
 }
 

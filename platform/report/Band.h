@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QTextDocument;
+
 namespace report {
 
 class BandContext;
@@ -48,7 +50,8 @@ struct Element
         Image,
         Line,
         Rectangle,
-        Ellipse
+        Ellipse,
+        RichText
     };
     using Formatter = std::function<QString(const QVariant &)>;
 
@@ -71,6 +74,8 @@ struct Element
     bool stretch = false;
     qreal penWidth = 0.2; // millimetres, lines and shapes
     QColor fill;          // shapes; no fill when invalid
+    // RichText: laid out at the element's width; the band grows to the document's height.
+    std::shared_ptr<QTextDocument> document;
     bool visible = true;
 };
 
@@ -104,6 +109,8 @@ public:
     Element &addTotal(const QString &name, const QRectF &rect, const QString &total,
                       Element::Formatter format = {});
     Element &addImage(const QString &name, const QRectF &rect, const QImage &image, bool stretch);
+    Element &addRichText(const QString &name, const QRectF &rect,
+                         std::shared_ptr<QTextDocument> document);
     Element &addLine(const QString &name, const QPointF &from, const QPointF &to);
     Element &addShape(const QString &name, Element::Kind shape, const QRectF &rect);
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPicture>
+#include <QTextDocument>
 #include <algorithm>
 #include <optional>
 
@@ -57,6 +58,23 @@ qreal wrappedHeight(const Element &e, const QString &text)
     const QFontMetricsF metrics(toFont(e.font));
     const QRectF room(0, 0, e.rect.width() * kUnits, 1e7);
     return metrics.boundingRect(room, textFlags(e), text).height() / kUnits;
+}
+
+// Rich text lays out in pixels of the pictures' own resolution, as it would on the screen; this
+// many units make one such pixel.
+qreal unitsPerTextPixel()
+{
+    static const qreal units = 25.4 * kUnits / QPicture().logicalDpiY();
+    return units;
+}
+
+// Lays the document out at the element's width; its height in millimetres.
+qreal richTextHeight(const Element &e)
+{
+    if (!e.document)
+        return 0;
+    e.document->setTextWidth(e.rect.width() * kUnits / unitsPerTextPixel());
+    return e.document->size().height() * unitsPerTextPixel() / kUnits;
 }
 
 } // namespace
@@ -278,8 +296,12 @@ qreal Generator::heightOf(const Band &band) const
 {
     qreal height = band.height();
     for (const Element &e : band.elements()) {
-        if (e.visible && e.wordWrap && isText(e))
+        if (!e.visible)
+            continue;
+        if (e.wordWrap && isText(e))
             height = qMax(height, e.rect.top() + wrappedHeight(e, textOf(e)));
+        else if (e.kind == Element::Kind::RichText)
+            height = qMax(height, e.rect.top() + richTextHeight(e));
     }
     return height;
 }
@@ -327,6 +349,16 @@ void Generator::draw(const Element &e, qreal top, qreal bandHeight)
         break;
     case Element::Kind::Ellipse:
         p.drawEllipse(toUnits(rect));
+        break;
+    case Element::Kind::RichText:
+        if (e.document) {
+            richTextHeight(e);
+            p.save();
+            p.translate(rect.topLeft() * kUnits);
+            p.scale(unitsPerTextPixel(), unitsPerTextPixel());
+            e.document->drawContents(&p);
+            p.restore();
+        }
         break;
     default:
         if (e.wordWrap)

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace report;
 
@@ -236,6 +237,44 @@ private slots:
         QCOMPARE(texts.last().text, QString("curta"));
         QVERIFY2(texts.last().at.y() - texts.first().at.y() > 30,
                  qPrintable(QString::number(texts.last().at.y())));
+    }
+
+    void richTextGrowsItsBand()
+    {
+        auto document = std::make_shared<QTextDocument>();
+        document->setHtml("<p style='font-size:10pt'>" + QString("linha<br>").repeated(20) +
+                          "fim</p>");
+        Report report;
+        Band &title = report.addBand(BandType::Title, 10);
+        title.addRichText("texto", QRectF(0, 5, 100, 5), document);
+        report.addBand(BandType::Summary, 10).addLabel("depois", QRectF(0, 0, 100, 5), "DEPOIS");
+        report.prepare();
+
+        const QList<PlacedText> texts = pageTexts(report.pages(), 0);
+        QCOMPARE(texts.first().text, QString("linha"));
+        QCOMPARE(texts.last().text, QString("DEPOIS"));
+        // 21 lines of 10 pt are about 21 x 4.5 mm, starting 5 mm into the band.
+        const qreal end = texts.last().at.y() - 10;
+        QVERIFY2(end > 5 + 21 * 3.5 && end < 5 + 21 * 6, qPrintable(QString::number(end)));
+        QVERIFY(texts[texts.size() - 2].at.y() < texts.last().at.y());
+        const qreal firstBaseline = texts.first().at.y() - 10;
+        QVERIFY2(firstBaseline > 5 && firstBaseline < 10,
+                 qPrintable(QString::number(firstBaseline)));
+
+        // The glyphs come back at their size: ink from the baseline up to the height of an "l"
+        // of 10 pt (about 2.6 mm), none above it.
+        const QImage page = report.pages().pageImage(0, 254);
+        const auto ink = [&](qreal yMm) {
+            int dark = 0;
+            for (int x = 100; x < 400; ++x)
+                dark += qGray(page.pixel(x, int(yMm * 10))) < 128;
+            return dark;
+        };
+        const qreal baseline = texts[0].at.y();
+        QVERIFY(ink(baseline - 0.2) > 10);
+        QVERIFY(ink(baseline - 2.3) > 5);
+        QCOMPARE(ink(baseline - 3.2), 0);
+        QCOMPARE(ink(baseline + 0.5), 0);
     }
 
     void compositeSharesOnePageStore()
