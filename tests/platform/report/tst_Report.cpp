@@ -332,10 +332,19 @@ private slots:
         QCOMPARE(px(35, 20), QColor(Qt::blue)); // the logo at its own size, 25.4 x 12.7 mm
         QCOMPARE(px(37, 20), QColor(Qt::white));
         QCOMPARE(px(45, 20), QColor(Qt::white));
-        int dark = 0; // the label's glyphs
-        for (int x = int(110 / 25.4 * 96); x < int(170 / 25.4 * 96); ++x)
-            dark += qGray(page.pixel(x, int(20 / 25.4 * 96))) < 100;
-        QVERIFY(dark > 20);
+        // The label's capitals, 20 pt high (about 5 mm), centred in 10..30 mm.
+        int top = page.height(), bottom = -1;
+        for (int y = 0; y < int(40 / 25.4 * 96); ++y) {
+            for (int x = int(110 / 25.4 * 96); x < int(170 / 25.4 * 96); ++x) {
+                if (qGray(page.pixel(x, y)) < 100) {
+                    top = qMin(top, y);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        }
+        const qreal capitals = (bottom - top + 1) * 25.4 / 96;
+        QVERIFY2(capitals > 4.4 && capitals < 5.6, qPrintable(QString::number(capitals)));
+        QVERIFY(qAbs((top + bottom) / 2.0 * 25.4 / 96 - 20) < 1);
     }
 
     void printsThroughAPrinter()
