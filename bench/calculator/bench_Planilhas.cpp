@@ -106,7 +106,8 @@ QString quoted(const QStringList &columns)
 {
     QStringList out;
     for (const QString &c : columns)
-        if (c != QLatin1String("IP") && c != QLatin1String("CLIENTE"))
+        if (c.compare(QLatin1String("IP"), Qt::CaseInsensitive) != 0 &&
+            c.compare(QLatin1String("CLIENTE"), Qt::CaseInsensitive) != 0)
             out << QLatin1Char('`') + c + QLatin1Char('`');
     return out.join(QStringLiteral(", "));
 }
