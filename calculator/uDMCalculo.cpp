@@ -183,6 +183,13 @@ void TdmCalculo::ConectaConfiguracao(Connection &connection)
     ConfiguraConexao(connection, QStringLiteral("TEC"));
 }
 
+void TdmCalculo::AbreqryANOCONV(const QDate &hoje)
+{
+    m_qryANOCONV->setSql(QStringLiteral("select c,cod,x%1 from convergencia ")
+                             .arg(hoje.year() % 1000, 3, 10, QLatin1Char('0')));
+    m_qryANOCONV->open();
+}
+
 bool TdmCalculo::FiltraCliente() const
 {
     return m_connection->database().databaseName() != QLatin1String("tec");
@@ -548,8 +555,13 @@ int TdmCalculo::NovaPlanilha(TipoPlanilha tipo, const QDate &hoje)
 QStringList TdmCalculo::ColunasComuns(const QString &origem, const QString &destino,
                                       const QStringList &colunas)
 {
-    const QStringList deOrigem = ColunasDe(origem);
-    const QStringList deDestino = ColunasDe(destino);
+    // The columns do not change while the program runs; the start-up has added what was missing.
+    for (const QString &tabela : {origem, destino}) {
+        if (!m_colunas.contains(tabela))
+            m_colunas.insert(tabela, ColunasDe(tabela));
+    }
+    const QStringList &deOrigem = m_colunas[origem];
+    const QStringList &deDestino = m_colunas[destino];
     QStringList comuns;
     for (const QString &c : colunas) {
         if (c.compare(QLatin1String("IP"), Qt::CaseInsensitive) != 0 &&

@@ -3,6 +3,7 @@
 #include "calculator/FormasPlanilha.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,9 @@ public:
     SqlDataset &qTec() { return *m_qTec; }
     SqlDataset &qryANOCONV() { return *m_qryANOCONV; }
     SqlDataset &Query1() { return *m_query1; }
+    // Opens the convergence rates of `hoje`'s year (column x024 in 2024). The database's error
+    // when the tariff has no column for that year.
+    void AbreqryANOCONV(const QDate &hoje = QDate::currentDate());
 
     // Counters. Each number is taken with one atomic statement, so two stations never take the
     // same one; a counter that would repeat or overflow is refused with a TecError.
@@ -122,6 +126,7 @@ private:
                               const QStringList &colunas);
     QStringList ColunasDe(const QString &tabela);
 
+    QHash<QString, QStringList> m_colunas; // the tables' columns, read once after the upgrade
     QStringList m_arguments;
     ServerControl m_serverControl;
     QString m_cliente = QStringLiteral("0");

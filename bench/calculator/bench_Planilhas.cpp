@@ -160,6 +160,11 @@ int main(int argc, char **argv)
     try {
         TestServer &server = TestServer::instance();
         fill(server);
+        // Start-up reads every saved header into the module's Planilha.
+        const double startMs = medianMs([] {
+            TdmCalculo other({QStringLiteral("0"), QStringLiteral("st")}, nullptr, [](bool) {});
+            other.DataModuleCreate();
+        });
         TdmCalculo dm({QStringLiteral("0"), QStringLiteral("st")}, nullptr, [](bool) {});
         dm.DataModuleCreate();
 
@@ -184,6 +189,8 @@ int main(int argc, char **argv)
             clientMs(server, QStringLiteral("SELECT codigo, nomepl, usuario, arquivo, id, "
                                             "dataatual, moeda FROM planilha ORDER BY codigo"));
 
+        std::printf("start the calculator's data module (%d saved headers): %.1f ms\n", kWorksheets,
+                    startMs);
         std::printf("open a saved worksheet (%d additions, 10 debits), median of %d:\n", kAdditions,
                     kRuns);
         std::printf("  calculator:            %8.1f ms\n", openMs);

@@ -331,6 +331,24 @@ private slots:
         QCOMPARE(dm->DescMoeda(), descMoeda);
     }
 
+    void convergenceOfTheYear()
+    {
+        auto dm = startCalculo({QStringLiteral("0"), QStringLiteral("st")});
+        const QString column =
+            QStringLiteral("x%1").arg(QDate::currentDate().year() % 1000, 3, 10, QLatin1Char('0'));
+        const bool present =
+            scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS "
+                                  "WHERE TABLE_SCHEMA = 'tec' AND TABLE_NAME = "
+                                  "'convergencia' AND COLUMN_NAME = '%1'")
+                       .arg(column))
+                .toInt() == 1;
+        if (present) {
+            dm->AbreqryANOCONV();
+            QCOMPARE(dm->qryANOCONV().fieldNames().value(2).toLower(), column);
+        }
+        QVERIFY_THROWS_EXCEPTION(TecError, dm->AbreqryANOCONV(QDate(1990, 1, 1)));
+    }
+
     void buscaDescMoeda()
     {
         auto dm = startCalculo({QStringLiteral("0"), QStringLiteral("st")});
