@@ -1,5 +1,6 @@
 #include "calculator/uDMCalculo.h"
 
+#include "calculator/Ampulheta.h"
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
@@ -9,8 +10,6 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTime>
@@ -68,28 +67,6 @@ ColunaContador colunaDe(TdmCalculo::Contador c)
     }
     return {"idDiversos", std::numeric_limits<int>::max() - 1};
 }
-
-class CursorEspera
-{
-public:
-    CursorEspera()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            m_ativo = false;
-    }
-    ~CursorEspera()
-    {
-        if (m_ativo)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-
-private:
-    bool m_ativo = true;
-};
 
 QString lista(const QStringList &colunas)
 {
@@ -167,6 +144,30 @@ TdmCalculo::TdmCalculo(const QStringList &arguments, QObject *parent, ServerCont
     m_tbItensAtu->setMaster(m_tbPlanilhaAtu.get());
     m_tbDiversosAtu->setMaster(m_tbPlanilhaAtu.get());
 
+    // New rows belong to this station and client, and the working ones to the open worksheet;
+    // what the caller set itself is kept.
+    auto padroes = [this](SqlDataset *d, bool cliente, const char *planilha) {
+        connect(d, &Dataset::beforePost, this, [this, d, cliente, planilha] {
+            if (d->state() != Dataset::State::Insert)
+                return;
+            auto preenche = [d](const QString &coluna, const QVariant &valor) {
+                if (d->fieldIndex(coluna) >= 0 && d->field(coluna).isNull())
+                    d->setValue(coluna, valor);
+            };
+            preenche(QStringLiteral("IP"), m_ip);
+            if (cliente)
+                preenche(QStringLiteral("CLIENTE"), m_cliente);
+            if (planilha && m_tbPlanilhaAtu->isActive() && !m_tbPlanilhaAtu->isEmpty())
+                preenche(QLatin1String(planilha),
+                         m_tbPlanilhaAtu->field(QStringLiteral("ID")).value());
+        });
+    };
+    padroes(m_planilha.get(), false, nullptr);
+    padroes(m_items.get(), false, "PLANILHA");
+    padroes(m_tbPlanilhaAtu.get(), true, nullptr);
+    padroes(m_tbItensAtu.get(), true, "PLANILHA");
+    padroes(m_tbDiversosAtu.get(), true, "Planilha");
+
     if (!dmCalculo)
         dmCalculo = this;
 }
@@ -206,7 +207,7 @@ void TdmCalculo::AbreTabela(SqlDataset &dataset, const QString &name)
 
 void TdmCalculo::DataModuleCreate()
 {
-    CursorEspera cursor;
+    Ampulheta ampulheta;
     try {
         GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     } catch (const TecError &) {

@@ -1,5 +1,6 @@
 #include "calculator/uPergunta.h"
 
+#include "calculator/Ampulheta.h"
 #include "calculator/Dravik.h"
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uDMCalculo.h"
@@ -12,9 +13,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -37,15 +36,6 @@ const Modo kModos[] = {
     {"NomePl", "nomepl", "Digite o NOME DO CLIENTE a ser localizado"},
     {"USUARIO", "usuario", "Digite o NOME DO USUÁRIO a ser localizado"},
     {"ARQUIVO", "arquivo", "Digite o NOME DO ARQUIVO a ser localizado"},
-};
-
-class Ampulheta
-{
-public:
-    Ampulheta() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QGuiApplication::restoreOverrideCursor(); }
-    Ampulheta(const Ampulheta &) = delete;
-    Ampulheta &operator=(const Ampulheta &) = delete;
 };
 
 } // namespace

@@ -400,6 +400,23 @@ private slots:
         QCOMPARE(dm->Diversos().recordCount(), 2);
     }
 
+    // A debit appended without keys belongs to the open worksheet, this station and client.
+    void newRowsTakeTheirKeys()
+    {
+        auto dm = startCalculo({QStringLiteral("3"), QStringLiteral("st")});
+        const int id = dm->NovaPlanilha(TipoPlanilha::AdicoesMultiplas);
+        SqlDataset &d = dm->tbDiversosAtu();
+        d.append();
+        d.setValue(QStringLiteral("id"), 1);
+        d.setValue(QStringLiteral("Descricao"), QStringLiteral("FRETE"));
+        d.post();
+        QCOMPARE(scalar(QStringLiteral("SELECT CONCAT(Planilha, '/', ip, '/', CLIENTE) FROM "
+                                       "debitoatual"))
+                     .toString(),
+                 QStringLiteral("%1/st/3").arg(id));
+        QCOMPARE(id, 310002); // the single row of ids serves every client
+    }
+
     // A station clears and checks only its own working rows.
     void stationsKeepTheirOwnWorkingRows()
     {
