@@ -4,12 +4,13 @@
 #include "platform/Error.h"
 #include "platform/richtext/PageFields.h"
 #include "platform/richtext/PagedDocument.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
 
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -39,7 +40,7 @@ class tst_RelatorioHelper : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
+    QString m_folder;
     QSqlDatabase m_db;
     QTextEdit m_body;
     QTextDocument m_header;
@@ -63,15 +64,11 @@ class tst_RelatorioHelper : public QObject
 private slots:
     void initTestCase()
     {
-        SetTecFolderOverride(m_folder.path() + QLatin1Char('/'));
-        // An in-memory table stands in for `system`: the queries are plain, bound SQL.
-        QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
-                 "the report tests need Qt's SQLite driver (libqt6sql6-sqlite)");
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("report"));
-        m_db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(m_db.open());
-        QVERIFY(QSqlQuery(m_db).exec(
-            QStringLiteral("CREATE TABLE system (cod INTEGER, conteudo TEXT)")));
+        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses. Its
+        // set-up tells the user about the settings file it creates.
+        DialogScript dialogs;
+        m_db = TestServer::instance().connection();
+        m_folder = TestServer::instance().folder();
     }
 
     void init()
@@ -79,7 +76,7 @@ private slots:
         m_body.clear();
         m_header.clear();
         m_footer.clear();
-        QFile::remove(m_folder.filePath(QStringLiteral("logo.bmp")));
+        QFile::remove(m_folder + QStringLiteral("logo.bmp"));
     }
 
     void header_data()
@@ -140,7 +137,7 @@ private slots:
     {
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::black);
-        QVERIFY(logo.save(m_folder.filePath(QStringLiteral("logo.bmp"))));
+        QVERIFY(logo.save(m_folder + QStringLiteral("logo.bmp")));
         InserirCabecalho(m_db, QStringLiteral("t"), m_editor);
         const QTextCharFormat first = m_header.begin().begin().fragment().charFormat();
         QVERIFY(first.isImageFormat());
@@ -152,9 +149,8 @@ private slots:
 
     void queryFailureIsReported()
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "empty");
-        other.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(other.open());
+        QSqlDatabase other = TestServer::instance().connection(QStringLiteral("closed"));
+        other.close();
         QVERIFY_THROWS_EXCEPTION(TecError, InserirRodape(other, m_editor));
     }
 
