@@ -68,23 +68,6 @@ private:
     bool m_reuseFirst;
 };
 
-void InserirImagem(QTextCursor cursor)
-{
-    const QString path = GetTecFolder() + QStringLiteral("logo.bmp");
-    const QImage logo(path);
-    if (!QFileInfo::exists(path) || logo.isNull())
-        return;
-    // Kept in the document itself, so every copy made for printing still shows it.
-    const QUrl name(QStringLiteral("tec-logo"));
-    cursor.document()->addResource(QTextDocument::ImageResource, name, logo);
-    QTextImageFormat image;
-    image.setName(name.toString());
-    image.setWidth(logo.width());
-    image.setHeight(logo.height());
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.insertImage(image);
-}
-
 void InserirNuremoPagina(QTextCursor cursor, const QTextCharFormat &format)
 {
     cursor.insertText(QString::fromUtf8("Página "), format);
@@ -148,6 +131,23 @@ QList<QTextLength> columnWidths(const std::vector<int> &chosen)
 }
 
 } // namespace
+
+void InserirImagem(QTextCursor cursor)
+{
+    const QString path = GetTecFolder() + QStringLiteral("logo.bmp");
+    const QImage logo(path);
+    if (!QFileInfo::exists(path) || logo.isNull())
+        return;
+    // Kept in the document itself, so every copy made for printing still shows it.
+    const QUrl name(QStringLiteral("tec-logo"));
+    cursor.document()->addResource(QTextDocument::ImageResource, name, logo);
+    QTextImageFormat image;
+    image.setName(name.toString());
+    image.setWidth(logo.width());
+    image.setHeight(logo.height());
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.insertImage(image);
+}
 
 void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Editor &editor)
 {

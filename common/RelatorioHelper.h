@@ -33,6 +33,10 @@ struct Cell
 // then rows 1 to the row count.
 using CellCallback = std::function<void(int row, int column, Cell &cell)>;
 
+// The installation's logo (logo.bmp of the installation folder) at the start of the cursor's
+// paragraph; nothing when there is none.
+void InserirImagem(QTextCursor cursor);
+
 // Page header: the logo (logo.bmp of the installation folder, when present), "Página <page> de
 // <pages>", the title, the date of the last official gazette read from `system` row 6 with the
 // time of issue, and an empty paragraph. Throws TecError when the query fails.
