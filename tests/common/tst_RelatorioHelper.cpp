@@ -2,6 +2,7 @@
 
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 #include "platform/richtext/PagedDocument.h"
 #include "tests/support/DialogScript.h"
@@ -194,6 +195,63 @@ private slots:
         QCOMPARE(calls, 0);
         QCOMPARE(m_body.document()->blockCount(), 1);
         QVERIFY(m_body.document()->rootFrame()->childFrames().isEmpty());
+    }
+
+    void classificationChain_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("conv");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<QStringList>("ii");
+        QTest::newRow("item: heading, subheading, item; dotted prefixes not found")
+            << "0101.21.00" << 3 << "" << 2026 << QStringList{"0101", "0101.2", "0101.21.00"}
+            << QStringList{"", "", "0"};
+        QTest::newRow("Ex line comes last")
+            << "0101.21.00" << 5 << "" << 2026
+            << QStringList{"0101", "0101.2", "0101.21.00", "0101.21.00"}
+            << QStringList{"", "", "0", "7"};
+        QTest::newRow("convergence of the year")
+            << "0101.29.00" << 3 << "" << 2010 << QStringList{"0101", "0101.2", "0101.29.00"}
+            << QStringList{"", "", "8"};
+        QTest::newRow("year without a column")
+            << "0101.29.00" << 3 << "" << 2031 << QStringList{"0101", "0101.2", "0101.29.00"}
+            << QStringList{"", "", ""};
+        QTest::newRow("code not in the convergence table")
+            << "0101.21.00" << 5 << "99" << 2026
+            << QStringList{"0101", "0101.2", "0101.21.00", "0101.21.00"}
+            << QStringList{"", "", "0", ""};
+        QTest::newRow("chapter") << "01" << 0 << "" << 2026 << QStringList{} << QStringList{};
+    }
+    void classificationChain()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(int, tipo);
+        QFETCH(QString, conv);
+        QFETCH(int, year);
+        QFETCH(QStringList, positions);
+        QFETCH(QStringList, ii);
+
+        MemoryDataset qtec({"posicao", "tipo", "ii", "conv", "descricao"});
+        qtec.open();
+        qtec.appendRecord({"0101", 1, "", "", "Cavalos"});
+        qtec.appendRecord({posicao, tipo, "7", conv, "Ex 001"});
+        qtec.last();
+
+        const auto auxrep = ObterClassificacao(m_db, qtec, QDate(year, 6, 1));
+        QStringList gotPositions, gotIi;
+        for (auxrep->first(); !auxrep->eof() && !auxrep->isEmpty(); auxrep->next()) {
+            gotPositions << auxrep->field("POSICAO").asString();
+            gotIi << auxrep->field("II").asString();
+        }
+        QCOMPARE(gotPositions, positions);
+        QCOMPARE(gotIi, ii);
+        QCOMPARE(qtec.recNo(), 2); // the caller's row stays current
+        if (!positions.isEmpty()) {
+            auxrep->first();
+            QCOMPARE(auxrep->field("DESCRICO").asString(), "Cavalos, asininos e muares, vivos.");
+        }
     }
 };
 
