@@ -198,10 +198,10 @@ void InserirRodape(const QSqlDatabase &connection, Editor &editor)
     InserirTexto(systemText(connection, 2), footer.append(Qt::AlignHCenter), FormatarFonte(8));
 }
 
-QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, quint16 rowCount,
-                          quint16 columnCount, const CellCallback &cellCallback)
+QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, int rowCount, int columnCount,
+                          const CellCallback &cellCallback)
 {
-    if (rowCount == 0 || columnCount == 0)
+    if (rowCount <= 0 || columnCount <= 0)
         return nullptr;
     QTextTableFormat format;
     format.setBorder(1);

@@ -52,8 +52,8 @@ void InserirRodape(const QSqlDatabase &connection, Editor &editor);
 
 // Adds a bordered table at the body's caret with a header row and `rowCount` rows, filled by
 // `cellCallback`; returns it, or nullptr when `rowCount` is 0 (no table at all).
-QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, quint16 rowCount,
-                          quint16 columnCount, const CellCallback &cellCallback);
+QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, int rowCount,
+                          int columnCount, const CellCallback &cellCallback);
 
 // The classification chain of the current row of `qtec` (a tariff dataset), for the table
 // above a printed note: the rows of table `tec` whose position is the first 4, 5... characters

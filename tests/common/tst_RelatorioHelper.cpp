@@ -188,6 +188,18 @@ private slots:
         QCOMPARE(widths.join(QLatin1Char(' ')), QStringLiteral("14 33.33 52.67"));
     }
 
+    // A record count past 16 bits once wrapped around to a short table.
+    void tableTakesEveryRecord()
+    {
+        const int rows = 65536;
+        int last = 0;
+        QTextTable *table =
+            InserirTabela(m_db, m_editor, rows, 1, [&](int row, int, Cell &) { last = row; });
+        QVERIFY(table);
+        QCOMPARE(table->rows(), rows + 1);
+        QCOMPARE(last, rows);
+    }
+
     void tableWithoutRowsAddsNothing()
     {
         int calls = 0;
