@@ -3,6 +3,7 @@
 #include "calculator/DataForm.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
+#include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -18,6 +19,7 @@ int ExecutaDravik(int &argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(kTituloAplicacao);
 
+    TDMEmail email;
     dravik::Tdm1 tarifa;
     {
         // Never shown: the tariff module writes its progress into it while it connects.

@@ -136,7 +136,8 @@ private:
     int m_contadorId = 0; // id of the client's row of `ids`
 
     std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<SqlDataset> m_planilha, m_items, m_diversos, m_tbPlanilhaAtu, m_tbItensAtu,
+    // Masters before their details, so that a detail goes before the dataset it follows.
+    std::unique_ptr<SqlDataset> m_planilha, m_items, m_tbPlanilhaAtu, m_diversos, m_tbItensAtu,
         m_tbDiversosAtu, m_planilhaCFG, m_ids, m_qTec, m_qryANOCONV, m_query1;
 };
 
