@@ -1,0 +1,155 @@
+#include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
+#include "common/VelmTools.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QTest>
+
+class tst_DataForm : public QObject
+{
+    Q_OBJECT
+
+    QString m_port;
+
+    // The test server is not the installation's local one to start or stop.
+    static void semControle(bool) {}
+
+private slots:
+    void initTestCase()
+    {
+        DialogScript dialogs; // the new settings file is announced
+        TestServer::instance();
+        m_port = ReadIni("DATABASE", "Port", {});
+    }
+    void init()
+    {
+        GravaIni("DATABASE", "Port", m_port);
+        Tdm1::SetConfigurador({});
+    }
+
+    void chaveEstacao_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("chave");
+        QTest::newRow("no arguments") << QStringList{"Velmora"} << "0.0.0.0";
+        QTest::newRow("only two") << QStringList{"Velmora", "a", "b"} << "0.0.0.0";
+        QTest::newRow("blank third") << QStringList{"Velmora", "a", "b", "   "} << "0.0.0.0";
+        QTest::newRow("third kept untrimmed")
+            << QStringList{"Velmora", "a", "b", " 10.0.0.7 "} << " 10.0.0.7 ";
+    }
+    void chaveEstacao()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, chave);
+        QCOMPARE(Tdm1::ChaveDaLinhaDeComando(args), chave);
+    }
+
+    void escopoInicial_data()
+    {
+        QTest::addColumn<QString>("exibe");
+        QTest::addColumn<QString>("prefixo"); // every row starts with it
+        QTest::addColumn<bool>("todos");      // the whole tariff
+        QTest::newRow("chapter") << "0"
+                                 << "01" << false;
+        QTest::newRow("heading") << "1"
+                                 << "0101" << false;
+        QTest::newRow("whole tariff") << "2"
+                                      << "" << true;
+        QTest::newRow("other number: design value") << "7"
+                                                    << "01" << false;
+        QTest::newRow("not a number: whole tariff") << "x"
+                                                    << "" << true;
+    }
+    void escopoInicial()
+    {
+        QFETCH(QString, exibe);
+        QFETCH(QString, prefixo);
+        QFETCH(bool, todos);
+        GravaIni("CORVANE", "Exibe", exibe);
+        Tdm1 dm(nullptr, semControle);
+        DialogScript dialogs;
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QVERIFY(dialogs.seen().isEmpty());
+        SqlDataset &q = dm.QTEC();
+        QVERIFY(!q.isEmpty());
+        bool outroCapitulo = false;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString pos = q.field("posicao").asString();
+            QVERIFY2(pos.startsWith(prefixo), qPrintable(pos));
+            outroCapitulo |= !pos.startsWith("01");
+        }
+        QCOMPARE(outroCapitulo, todos);
+        QCOMPARE(dm.ChaveEstacao, QStringLiteral("0.0.0.0"));
+    }
+
+    void convergenciaDoAno()
+    {
+        Tdm1 dm(nullptr, semControle);
+        dm.AbreConvergencia();
+        // Fixture: code 1 has a rate in every year, code 2 none after 2019.
+        QCOMPARE(dm.ValorConvergencia("1").value_or("?"), QStringLiteral("4"));
+        QCOMPARE(dm.ValorConvergencia("2").value_or("?"), QString());
+        QVERIFY(!dm.ValorConvergencia("99"));
+        QVERIFY(!dm.ValorConvergencia(""));
+    }
+
+    void anoSemColunaContaComoVazio()
+    {
+        const QString coluna = ColunaAnoConv(QDate::currentDate());
+        TestServer::instance().exec("ALTER TABLE convergencia DROP COLUMN " + coluna);
+        Tdm1 dm(nullptr, semControle);
+        DialogScript dialogs;
+        GravaIni("CORVANE", "Exibe", "2");
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QVERIFY(dialogs.seen().isEmpty());
+        QCOMPARE(dm.ValorConvergencia("1").value_or("?"), QString());
+        QCOMPARE(TextoII("0", "1", dm.ValorConvergencia("1"), "EX"), QStringLiteral("EX"));
+        TestServer::instance().resetDatabase();
+    }
+
+    void servidorForaOUsuarioCorrige()
+    {
+        GravaIni("DATABASE", "Port", "1"); // nothing listens there
+        int dialogos = 0;
+        Tdm1::SetConfigurador([&] {
+            ++dialogos;
+            GravaIni("DATABASE", "Port", m_port); // the user corrects the settings and saves
+            return true;
+        });
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QCOMPARE(dialogos, 1);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().at(0).startsWith(
+            "Não foi possível estabelecer conexão com o Servidor.\n"
+            "Verifique se as configurações estão corretas e o PELLARO está ativo."));
+        QVERIFY(dm.dbt_tec().isConnected());
+        QVERIFY(!dm.QTEC().isEmpty());
+    }
+
+    void servidorForaOUsuarioDesiste()
+    {
+        GravaIni("DATABASE", "Port", "1");
+        int dialogos = 0;
+        Tdm1::SetConfigurador([&] {
+            ++dialogos;
+            return false;
+        });
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(!dm.DataModuleCreate({"Velmora"}));
+        QCOMPARE(dialogos, 1);
+        // The connection failure, then why the tables could not be opened: never silent.
+        QCOMPARE(dialogs.seen().size(), 2);
+        QVERIFY(dialogs.texts().at(1).startsWith("Não foi possível abrir as tabelas do sistema."));
+        QVERIFY(!dm.dbt_tec().isConnected());
+    }
+};
+
+QTEST_MAIN(tst_DataForm)
+#include "tst_DataForm.moc"
