@@ -71,6 +71,8 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     if (!VelmFormTEC01)
         VelmFormTEC01 = this;
     setWindowTitle(QStringLiteral("TEC - Tarifa Externa Comum"));
+    // The caption strip follows the window's width; it must never widen the window itself.
+    ui->pnTitulos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     montaGrade();
 
     // The position box edits its own text, key by key: nothing reaches it any other way.
