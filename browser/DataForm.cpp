@@ -44,6 +44,27 @@ QString titulo()
                : QApplication::applicationDisplayName();
 }
 
+// Whether the positions, as the server ordered them, are also in text order, so that a binary
+// search finds what a scan would. Positions hold digits and dots, where both orders agree; a
+// table with anything else falls back to the scan.
+bool posicoesEmOrdem(const Dataset &ds)
+{
+    const int coluna = ds.fieldIndex(QStringLiteral("posicao"));
+    if (coluna < 0)
+        return false;
+    QString anterior;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const QVariant v = ds.valueAt(row, coluna);
+        if (v.isNull())
+            return false;
+        const QString atual = v.toString();
+        if (atual < anterior)
+            return false;
+        anterior = atual;
+    }
+    return true;
+}
+
 } // namespace
 
 void ControleServidor(bool iniciar)
@@ -228,6 +249,7 @@ void Tdm1::RecarregaEscopo(const QString &param)
         m_QTEC->close();
         m_QTEC->setParam(QStringLiteral("param_posic"), param);
         m_QTEC->open();
+        m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
     } catch (...) {
         m_rolagemDesligada = false;
         throw;
@@ -239,6 +261,27 @@ bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
 {
     if (!m_QTEC->isActive())
         return false;
+    if (m_posicaoOrdenada) {
+        // The rows come ordered by position: the first one starting with the text is where the
+        // text itself would go.
+        const int coluna = m_QTEC->fieldIndex(QStringLiteral("posicao"));
+        int primeira = 0;
+        int fim = m_QTEC->recordCount();
+        while (primeira < fim) {
+            const int meio = primeira + (fim - primeira) / 2;
+            if (m_QTEC->valueAt(meio, coluna).toString() < prefixo)
+                primeira = meio + 1;
+            else
+                fim = meio;
+        }
+        if (primeira == m_QTEC->recordCount())
+            return false;
+        const QString achada = m_QTEC->valueAt(primeira, coluna).toString();
+        if (exata ? achada != prefixo : !achada.startsWith(prefixo))
+            return false;
+        m_QTEC->setRecNo(primeira + 1);
+        return true;
+    }
     return m_QTEC->locate(QStringLiteral("posicao"), prefixo,
                           exata ? Dataset::LocateOptions() : Dataset::PartialKey);
 }
@@ -248,7 +291,7 @@ void Tdm1::QTECAfterScroll()
     if (m_rolagemDesligada || m_QTEC->state() == Dataset::State::Edit ||
         m_QTEC->state() == Dataset::State::Insert)
         return;
-    emit redesenhaGrade();
+    // The grid follows the current row and repaints the rows it left and reached by itself.
     RedrawBotoes();
 }
 

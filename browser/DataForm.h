@@ -72,8 +72,6 @@ public:
 signals:
     // RedrawBotoes: the main window refreshes its panels, buttons and marks.
     void redesenhaBotoes();
-    // QTECAfterScroll: the main grid repaints (before the panels).
-    void redesenhaGrade();
 
 private slots:
     void QTECAfterScroll();
@@ -89,6 +87,7 @@ private:
     std::unique_ptr<SqlDataset> m_Query1;
     std::unique_ptr<SqlDataset> m_Query2;
     QHash<int, QString> m_convergencia; // Cod -> the current year's rate
+    bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
     bool m_rolagemDesligada = false;    // inside a scope reload
 };
 

@@ -130,7 +130,6 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
         marca->hide();
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
-    connect(&m_dm, &Tdm1::redesenhaGrade, ui->DBGrid1->viewport(), qOverload<>(&QWidget::update));
 }
 
 TVelmFormTEC01::~TVelmFormTEC01()
@@ -247,7 +246,9 @@ void TVelmFormTEC01::AtualizaPaineis()
     const SqlDataset &q = m_dm.QTEC();
     if (!q.isActive() || q.isEmpty())
         return;
-    ajustaLayout();
+    // The description column follows the window's width (resizeEvent keeps it).
+    if (ui->DBGrid1->columnWidth(ColDescricao) != qMax(100, LarguraDescricao(width())))
+        ajustaLayout();
     LinhaPaineis linha;
     linha.naladi = texto(q, "naladi");
     linha.obsII = texto(q, "obsii");

@@ -176,6 +176,7 @@ int main(int argc, char **argv)
                 form->posicaoKeyPress(QLatin1Char('4'));
                 QCoreApplication::processEvents();
             });
+        const double fetchMs = medianMs(9, [&] { dm->RecarregaEscopo(QStringLiteral("%")); });
         const QString sqlTEC = QStringLiteral(
             "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
             "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, "
@@ -190,13 +191,14 @@ int main(int argc, char **argv)
         SqlDataset &q = dm->QTEC();
         q.last();
         const QString alvo = q.field(QStringLiteral("posicao")).asString().left(10);
-        SqlDataset solo(dm->dbt_tec());
-        solo.setSql(
-            QStringLiteral("SELECT posicao, tipo, ant, cod FROM tec ORDER BY posicao, tipo, ant"));
-        solo.open();
-        const double locateMs = medianMs(
-            201, [&] { solo.first(); },
-            [&] { solo.locate(QStringLiteral("posicao"), alvo, Dataset::PartialKey); });
+        // Started on the found row, so that only the search is timed, not the panels.
+        dm->LocalizaPosicao(alvo);
+        const double locateMs = medianMs(201, [&] { dm->LocalizaPosicao(alvo); });
+        const double scanMs = medianMs(
+            201, [&] { q.setRecNo(q.recordCount()); },
+            [&] { q.locate(QStringLiteral("posicao"), alvo, Dataset::PartialKey); });
+        const double panelsMs = medianMs(
+            201, [&] { q.setRecNo(q.recordCount() / 2); }, [&] { q.next(); });
         const double moveMs = medianMs(
             201, [&] { q.setRecNo(q.recordCount() / 2); },
             [&] {
@@ -213,9 +215,12 @@ int main(int argc, char **argv)
         std::printf("keystroke to grid, reload all: %8.1f ms (client %6.1f ms, ratio %.2f; goal "
                     "<= 2 and < 100 ms)\n",
                     reloadMs, reloadClientMs, reloadMs / reloadClientMs);
+        std::printf("  of which the scope reload:  %8.1f ms\n", fetchMs);
         std::printf("locate '%s' (last code):  %8.3f ms (goal < 1 ms)\n", qPrintable(alvo),
                     locateMs);
-        std::printf("row move + panel refresh:      %8.3f ms (goal < 2 ms)\n", moveMs);
+        std::printf("  the dataset's linear scan:   %8.3f ms\n", scanMs);
+        std::printf("row move + panels + repaint:   %8.3f ms (goal < 2 ms)\n", moveMs);
+        std::printf("  panels only, no repaint:     %8.3f ms\n", panelsMs);
         for (const char *palavra : {"PARAFUSOS", "CARNES"}) {
             for (const bool todas : {false, true}) {
                 const QString texto = QLatin1String(palavra);
