@@ -86,6 +86,33 @@ private slots:
         QCOMPARE(dm.ChaveEstacao, QStringLiteral("0.0.0.0"));
     }
 
+    void localizaComoAVarredura()
+    {
+        GravaIni("CORVANE", "Exibe", "2");
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        SqlDataset &q = dm.QTEC();
+        QStringList textos{"", "9", "0101.3", "8471.30.19", "8471.30.2", "99"};
+        for (int row = 0; row < q.recordCount(); ++row) {
+            const QString pos = q.valueAt(row, q.fieldIndex("posicao")).toString();
+            for (int n = 1; n <= pos.size(); ++n)
+                textos << pos.left(n);
+        }
+        for (const QString &texto : std::as_const(textos)) {
+            for (const bool exata : {false, true}) {
+                q.first();
+                const bool achou = dm.LocalizaPosicao(texto, exata);
+                const int onde = q.recNo();
+                q.first();
+                const bool varredura = q.locate(
+                    "posicao", texto, exata ? Dataset::LocateOptions() : Dataset::PartialKey);
+                QCOMPARE(achou, varredura);
+                if (achou)
+                    QCOMPARE(onde, q.recNo());
+            }
+        }
+    }
+
     void convergenciaDoAno()
     {
         Tdm1 dm(nullptr, semControle);
