@@ -307,3 +307,19 @@ bool Tdm1::ConexaoAtiva()
     QSqlQuery q(m_dbt_tec->database());
     return q.exec(QStringLiteral("SELECT 1"));
 }
+
+void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
+{
+    // Only these two names ever reach the statement text.
+    if (column != QLatin1String("moeda") && column != QLatin1String("ricms"))
+        return;
+    try {
+        if (m_dbt_tec->database().databaseName() != QLatin1String("sardivadb"))
+            return;
+        m_dbt_tec->execute(
+            QStringLiteral("UPDATE usuariomail SET %1 = ? WHERE usuario = ?").arg(column),
+            {value, ChaveEstacao});
+    } catch (const TecError &) {
+        // A station without its row, or a table that is not there, changes nothing.
+    }
+}

@@ -66,6 +66,10 @@ public:
     // not blank, untrimmed; else "0.0.0.0".
     static QString ChaveDaLinhaDeComando(const QStringList &arguments);
 
+    // Hosted installations (database "sardivadb") remember the station's choices in table
+    // `usuariomail`; `column` is "moeda" or "ricms". Anything else, and every error, is ignored.
+    void AtualizaUsuarioMail(const QString &column, const QString &value);
+
     // Whether the server still answers on the open connection.
     bool ConexaoAtiva();
 

@@ -1,5 +1,6 @@
 #include "browser/DataForm.h"
 #include "browser/GradeTEC.h"
+#include "common/Cripto.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
@@ -7,6 +8,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QTest>
 
 class tst_DataForm : public QObject
@@ -136,6 +138,41 @@ private slots:
         QCOMPARE(dm.ValorConvergencia("1").value_or("?"), QString());
         QCOMPARE(TextoII("0", "1", dm.ValorConvergencia("1"), "EX"), QStringLiteral("EX"));
         TestServer::instance().resetDatabase();
+    }
+
+    void usuarioMailSoNaInstalacaoHospedada()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("CREATE DATABASE IF NOT EXISTS sardivadb");
+        server.exec("CREATE TABLE IF NOT EXISTS sardivadb.usuariomail LIKE tec.usuariomail");
+        server.exec("DELETE FROM sardivadb.usuariomail");
+        server.exec("INSERT INTO sardivadb.usuariomail (usuario, moeda, ricms) VALUES "
+                    "('10.0.0.7', '790', 'SP')");
+        for (const char *host : {"localhost", "127.0.0.1"})
+            server.exec(
+                QStringLiteral("GRANT ALL ON sardivadb.* TO '%1'@'%2'").arg(server.user(), host));
+        server.exec("DELETE FROM tec.usuariomail");
+        server.exec("INSERT INTO tec.usuariomail (usuario, moeda) VALUES ('10.0.0.7', '790')");
+        const auto moeda = [&](const QString &base) {
+            QSqlQuery q(server.connection());
+            q.exec("SELECT moeda FROM " + base + ".usuariomail");
+            return q.next() ? q.value(0).toString() : QString();
+        };
+
+        Tdm1 local(nullptr, semControle);
+        local.ChaveEstacao = "10.0.0.7";
+        local.AtualizaUsuarioMail("moeda", "220");
+        QCOMPARE(moeda("tec"), QStringLiteral("790")); // not a hosted installation
+
+        const QString base = ReadIni("DATABASE", "Base", {});
+        GravaIni("DATABASE", "Base", EnCript("sardivadb", kChaveConfig));
+        Tdm1 hospedada(nullptr, semControle);
+        hospedada.ChaveEstacao = "10.0.0.7";
+        hospedada.AtualizaUsuarioMail("moeda = 'x', ricms", "220"); // not a known column
+        QCOMPARE(moeda("sardivadb"), QStringLiteral("790"));
+        hospedada.AtualizaUsuarioMail("moeda", "220");
+        QCOMPARE(moeda("sardivadb"), QStringLiteral("220"));
+        GravaIni("DATABASE", "Base", base);
     }
 
     void servidorForaOUsuarioCorrige()
