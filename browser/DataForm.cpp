@@ -3,6 +3,7 @@
 #include "browser/GradeTEC.h"
 #include "browser/PosicaoTEC.h"
 #include "common/Cripto.h"
+#include "common/DataModulePrincipal.h"
 #include "common/MySQLTools.h"
 #include "common/UnitConfig.h"
 #include "common/UnitSplashForm.h"
@@ -139,24 +140,9 @@ void Tdm1::dbt_tecBeforeConnect(Connection &connection)
     // A missing key means the installation's own server, as in every program.
     m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
                     QLatin1String("0"));
-    connection.setHostName(ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")));
-    const QString porta = ReadIni(kDatabase, QStringLiteral("Port"), QStringLiteral("3306"));
-    bool ok = false;
-    const int numero = porta.trimmed().toInt(&ok);
-    if (!ok || numero <= 0 || numero > 65535)
-        throw TecError(QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.")
-                           .arg(porta));
-    connection.setPort(numero);
-    connection.setDatabaseName(DeCript(
-        ReadIni(kDatabase, QStringLiteral("Base"), EnCript(QStringLiteral("tec"), kChaveConfig)),
-        kChaveConfig));
     const InstallationLogin login = GetInstallationLogin();
-    connection.setUserName(
-        DeCript(ReadIni(kDatabase, QStringLiteral("User"), EnCript(login.user, kChaveConfig)),
-                kChaveConfig));
-    connection.setPassword(
-        DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), EnCript(login.password, kChaveConfig)),
-                kChaveConfig));
+    ConfiguraConexao(connection, EnCript(login.user, kChaveConfig),
+                     EnCript(login.password, kChaveConfig));
 }
 
 void Tdm1::ConectaComTentativas()

@@ -44,5 +44,11 @@ private:
     std::unique_ptr<SqlDataset> m_query;
 };
 
+// Sets host, port, database and login of a connection from the DATABASE section of the settings
+// file (database name and login enciphered). `userDefault` and `passDefault` (enciphered) stand
+// in for a missing key. Throws TecError when the port is no port number.
+void ConfiguraConexao(Connection &connection, const QString &userDefault = {},
+                      const QString &passDefault = {});
+
 // The program's instance: set by the first module created, cleared when it goes.
 extern TDMPrincipal *DMPrincipal;
