@@ -328,6 +328,19 @@ bool TVelmFormTEC01::eventFilter(QObject *watched, QEvent *event)
                 posicaoKeyPress(t.at(0));
             return true;
         }
+        case QEvent::ShortcutOverride: {
+            // The box keeps Paste; the window's shortcuts (Ctrl+A to Ctrl+N) work from it.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                key->accept();
+                return true;
+            }
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+                key->ignore();
+                return true;
+            }
+            break;
+        }
         case QEvent::InputMethod:
         case QEvent::Drop:
         case QEvent::DragEnter:

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -93,6 +94,19 @@ private slots:
         QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
         QVERIFY(w<QAbstractButton>("ButtonII")->isEnabled());
         QVERIFY(!w<QLabel>("II")->text().isEmpty());
+    }
+
+    void atalhoDeNotaSoComBotaoHabilitado()
+    {
+        QSignalSpy icms(w<QAbstractButton>("ButtonICMS"), &QAbstractButton::clicked);
+        QTest::keyClicks(posicao(), "01012100"); // ICMS " ": enabled
+        QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(icms.size(), 1);
+        QVERIFY(dm->QTEC().locate("posicao", "0101.29.00")); // ICMS empty: disabled
+        QVERIFY(!w<QAbstractButton>("ButtonICMS")->isEnabled());
+        QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(icms.size(), 1);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
     }
 
     void marcasPorTipo()
