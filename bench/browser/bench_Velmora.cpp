@@ -216,8 +216,8 @@ int main(int argc, char **argv)
                     "<= 2 and < 100 ms)\n",
                     reloadMs, reloadClientMs, reloadMs / reloadClientMs);
         std::printf("  of which the scope reload:  %8.1f ms\n", fetchMs);
-        std::printf("locate '%s' (last code):  %8.3f ms (goal < 1 ms)\n", qPrintable(alvo),
-                    locateMs);
+        std::printf("locate '%s' (last code):  %8.1f us (goal < 1 ms)\n", qPrintable(alvo),
+                    locateMs * 1000);
         std::printf("  the dataset's linear scan:   %8.3f ms\n", scanMs);
         std::printf("row move + panels + repaint:   %8.3f ms (goal < 2 ms)\n", moveMs);
         std::printf("  panels only, no repaint:     %8.3f ms\n", panelsMs);
