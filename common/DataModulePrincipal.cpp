@@ -47,8 +47,12 @@ void ConfiguraConexao(Connection &connection, const QString &defaultBase)
     connection.setDatabaseName(
         DeCript(ReadIni(kDatabase, QStringLiteral("Base"), EnCript(defaultBase, kChaveConfig)),
                 kChaveConfig));
-    connection.setUserName(DeCript(ReadIni(kDatabase, QStringLiteral("User"), {}), kChaveConfig));
-    connection.setPassword(DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), {}), kChaveConfig));
+    const InstallationLogin login = GetInstallationLogin();
+    connection.setUserName(DeCript(
+        ReadIni(kDatabase, QStringLiteral("User"), EnCript(login.user, kChaveConfig)), kChaveConfig));
+    connection.setPassword(
+        DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), EnCript(login.password, kChaveConfig)),
+                kChaveConfig));
 }
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)

@@ -46,7 +46,8 @@ private:
 };
 
 // Host, port, database and the deciphered login of section DATABASE, for every connection of
-// the programs; `defaultBase` when the settings name no database.
+// the programs; `defaultBase` when the settings name no database, and the installation's own
+// login when they name none. Throws TecError when the port is no port number.
 void ConfiguraConexao(Connection &connection, const QString &defaultBase = QStringLiteral("tec"));
 
 // The program's instance: set by the first module created, cleared when it goes.

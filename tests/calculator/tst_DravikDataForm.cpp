@@ -21,7 +21,7 @@ int tariffColumns(const char *name)
 
 } // namespace
 
-class tst_DataForm : public QObject
+class tst_DravikDataForm : public QObject
 {
     Q_OBJECT
 
@@ -91,5 +91,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DataForm)
-#include "tst_DataForm.moc"
+QTEST_GUILESS_MAIN(tst_DravikDataForm)
+#include "tst_DravikDataForm.moc"

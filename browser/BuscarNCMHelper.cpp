@@ -1,0 +1,90 @@
+#include "browser/BuscarNCMHelper.h"
+
+namespace {
+
+// The characters that may follow a word in a description, in the order the search tries them.
+const QStringList &separadores()
+{
+    static const QStringList lista = {
+        QStringLiteral(" "), QStringLiteral(","), QStringLiteral(")"),  QStringLiteral(";"),
+        QStringLiteral("."), QStringLiteral(":"), QStringLiteral("\""), QStringLiteral("}"),
+        QStringLiteral(">"), QStringLiteral("]"), QStringLiteral("\\"), QStringLiteral("/"),
+        QStringLiteral("+"), QStringLiteral("="), QString(QChar(0xA7)), QStringLiteral("$"),
+        QStringLiteral("*"), QStringLiteral("@"), QStringLiteral("&"),  QStringLiteral("?"),
+        QStringLiteral("!"), QStringLiteral("-")};
+    return lista;
+}
+
+// Each separator followed by "%", then the empty ending (the word ends the description).
+QStringList finaisSeparadores()
+{
+    QStringList finais;
+    for (const QString &s : separadores())
+        finais << s + QLatin1Char('%');
+    finais << QString();
+    return finais;
+}
+
+QStringList finaisInicio(bool comBranco)
+{
+    const QStringList seps = finaisSeparadores();
+    QStringList finais;
+    if (comBranco)
+        finais << QStringLiteral("%");
+    finais << seps;
+    for (const char *plural : {"s", "es", "is", "ns"}) {
+        for (const QString &s : seps)
+            finais << QLatin1String(plural) + s;
+    }
+    return finais;
+}
+
+} // namespace
+
+QString EscapaLike(const QString &texto)
+{
+    QString out;
+    out.reserve(texto.size() + 4);
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
+                        const QStringList &finais)
+{
+    const QString palavra = EscapaLike(texto);
+    LikeWhere where;
+    where.padroes.reserve(1 + prefixos.size() * finais.size());
+    where.padroes << palavra;
+    for (const QString &prefixo : prefixos) {
+        for (const QString &final : finais)
+            where.padroes << prefixo + palavra + final;
+    }
+    QStringList partes(where.padroes.size(), QStringLiteral("descricao LIKE ?"));
+    where.condicao = partes.join(QStringLiteral(" OR "));
+    return where;
+}
+
+LikeWhere SelecionarInicio(const QString &texto)
+{
+    static const QStringList prefixos = {
+        QStringLiteral(" "),    QStringLiteral("-  "),   QStringLiteral("- "),
+        QStringLiteral("- - "), QStringLiteral("-  - "), QStringLiteral("\""),
+        QStringLiteral("("),    QStringLiteral("["),     QString(),
+        QStringLiteral("{"),    QStringLiteral("<")};
+    return CriaLikeWhere(texto, prefixos, finaisInicio(texto.contains(QLatin1Char(' '))));
+}
+
+LikeWhere SelecionarPalavraInteira(const QString &texto)
+{
+    static const QStringList prefixos = {QStringLiteral("% "),   QString(),
+                                         QStringLiteral(" "),    QStringLiteral("- "),
+                                         QStringLiteral("- - "), QStringLiteral("\""),
+                                         QStringLiteral("("),    QStringLiteral("["),
+                                         QStringLiteral("{"),    QStringLiteral("<")};
+    return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + finaisSeparadores());
+}

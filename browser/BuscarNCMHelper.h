@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The LIKE patterns of the description search, shared by the main window and the index search.
+// The condition only ever holds "descricao LIKE ?" placeholders; the patterns travel as bound
+// values, so nothing the user types can change the statement.
+struct LikeWhere
+{
+    QString condicao;    // "descricao LIKE ? OR descricao LIKE ? ..."
+    QStringList padroes; // one bound value per placeholder, in order
+};
+
+// The user's text with LIKE's own characters (backslash, %, _) escaped, so that they are found
+// literally.
+QString EscapaLike(const QString &texto);
+
+// The text itself, then prefix + text + ending for each prefix and, within it, each ending.
+LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
+                        const QStringList &finais);
+
+// The text as a word at the start of a description item.
+LikeWhere SelecionarInicio(const QString &texto);
+// The text as a word anywhere in the description ("Todas as ocorrências").
+LikeWhere SelecionarPalavraInteira(const QString &texto);

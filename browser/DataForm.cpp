@@ -1,0 +1,309 @@
+#include "browser/DataForm.h"
+
+#include "browser/GradeTEC.h"
+#include "browser/PosicaoTEC.h"
+#include "common/Cripto.h"
+#include "common/DataModulePrincipal.h"
+#include "common/MySQLTools.h"
+#include "common/UnitConfig.h"
+#include "common/UnitSplashForm.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+Tdm1 *dm1 = nullptr;
+
+namespace {
+
+const QString kDatabase = QStringLiteral("DATABASE");
+
+const QString kSqlTEC = QStringLiteral(
+    "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
+    "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, obsnve, "
+    "aladi, obsaladi, obsex, mercosul, obsmercosul, datainc, conv, bk, um, obstau, pis, obspis, "
+    "confins, obsconfins, cide, obscide, nex, tsiscomex, tobssiscomex, tobsanvisa, tobsmapa "
+    "FROM tec WHERE posicao like :param_posic ORDER BY posicao, tipo, ant");
+
+Tdm1::Configurador &configurador()
+{
+    static Tdm1::Configurador c;
+    return c;
+}
+
+QString titulo()
+{
+    return QApplication::applicationDisplayName().isEmpty()
+               ? QStringLiteral("Velmora")
+               : QApplication::applicationDisplayName();
+}
+
+// Whether the positions, as the server ordered them, are also in text order, so that a binary
+// search finds what a scan would. Positions hold digits and dots, where both orders agree; a
+// table with anything else falls back to the scan.
+bool posicoesEmOrdem(const Dataset &ds)
+{
+    const int coluna = ds.fieldIndex(QStringLiteral("posicao"));
+    if (coluna < 0)
+        return false;
+    QString anterior;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        const QVariant v = ds.valueAt(row, coluna);
+        if (v.isNull())
+            return false;
+        const QString atual = v.toString();
+        if (atual < anterior)
+            return false;
+        anterior = atual;
+    }
+    return true;
+}
+
+} // namespace
+
+void ControleServidor(bool iniciar)
+{
+    if (iniciar && !QFileInfo(GetPellaroApp()).isExecutable()) {
+        // Without its manager program the installation's own server is started here; Pellaro
+        // takes over once it is installed.
+        TMySqlManager &manager = TMySqlManager::GetInstancia();
+        manager.SetMySqlFile(GetTecFolder() + QStringLiteral("mysql/bin/mysqld-opt"));
+        manager.Start();
+        return;
+    }
+    StartMySql(iniciar);
+}
+
+Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
+    : QObject(parent),
+      m_serverControl(serverControl ? std::move(serverControl) : ServerControl(ControleServidor)),
+      m_dbt_tec(std::make_unique<Connection>()), m_QTEC(std::make_unique<SqlDataset>(*m_dbt_tec)),
+      m_Query1(std::make_unique<SqlDataset>(*m_dbt_tec)),
+      m_Query2(std::make_unique<SqlDataset>(*m_dbt_tec))
+{
+    m_dbt_tec->setBeforeConnect([this](Connection &c) { dbt_tecBeforeConnect(c); });
+    m_QTEC->setSql(kSqlTEC);
+    m_QTEC->setParam(QStringLiteral("param_posic"), QStringLiteral("01%"));
+    connect(m_QTEC.get(), &Dataset::afterScroll, this, &Tdm1::QTECAfterScroll);
+    if (!dm1)
+        dm1 = this;
+}
+
+Tdm1::~Tdm1()
+{
+    // The datasets go before the connection they run on.
+    m_QTEC.reset();
+    m_Query1.reset();
+    m_Query2.reset();
+    if (dm1 == this)
+        dm1 = nullptr;
+}
+
+QString Tdm1::ChaveDaLinhaDeComando(const QStringList &arguments)
+{
+    const QString chave = arguments.value(3);
+    return chave.trimmed().isEmpty() ? QStringLiteral("0.0.0.0") : chave;
+}
+
+void Tdm1::SetConfigurador(Configurador c)
+{
+    configurador() = std::move(c);
+}
+
+bool Tdm1::ConfiguraTEC()
+{
+    if (configurador())
+        return configurador()();
+    TFormConfig form;
+    form.SetActiveTabIndex(0);
+    return form.exec() == TFormConfig::mrRetry;
+}
+
+void Tdm1::progresso(int passo, const QString &texto)
+{
+    if (TSplashForm *splash = TSplashForm::Current()) {
+        if (!texto.isEmpty())
+            splash->SetTexto(texto);
+        splash->Progress(9, passo);
+    }
+}
+
+void Tdm1::dbt_tecBeforeConnect(Connection &connection)
+{
+    // A missing key means the installation's own server, as in every program.
+    m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
+                    QLatin1String("0"));
+    ConfiguraConexao(connection);
+}
+
+void Tdm1::ConectaComTentativas()
+{
+    for (;;) {
+        QString motivo;
+        try {
+            m_dbt_tec->connect();
+            return;
+        } catch (const TecError &e) {
+            motivo = e.message();
+        }
+        QApplication::restoreOverrideCursor();
+        Dialogs::information(
+            nullptr, titulo(),
+            QStringLiteral("Não foi possível estabelecer conexão com o Servidor.\n"
+                           "Verifique se as configurações estão corretas e o PELLARO está ativo.") +
+                QStringLiteral("\n\n") + motivo);
+        if (!ConfiguraTEC())
+            return;
+    }
+}
+
+bool Tdm1::DataModuleCreate(const QStringList &arguments)
+{
+    ModoEmail = false;
+    ChaveEstacao = ChaveDaLinhaDeComando(arguments);
+    CodigoCliente = ReadIni(QStringLiteral("GERAL"), QStringLiteral("CodigoCliente"), QString());
+
+    progresso(0, {});
+    const QString host = ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    progresso(1, QStringLiteral("Conectando ao Servidor ") + host + QStringLiteral(" ..."));
+    ConectaComTentativas();
+    progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
+    progresso(7, QStringLiteral("ZEV - Ovudid Aruruze Varod"));
+    try {
+        // On a connection the user gave up on, this is the one more try with the saved settings.
+        AbreConvergencia();
+        const int exibe = LeExibe(
+            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2")));
+        RecarregaEscopo(exibe >= 0 && exibe <= 2
+                            ? ParametroInicial(exibe)
+                            : m_QTEC->param(QStringLiteral("param_posic")).toString());
+    } catch (const TecError &e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(nullptr, titulo(),
+                          QStringLiteral("Não foi possível abrir as tabelas do sistema.\n") +
+                              e.message());
+        return false;
+    }
+    progresso(8, QStringLiteral("Iniciando o Sistema TEC "));
+    return true;
+}
+
+void Tdm1::AbreConvergencia()
+{
+    const QString coluna = ColunaAnoConv(QDate::currentDate());
+    QSqlQuery existe = m_dbt_tec->prepare(
+        QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = DATABASE() "
+                       "AND table_name = 'convergencia' AND column_name = ?"));
+    existe.addBindValue(coluna);
+    m_dbt_tec->exec(existe);
+    const bool temColuna = existe.next();
+
+    // The column name comes from the clock and was just checked against the table.
+    QSqlQuery q = m_dbt_tec->prepare(QStringLiteral("SELECT cod, %1 FROM convergencia")
+                                         .arg(temColuna ? coluna : QStringLiteral("NULL")));
+    m_dbt_tec->exec(q);
+    m_convergencia.clear();
+    while (q.next())
+        m_convergencia.insert(q.value(0).toInt(), q.value(1).toString());
+}
+
+std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
+{
+    bool ok = false;
+    const int cod = conv.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    const auto it = m_convergencia.constFind(cod);
+    if (it == m_convergencia.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void Tdm1::RecarregaEscopo(const QString &param)
+{
+    m_rolagemDesligada = true;
+    try {
+        m_QTEC->close();
+        m_QTEC->setParam(QStringLiteral("param_posic"), param);
+        m_QTEC->open();
+        m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+    } catch (...) {
+        m_rolagemDesligada = false;
+        throw;
+    }
+    m_rolagemDesligada = false;
+}
+
+bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
+{
+    if (!m_QTEC->isActive())
+        return false;
+    if (m_posicaoOrdenada) {
+        // The rows come ordered by position: the first one starting with the text is where the
+        // text itself would go.
+        const int coluna = m_QTEC->fieldIndex(QStringLiteral("posicao"));
+        int primeira = 0;
+        int fim = m_QTEC->recordCount();
+        while (primeira < fim) {
+            const int meio = primeira + (fim - primeira) / 2;
+            if (m_QTEC->valueAt(meio, coluna).toString() < prefixo)
+                primeira = meio + 1;
+            else
+                fim = meio;
+        }
+        if (primeira == m_QTEC->recordCount())
+            return false;
+        const QString achada = m_QTEC->valueAt(primeira, coluna).toString();
+        if (exata ? achada != prefixo : !achada.startsWith(prefixo))
+            return false;
+        m_QTEC->setRecNo(primeira + 1);
+        return true;
+    }
+    return m_QTEC->locate(QStringLiteral("posicao"), prefixo,
+                          exata ? Dataset::LocateOptions() : Dataset::PartialKey);
+}
+
+void Tdm1::QTECAfterScroll()
+{
+    if (m_rolagemDesligada || m_QTEC->state() == Dataset::State::Edit ||
+        m_QTEC->state() == Dataset::State::Insert)
+        return;
+    // The grid follows the current row and repaints the rows it left and reached by itself.
+    RedrawBotoes();
+}
+
+void Tdm1::RedrawBotoes()
+{
+    emit redesenhaBotoes();
+}
+
+bool Tdm1::ConexaoAtiva()
+{
+    if (!m_dbt_tec->isConnected())
+        return false;
+    QSqlQuery q(m_dbt_tec->database());
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
+{
+    // Only these two names ever reach the statement text.
+    if (column != QLatin1String("moeda") && column != QLatin1String("ricms"))
+        return;
+    try {
+        if (m_dbt_tec->database().databaseName() != QLatin1String("sardivadb"))
+            return;
+        m_dbt_tec->execute(
+            QStringLiteral("UPDATE usuariomail SET %1 = ? WHERE usuario = ?").arg(column),
+            {value, ChaveEstacao});
+    } catch (const TecError &) {
+        // A station without its row, or a table that is not there, changes nothing.
+    }
+}

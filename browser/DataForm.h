@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Connection;
+class SqlDataset;
+
+// Velmora's data layer: the one connection to database `tec`, the tariff query `QTEC` behind
+// the main grid (its current row is the browser's current tariff line), the convergence rates
+// of the current year, and the installation's client code and station key.
+class Tdm1 : public QObject
+{
+    Q_OBJECT
+public:
+    // Runs before each connect with start = (OpenPellaro is not "0"); ControleServidor by
+    // default.
+    using ServerControl = std::function<void(bool start)>;
+    explicit Tdm1(QObject *parent = nullptr, ServerControl serverControl = {});
+    ~Tdm1() override;
+
+    QString CodigoCliente;
+    QString ChaveEstacao;
+    bool ModoEmail = false;
+
+    Connection &dbt_tec() { return *m_dbt_tec; }
+    SqlDataset &QTEC() { return *m_QTEC; }
+    SqlDataset &Query1() { return *m_Query1; }
+    SqlDataset &Query2() { return *m_Query2; }
+
+    // The connecting phase of the start-up: the identity values, the connection (with the
+    // settings dialog after each failure, as long as the user saves and asks again), the
+    // convergence rates and `QTEC` in the display scope. False when the tables could not be
+    // opened; the user has been told why.
+    bool DataModuleCreate(const QStringList &arguments);
+
+    // Shows the settings dialog on its database page; true when the user saved and wants
+    // another try. Tests replace the dialog.
+    bool ConfiguraTEC();
+    using Configurador = std::function<bool()>;
+    static void SetConfigurador(Configurador configurador);
+
+    // Changes the rows of `QTEC` to the positions LIKE `param` without refreshing the panels
+    // once per row; callers refresh them afterwards (RedrawBotoes or a locate).
+    void RecarregaEscopo(const QString &param);
+
+    // The first row whose position starts with `prefixo` (letter case respected), or the row
+    // whose position equals it; moves the current row. False when there is none.
+    bool LocalizaPosicao(const QString &prefixo, bool exata = false);
+
+    // Opens the convergence rates of the current year; a year without its column counts as
+    // empty rates.
+    void AbreConvergencia();
+    // The current year's convergence rate of a code; nothing when the code has no row.
+    std::optional<QString> ValorConvergencia(const QString &conv) const;
+
+    // Asks the main window to refresh its panels from the current row of `QTEC`.
+    void RedrawBotoes();
+
+    // The station key of the command line: its third argument (after the program) when it is
+    // not blank, untrimmed; else "0.0.0.0".
+    static QString ChaveDaLinhaDeComando(const QStringList &arguments);
+
+    // Hosted installations (database "sardivadb") remember the station's choices in table
+    // `usuariomail`; `column` is "moeda" or "ricms". Anything else, and every error, is ignored.
+    void AtualizaUsuarioMail(const QString &column, const QString &value);
+
+    // Whether the server still answers on the open connection.
+    bool ConexaoAtiva();
+
+signals:
+    // RedrawBotoes: the main window refreshes its panels, buttons and marks.
+    void redesenhaBotoes();
+
+private slots:
+    void QTECAfterScroll();
+
+private:
+    void dbt_tecBeforeConnect(Connection &connection);
+    void ConectaComTentativas();
+    void progresso(int passo, const QString &texto);
+
+    ServerControl m_serverControl;
+    std::unique_ptr<Connection> m_dbt_tec;
+    std::unique_ptr<SqlDataset> m_QTEC;
+    std::unique_ptr<SqlDataset> m_Query1;
+    std::unique_ptr<SqlDataset> m_Query2;
+    QHash<int, QString> m_convergencia; // Cod -> the current year's rate
+    bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
+    bool m_rolagemDesligada = false;    // inside a scope reload
+};
+
+// The single instance, created by the program block.
+extern Tdm1 *dm1;
+
+// Runs before every connection of the browser: the server control of the settings. An
+// installation whose manager program is not there yet starts its server directly, so the
+// browser works on its own.
+void ControleServidor(bool iniciar);

@@ -1,0 +1,584 @@
+#include "browser/Form01.h"
+
+#include "browser/BuscarNCMHelper.h"
+#include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
+#include "browser/PaineisTEC.h"
+#include "browser/PosicaoTEC.h"
+#include "common/RTFTools.h"
+#include "common/VelmTools.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/SqlDataset.h"
+#include "ui_Form01.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+TVelmFormTEC01 *VelmFormTEC01 = nullptr;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("VELMORA");
+
+enum Coluna
+{
+    ColPosicao,
+    ColNaladi,
+    ColDescricao,
+    ColII,
+    ColIPI,
+    ColPIS,
+    ColCOFINS,
+    ColGATT
+};
+
+QString texto(const Dataset &ds, const char *campo)
+{
+    const int i = ds.fieldIndex(QLatin1String(campo));
+    return i < 0 ? QString() : ds.field(QLatin1String(campo)).asString();
+}
+
+QString celula(const Dataset &ds, int row, const char *campo)
+{
+    const int i = ds.fieldIndex(QLatin1String(campo));
+    return i < 0 ? QString() : ds.valueAt(row, i).toString();
+}
+
+// The note-list panels show symbols of a symbol font; these are their Unicode forms.
+QString simbolo(const QString &caractere)
+{
+    if (caractere == QString(kSimboloII))
+        return QStringLiteral("\U0001F4A7");
+    if (caractere == QString(kSimboloIPI))
+        return QStringLiteral("\u2605");
+    if (caractere == QString(kSimboloPIS))
+        return QStringLiteral("\u29EB");
+    return caractere;
+}
+
+} // namespace
+
+TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
+      m_QueryBuscaTEC(std::make_unique<SqlDataset>(dm.dbt_tec()))
+{
+    ui->setupUi(this);
+    if (!VelmFormTEC01)
+        VelmFormTEC01 = this;
+    setWindowTitle(QStringLiteral("TEC - Tarifa Externa Comum"));
+    // The caption strip follows the window's width; it must never widen the window itself.
+    ui->pnTitulos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    montaGrade();
+
+    // The position box edits its own text, key by key: nothing reaches it any other way.
+    ui->posicao->installEventFilter(this);
+    ui->posicao->setContextMenuPolicy(Qt::NoContextMenu);
+    ui->posicao->setAcceptDrops(false);
+    ui->posicao->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui->Edit1->installEventFilter(this);
+    ui->inteira->installEventFilter(this);
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int cursor = ui->Edit1->cursorPosition();
+        ui->Edit1->setText(t.toUpper());
+        ui->Edit1->setCursorPosition(cursor);
+    });
+    connect(ui->btnBusca, &QAbstractButton::clicked, this, &TVelmFormTEC01::btnBuscaClick);
+    connect(ui->SpeedButton1, &QAbstractButton::clicked, this, &TVelmFormTEC01::Teste1Click);
+    addAction(ui->Teste1);
+    connect(ui->Teste1, &QAction::triggered, this, &TVelmFormTEC01::Teste1Click);
+
+    connect(ui->nbFirst, &QAbstractButton::clicked, this,
+            [this] { navega([](SqlDataset &q) { q.first(); }); });
+    connect(ui->nbPrior, &QAbstractButton::clicked, this,
+            [this] { navega([](SqlDataset &q) { q.prior(); }); });
+    connect(ui->nbNext, &QAbstractButton::clicked, this,
+            [this] { navega([](SqlDataset &q) { q.next(); }); });
+    connect(ui->nbLast, &QAbstractButton::clicked, this,
+            [this] { navega([](SqlDataset &q) { q.last(); }); });
+    connect(m_QueryBuscaTEC.get(), &Dataset::afterScroll, this,
+            &TVelmFormTEC01::QueryBuscaTECAfterScroll);
+
+    // The note menu's items act through their buttons, so a disabled button does nothing.
+    const std::pair<QAction *, QAbstractButton *> itens[] = {
+        {ui->II1, ui->ButtonII},
+        {ui->IPI1, ui->ButtonIPI},
+        {ui->PISCOFINS1, ui->ButtonPIS},
+        {ui->ICMS1, ui->ButtonICMS},
+        {ui->CIDE1, ui->ButtonCIDE},
+        {ui->DefesaComercial1, ui->ButtonDUMPING},
+        {ui->TratamentoAdministrativo1, ui->ButtonDECEX},
+        {ui->NVE1, ui->ButtonNVE},
+        {ui->GATTOMC1, ui->ButtonGATT},
+        {ui->SGPC1, ui->ButtonSGPC},
+        {ui->ALADI1, ui->ButtonALADI},
+        {ui->MERCOSUL1, ui->ButtonMercosul},
+        {ui->UnidadedeMedida1, ui->ButtonUM}};
+    for (const auto &[acao, botao] : itens) {
+        QAbstractButton *b = botao;
+        connect(acao, &QAction::triggered, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+
+    for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI})
+        marca->hide();
+
+    connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
+}
+
+TVelmFormTEC01::~TVelmFormTEC01()
+{
+    if (VelmFormTEC01 == this)
+        VelmFormTEC01 = nullptr;
+}
+
+void TVelmFormTEC01::montaGrade()
+{
+    TDBGridPlus *grade = ui->DBGrid1;
+    m_model = new DatasetModel(&m_dm.QTEC(), this);
+    m_model->setColumns({QStringLiteral("posicao"), QStringLiteral("naladi"),
+                         QStringLiteral("descricao"), QStringLiteral("ii"), QStringLiteral("ipi"),
+                         QStringLiteral("pis"), QStringLiteral("confins"), QStringLiteral("gatt")});
+    grade->setModel(m_model);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->horizontalHeader()->hide(); // the caption strip above names the columns
+    grade->verticalHeader()->hide();
+    grade->setDefaultRowHeight(18);
+    grade->setMemoColumns({ColDescricao});
+    grade->setColumnWidth(ColPosicao, 80);
+    grade->setColumnWidth(ColNaladi, 90);
+    grade->setColumnWidth(ColII, 45);
+    grade->setColumnWidth(ColPIS, 46);
+    grade->setColumnWidth(ColCOFINS, 46);
+
+    grade->setOnDrawColumnCell([this](QStyleOptionViewItem &opt, const QModelIndex &index,
+                                      bool selecionadaSemDestaque) {
+        const Dataset &ds = m_dm.QTEC();
+        const int row = index.row();
+        const int tipo = celula(ds, row, "tipo").toInt();
+        switch (index.column()) {
+        case ColPosicao:
+            if (!PosicaoVisivel(tipo))
+                opt.text.clear();
+            break;
+        case ColNaladi:
+            opt.text = NaladiTexto(celula(ds, row, "posicao"), celula(ds, row, "naladi"));
+            opt.displayAlignment = Qt::AlignCenter;
+            opt.font.setBold(true);
+            opt.palette.setColor(QPalette::Text, Qt::blue);
+            break;
+        case ColDescricao:
+            if (const auto fonte = FonteDescricao(tipo)) {
+                opt.font.setBold(fonte->negrito);
+                opt.palette.setColor(QPalette::Text, fonte->cor);
+            }
+            break;
+        case ColII:
+            opt.text =
+                TextoII(opt.text, celula(ds, row, "conv"),
+                        m_dm.ValorConvergencia(celula(ds, row, "conv")), celula(ds, row, "obsex"));
+            opt.displayAlignment = Qt::AlignCenter;
+            break;
+        case ColGATT:
+            opt.font.setBold(true);
+            opt.palette.setColor(QPalette::Text, CorGatt());
+            opt.displayAlignment = Qt::AlignCenter;
+            break;
+        default:
+            opt.displayAlignment = Qt::AlignCenter;
+            break;
+        }
+        if (selecionadaSemDestaque) {
+            opt.backgroundBrush = QColor(Qt::yellow);
+            opt.palette.setColor(QPalette::Text, Qt::black);
+        }
+    });
+
+    // The grid and QTEC share one current row.
+    connect(m_model, &DatasetModel::currentRowChanged, grade, [grade, this](int row) {
+        if (row >= 0 && grade->currentIndex().row() != row)
+            grade->setCurrentIndex(m_model->index(
+                row, grade->currentIndex().column() < 0 ? 0 : grade->currentIndex().column()));
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, grade, [grade, this] {
+        const int row = m_model->currentRow();
+        if (row >= 0)
+            grade->setCurrentIndex(m_model->index(row, 0));
+    });
+    connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_model->setCurrentRow(current.row());
+            });
+}
+
+void TVelmFormTEC01::ajustaLayout()
+{
+    const int largura = qMax(100, LarguraDescricao(width()));
+    ui->DBGrid1->setColumnWidth(ColDescricao, largura);
+    ui->RxSpeedButton4->setFixedWidth(largura);
+}
+
+void TVelmFormTEC01::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ui->inteira->setChecked(true);
+    ajustaLayout();
+    AtualizaPaineis();
+}
+
+void TVelmFormTEC01::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ajustaLayout();
+}
+
+void TVelmFormTEC01::AtualizaPaineis()
+{
+    const SqlDataset &q = m_dm.QTEC();
+    if (!q.isActive() || q.isEmpty())
+        return;
+    // The description column follows the window's width (resizeEvent keeps it).
+    if (ui->DBGrid1->columnWidth(ColDescricao) != qMax(100, LarguraDescricao(width())))
+        ajustaLayout();
+    LinhaPaineis linha;
+    linha.naladi = texto(q, "naladi");
+    linha.obsII = texto(q, "obsii");
+    linha.obsIPI = texto(q, "obsipi");
+    linha.obsPIS = texto(q, "obspis");
+    linha.icms = texto(q, "icms");
+    linha.dumping = texto(q, "dumping");
+    linha.secex = texto(q, "secex");
+    linha.nve = texto(q, "nve");
+    linha.gatt = texto(q, "gatt");
+    linha.sgpc = texto(q, "sgpc");
+    linha.aladi = texto(q, "aladi");
+    linha.mercosul = texto(q, "mercosul");
+    linha.cide = texto(q, "cide");
+    linha.temUM = q.fieldIndex(QStringLiteral("um")) >= 0;
+    linha.um = texto(q, "um");
+    linha.obsTAU = texto(q, "obstau");
+    linha.bk = texto(q, "bk");
+    linha.tipo = texto(q, "tipo").toInt();
+    const EstadoPaineis e = CalculaPaineis(linha);
+
+    ui->RxSpeedButton2->setEnabled(e.naladi);
+    const auto aplica = [](QLabel *painel, QAbstractButton *botao, QAction *acao, const Painel &p,
+                           bool simbolico) {
+        painel->setText(simbolico ? simbolo(p.texto) : p.texto);
+        botao->setEnabled(p.botao);
+        acao->setEnabled(p.botao);
+    };
+    aplica(ui->II, ui->ButtonII, ui->II1, e.II, true);
+    aplica(ui->IPI, ui->ButtonIPI, ui->IPI1, e.IPI, true);
+    aplica(ui->PIS, ui->ButtonPIS, ui->PISCOFINS1, e.PIS, true);
+    aplica(ui->ICMS, ui->ButtonICMS, ui->ICMS1, e.ICMS, false);
+    aplica(ui->DUMPING, ui->ButtonDUMPING, ui->DefesaComercial1, e.DUMPING, false);
+    aplica(ui->DECEX, ui->ButtonDECEX, ui->TratamentoAdministrativo1, e.DECEX, false);
+    aplica(ui->NVE, ui->ButtonNVE, ui->NVE1, e.NVE, false);
+    aplica(ui->GATT, ui->ButtonGATT, ui->GATTOMC1, e.GATT, false);
+    aplica(ui->SGPC, ui->ButtonSGPC, ui->SGPC1, e.SGPC, false);
+    aplica(ui->ALADI, ui->ButtonALADI, ui->ALADI1, e.ALADI, false);
+    aplica(ui->MERCOSUL, ui->ButtonMercosul, ui->MERCOSUL1, e.MERCOSUL, false);
+    aplica(ui->CIDE, ui->ButtonCIDE, ui->CIDE1, e.CIDE, false);
+    if (e.umAplica)
+        aplica(ui->UM, ui->ButtonUM, ui->UnidadedeMedida1, e.UM, false);
+    ui->AnimBK->setVisible(e.animBK);
+    ui->AnimBIT->setVisible(e.animBIT);
+    ui->ExII->setVisible(e.exII);
+    ui->ExIpi->setVisible(e.exIpi);
+    ui->EXGatt->setVisible(e.exGatt);
+    ui->ExTIPI->hide();
+    ui->DBText1->setText(texto(q, "posicao"));
+}
+
+bool TVelmFormTEC01::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->posicao) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                posicaoColar(QApplication::clipboard()->text());
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                posicaoKeyDown(key->key());
+                return true;
+            }
+            if (key->key() == Qt::Key_Backspace) {
+                posicaoKeyPress(kBackspace);
+                return true;
+            }
+            // Moving about and leaving the box stay the box's own.
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                key->key() == Qt::Key_Left || key->key() == Qt::Key_Right ||
+                key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+                return false;
+            const QString t = key->text();
+            if (t.size() == 1 && t.at(0).isPrint())
+                posicaoKeyPress(t.at(0));
+            return true;
+        }
+        case QEvent::ShortcutOverride: {
+            // The box keeps Paste; the window's shortcuts (Ctrl+A to Ctrl+N) work from it.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                key->accept();
+                return true;
+            }
+            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+                key->ignore();
+                return true;
+            }
+            break;
+        }
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::DragEnter:
+            return true;
+        case QEvent::FocusIn:
+            posicaoEnter();
+            break;
+        case QEvent::MouseButtonPress:
+            posicaoClick();
+            break;
+        case QEvent::MouseButtonRelease:
+            // The middle button would paste the selection.
+            return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+        default:
+            break;
+        }
+    } else if (watched == ui->Edit1) {
+        if (event->type() == QEvent::FocusIn)
+            Edit1Enter();
+        else if (event->type() == QEvent::MouseButtonPress)
+            ui->Edit1->clear();
+        else if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                btnBuscaClick();
+                return true;
+            }
+        }
+    } else if (watched == ui->inteira && event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent *>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            btnBuscaClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TVelmFormTEC01::posicaoKeyPress(QChar key)
+{
+    if (m_RestaurandoPosicao)
+        return;
+    if (isVisible() && !isMaximized())
+        showMaximized();
+    ui->posicao->setText(EditaPosicao(ui->posicao->text(), key));
+    localizaDigitado();
+}
+
+void TVelmFormTEC01::posicaoColar(const QString &text)
+{
+    if (m_RestaurandoPosicao)
+        return;
+    ui->posicao->setText(ColaPosicao(ui->posicao->text(), text));
+    localizaDigitado();
+}
+
+void TVelmFormTEC01::localizaDigitado()
+{
+    const QString texto = ui->posicao->text();
+    try {
+        const int exibe = LeExibe(
+            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2")));
+        if (const auto param = RecargaDigitando(exibe, texto)) {
+            m_dm.RecarregaEscopo(*param);
+            m_dm.RedrawBotoes();
+        }
+        ui->DBGrid1->viewport()->update();
+        if (m_dm.LocalizaPosicao(texto)) {
+            m_UltimaPosicao = texto;
+            if (isVisible() && !isMaximized())
+                showMaximized();
+            return;
+        }
+        if (!FaltaReportavel(exibe, texto))
+            return;
+        Dialogs::warning(this, kTitulo, QStringLiteral("Posição não encontrada!"));
+        m_RestaurandoPosicao = true;
+        ui->posicao->setText(m_UltimaPosicao);
+        m_RestaurandoPosicao = false;
+    } catch (const TecError &e) {
+        falhou(e);
+    }
+}
+
+void TVelmFormTEC01::posicaoKeyDown(int key)
+{
+    if (key == Qt::Key_Delete)
+        Dialogs::warning(
+            this, kTitulo,
+            QStringLiteral("Para apagar a posição, por favor utilize a tecla backspace."));
+}
+
+void TVelmFormTEC01::posicaoEnter()
+{
+    ui->Edit1->clear();
+    ui->lbOcorrencia->clear();
+    m_dm.Query1().close();
+}
+
+void TVelmFormTEC01::posicaoClick()
+{
+    ui->posicao->clear();
+}
+
+void TVelmFormTEC01::Edit1Enter()
+{
+    ui->posicao->clear();
+}
+
+void TVelmFormTEC01::Teste1Click()
+{
+    ui->lbOcorrencia->clear();
+    ui->inteira->setChecked(false);
+    ui->posicao->clear();
+    ui->Edit1->clear();
+}
+
+void TVelmFormTEC01::RelocalizarPosicao(const QString &position)
+{
+    try {
+        m_dm.RecarregaEscopo(position.left(2) + QLatin1Char('%'));
+        if (!m_dm.LocalizaPosicao(position, true))
+            m_dm.RedrawBotoes();
+    } catch (const TecError &e) {
+        falhou(e);
+    }
+}
+
+void TVelmFormTEC01::btnBuscaClick()
+{
+    SelecionaLocal2(ui->Edit1->text());
+}
+
+void TVelmFormTEC01::SelecionaLocal2(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool espera = true;
+    const auto restaura = [&espera] {
+        if (espera)
+            QApplication::restoreOverrideCursor();
+        espera = false;
+    };
+    const auto fim = qScopeGuard([&restaura] {
+        QCoreApplication::processEvents();
+        restaura();
+    });
+    ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
+    QString palavra = text;
+    RemoveAcentos(palavra);
+    palavra = palavra.trimmed();
+    try {
+        m_QueryBuscaTEC->close();
+        const LikeWhere where = ui->inteira->isChecked() ? SelecionarPalavraInteira(palavra)
+                                                         : SelecionarInicio(palavra);
+        // The condition holds only placeholders, numbered here for the dataset's binding.
+        QString condicao;
+        condicao.reserve(where.condicao.size() + where.padroes.size() * 6);
+        int n = 0;
+        for (const QChar c : where.condicao) {
+            if (c == QLatin1Char('?'))
+                condicao += QStringLiteral(":p%1").arg(n++);
+            else
+                condicao += c;
+        }
+        m_QueryBuscaTEC->setSql(QStringLiteral("SELECT * FROM tec WHERE ") + condicao +
+                                QStringLiteral(" ORDER BY posicao, tipo, ant"));
+        for (int i = 0; i < where.padroes.size(); ++i)
+            m_QueryBuscaTEC->setParam(QStringLiteral("p%1").arg(i), where.padroes[i]);
+        m_QueryBuscaTEC->open();
+        if (m_QueryBuscaTEC->isEmpty()) {
+            ui->lbOcorrencia->clear();
+            ui->Edit1->clear();
+            restaura();
+            Dialogs::warning(
+                this, kTitulo,
+                QStringLiteral("Descrição não encontrada.\r\n"
+                               "Por favor tente as seguintes opções:\r\n"
+                               "1 - Caso a palavra esteja no singular pesquise com a palavra no "
+                               "plural\r\n"
+                               "2 - Caso a palavra esteja no plural pesquise com a palavra no "
+                               "singular\r\n"
+                               "3 - Selecione a opção \"%1\"")
+                    .arg(ui->inteira->text().remove(QLatin1Char('&'))));
+        }
+        // Opening moved to the first result, which ran QueryBuscaTECAfterScroll.
+    } catch (const TecError &e) {
+        restaura();
+        falhou(e);
+    }
+}
+
+void TVelmFormTEC01::QueryBuscaTECAfterScroll()
+{
+    SqlDataset &busca = *m_QueryBuscaTEC;
+    ui->lbOcorrencia->clear();
+    if (!busca.isActive() || busca.isEmpty())
+        return;
+    try {
+        m_dm.QTEC().locate(QStringLiteral("cod"), busca.field(QStringLiteral("cod")).asInteger());
+    } catch (const TecError &e) {
+        falhou(e);
+    }
+    ui->lbOcorrencia->setText(
+        QStringLiteral("Ocorrência %1 de %2").arg(busca.recNo()).arg(busca.recordCount()));
+}
+
+void TVelmFormTEC01::navega(void (*move)(SqlDataset &))
+{
+    if (isVisible() && !isMaximized())
+        showMaximized();
+    if (m_QueryBuscaTEC->isActive())
+        move(*m_QueryBuscaTEC);
+}
+
+void TVelmFormTEC01::falhou(const TecError &error)
+{
+    QApplication::restoreOverrideCursor();
+    if (m_dm.ConexaoAtiva()) {
+        Dialogs::warning(this, kTitulo, error.message());
+        return;
+    }
+    Dialogs::warning(this, kTitulo,
+                     QStringLiteral("A conexão com o Servidor foi perdida.\n"
+                                    "Verifique se as configurações estão corretas e o PELLARO "
+                                    "está ativo.\n\n") +
+                         error.message());
+    m_dm.dbt_tec().disconnect();
+    if (!m_dm.ConfiguraTEC())
+        return;
+    try {
+        // The next connect re-reads the settings just saved.
+        m_dm.AbreConvergencia();
+        const QString param = m_dm.QTEC().param(QStringLiteral("param_posic")).toString();
+        m_dm.RecarregaEscopo(param);
+        m_dm.RedrawBotoes();
+    } catch (const TecError &again) {
+        Dialogs::warning(this, kTitulo, again.message());
+    }
+}

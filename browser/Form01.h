@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+namespace Ui {
+class TVelmFormTEC01;
+}
+class DatasetModel;
+class SqlDataset;
+class Tdm1;
+class TecError;
+
+// The main window: the tariff grid over `dm1.QTEC`, the rate panels and note buttons of its
+// current row, the lookup by code (`posicao`) and the description search (`Edit1`).
+class TVelmFormTEC01 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TVelmFormTEC01(Tdm1 &dm, QWidget *parent = nullptr);
+    ~TVelmFormTEC01() override;
+
+    // The refresh of the panels, buttons and marks from the current row of QTEC.
+    void AtualizaPaineis();
+
+    // Goes to a position from another window: its chapter, then the exact line.
+    void RelocalizarPosicao(const QString &position);
+
+    // Runs a description search with the box's mode.
+    void SelecionaLocal2(const QString &text);
+
+    SqlDataset &QueryBuscaTEC() { return *m_QueryBuscaTEC; }
+    const QString &UltimaPosicao() const { return m_UltimaPosicao; }
+
+public slots:
+    void posicaoKeyPress(QChar key);
+    void posicaoKeyDown(int key);
+    void posicaoColar(const QString &text);
+    void posicaoEnter();
+    void posicaoClick();
+    void Teste1Click();
+    void Edit1Enter();
+    void btnBuscaClick();
+    void QueryBuscaTECAfterScroll();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void montaGrade();
+    void ajustaLayout();
+    void localizaDigitado();
+    // One error policy for what the user triggers: cursor back, the message, and, when the
+    // server is gone, the settings dialog for another try.
+    void falhou(const TecError &error);
+    void navega(void (*move)(SqlDataset &));
+
+    std::unique_ptr<Ui::TVelmFormTEC01> ui;
+    Tdm1 &m_dm;
+    DatasetModel *m_model = nullptr; // owned by the window
+    std::unique_ptr<SqlDataset> m_QueryBuscaTEC;
+    QString m_UltimaPosicao;
+    bool m_RestaurandoPosicao = false;
+};
+
+extern TVelmFormTEC01 *VelmFormTEC01;

@@ -1,0 +1,58 @@
+#include "browser/GradeTEC.h"
+
+bool PosicaoVisivel(int tipo)
+{
+    switch (tipo) {
+    case 0:
+    case 30:
+    case 40:
+    case 41:
+    case 42:
+    case 50:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::optional<FonteLinha> FonteDescricao(int tipo)
+{
+    switch (tipo) {
+    case 0:
+        return FonteLinha{true, Qt::red};
+    case 1:
+        return FonteLinha{true, QColor(128, 0, 0)};
+    case 2:
+    case 3:
+    case 30:
+    case 43:
+        return FonteLinha{false, Qt::black};
+    case 40:
+        return FonteLinha{true, CorGatt()};
+    case 50:
+        return FonteLinha{true, Qt::blue};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString NaladiTexto(const QString &posicao, const QString &naladi)
+{
+    if (naladi.size() == 1 || naladi.size() == 2)
+        return posicao.left(7) + QLatin1Char('.') + naladi;
+    return naladi;
+}
+
+QString ColunaAnoConv(const QDate &hoje)
+{
+    return QLatin1Char('x') +
+           QString::number(hoje.year()).rightJustified(4, QLatin1Char('0')).mid(1, 3);
+}
+
+QString TextoII(const QString &ii, const QString &conv, const std::optional<QString> &valorAno,
+                const QString &obsex)
+{
+    if (conv.isEmpty() || !valorAno)
+        return ii;
+    return valorAno->trimmed().isEmpty() ? obsex : *valorAno;
+}

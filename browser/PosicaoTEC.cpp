@@ -1,0 +1,86 @@
+#include "browser/PosicaoTEC.h"
+
+namespace {
+
+constexpr int kTamanhoCodigo = 10; // "dddd.dd.dd"
+
+QString semPontoFinal(QString texto)
+{
+    // A text of 5 or 8 characters would end with a dot.
+    if (texto.size() == 5 || texto.size() == 8)
+        texto.chop(1);
+    return texto;
+}
+
+} // namespace
+
+QString EditaPosicao(const QString &texto, QChar tecla)
+{
+    QString novo = texto;
+    if (tecla == kBackspace || tecla == QLatin1Char('.')) {
+        novo.chop(1);
+    } else if (tecla >= QLatin1Char('0') && tecla <= QLatin1Char('9')) {
+        if (novo.size() >= kTamanhoCodigo)
+            return novo;
+        if (novo.size() == 4 || novo.size() == 7)
+            novo += QLatin1Char('.');
+        novo += tecla;
+    }
+    return semPontoFinal(novo);
+}
+
+QString ColaPosicao(const QString &texto, const QString &colado)
+{
+    QString novo = texto;
+    for (const QChar c : colado) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            novo = EditaPosicao(novo, c);
+    }
+    return novo;
+}
+
+std::optional<QString> RecargaDigitando(int exibe, const QString &texto)
+{
+    const qsizetype n = texto.size();
+    switch (exibe) {
+    case 0:
+        if (n == 2)
+            return texto + QLatin1Char('%');
+        break;
+    case 1:
+        if (n == 2 || n == 4)
+            return texto + QLatin1Char('%');
+        break;
+    case 2:
+        if (n == 2)
+            return QStringLiteral("%");
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool FaltaReportavel(int exibe, const QString &texto)
+{
+    return !((exibe == 0 || exibe == 1) && texto.size() < 2);
+}
+
+QString ParametroInicial(int exibe)
+{
+    switch (exibe) {
+    case 1:
+        return QStringLiteral("0101%");
+    case 2:
+        return QStringLiteral("%");
+    default:
+        return QStringLiteral("01%");
+    }
+}
+
+int LeExibe(const QString &valor)
+{
+    bool ok = false;
+    const int exibe = valor.trimmed().toInt(&ok);
+    return ok ? exibe : 2;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+// The rules of the position box: the box writes the dots of an NCM code itself, so whatever
+// reaches it, its text is always a prefix of "dddd.dd.dd" and never ends with a dot.
+
+// Backspace as the box receives it.
+inline constexpr QChar kBackspace = QChar(8);
+
+// The text after one key: Backspace or "." remove the last character (and a dot left at the end),
+// a digit is appended with the dots the code needs, anything else changes nothing.
+QString EditaPosicao(const QString &texto, QChar tecla);
+
+// Pasted text typed into the box: only its digits count, each as if typed.
+QString ColaPosicao(const QString &texto, const QString &colado);
+
+// The display scope (`CORVANE` `Exibe`): what `param_posic` becomes once the typed text has
+// its length, or nothing when that length reloads nothing.
+std::optional<QString> RecargaDigitando(int exibe, const QString &texto);
+
+// Whether a text that is not in the loaded rows counts as a miss. Under the chapter and heading
+// scopes a first digit cannot be found before the reload at two characters brings its chapter,
+// so it is not one.
+bool FaltaReportavel(int exibe, const QString &texto);
+
+// `param_posic` at start and after a settings change.
+QString ParametroInicial(int exibe);
+
+// `Exibe` as a number; a value that is not one counts as the whole tariff (2).
+int LeExibe(const QString &valor);

@@ -1,0 +1,201 @@
+#include "common/DBGridPlus.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+
+constexpr int kWrapMargin = 8; // a wrapped row is its text's height plus this
+
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit GridDelegate(TDBGridPlus *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        m_grid->prepareCell(*option, index);
+    }
+
+private:
+    TDBGridPlus *m_grid;
+};
+
+Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
+{
+    return keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+}
+
+} // namespace
+
+TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
+{
+    setItemDelegate(new GridDelegate(this)); // owned by the grid
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setWordWrap(false);
+}
+
+void TDBGridPlus::setDrawMemo(TDrawMemo mode)
+{
+    m_drawMemo = mode;
+    viewport()->update();
+}
+
+void TDBGridPlus::setMemoColumns(const QSet<int> &columns)
+{
+    m_memoColumns = columns;
+    viewport()->update();
+}
+
+void TDBGridPlus::setResizebleCol(int column)
+{
+    m_resizebleCol = column;
+    viewport()->update();
+}
+
+bool TDBGridPlus::isWrapped(int column) const
+{
+    return m_drawMemo == gedmYes && model() &&
+           (m_memoColumns.contains(column) || (m_resizebleCol >= 0 && column == m_resizebleCol));
+}
+
+void TDBGridPlus::setDefaultRowHeight(int height)
+{
+    if (height > 0)
+        verticalHeader()->setDefaultSectionSize(height);
+    if (horizontalHeader()->isVisible()) {
+        const QFontMetrics fm(horizontalHeader()->font());
+        horizontalHeader()->setFixedHeight(fm.boundingRect(QStringLiteral("Wg")).height() + 4);
+    }
+}
+
+void TDBGridPlus::setRowSizingAllowed(bool allowed)
+{
+    verticalHeader()->setSectionResizeMode(allowed ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void TDBGridPlus::prepareCell(QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (isWrapped(index.column())) {
+        option.features |= QStyleOptionViewItem::WrapText;
+        option.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+    }
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    bool highlighted = selected && hasFocus();
+    if (m_changeDrawing)
+        m_changeDrawing(index.column(), index.row(), highlighted);
+    const bool selectedNotHighlighted = selected && !highlighted;
+    if (!highlighted)
+        option.state &= ~QStyle::State_Selected;
+    if (m_drawColumnCell)
+        m_drawColumnCell(option, index, selectedNotHighlighted);
+}
+
+bool TDBGridPlus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != horizontalHeader()->viewport())
+        return QTableView::eventFilter(watched, event);
+    QHeaderView *header = horizontalHeader();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const int column = header->logicalIndexAt(mouse->position().toPoint());
+        if (column >= 0 && relevantKeys(mouse->modifiers()) != m_nativeClick) {
+            m_pending = {column, mouse->button(), relevantKeys(mouse->modifiers())};
+            return true; // the grid's own title handling is skipped
+        }
+        m_pending = {};
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_pending.column >= 0) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint pos = mouse->position().toPoint();
+            if (!header->viewport()->rect().contains(pos) ||
+                header->logicalIndexAt(pos) != m_pending.column)
+                m_pending = {};
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_pending.column >= 0) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint pos = mouse->position().toPoint();
+            const PendingClick click = m_pending;
+            m_pending = {};
+            if (header->viewport()->rect().contains(pos) &&
+                header->logicalIndexAt(pos) == click.column) {
+                emit ColumnClick(click.column, click.button, click.keys, pos);
+                if (click.button == Qt::LeftButton)
+                    emit ColumnLeftClick(click.column, click.keys, pos);
+                else if (click.button == Qt::RightButton)
+                    emit ColumnRightClick(click.column, click.keys, pos);
+                else if (click.button == Qt::MiddleButton)
+                    emit ColumnMiddleClick(click.column, click.keys, pos);
+            }
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void TDBGridPlus::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    // Rows take their wrapped text's height as they come into view; fitting the whole
+    // tariff up front would measure every row.
+    if (!m_fitQueued && m_drawMemo == gedmYes &&
+        (!m_memoColumns.isEmpty() || m_resizebleCol >= 0)) {
+        m_fitQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_fitQueued = false;
+            fitVisibleRows();
+        });
+    }
+}
+
+int TDBGridPlus::wrappedHeight(int row) const
+{
+    int height = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (!isWrapped(column) || isColumnHidden(column))
+            continue;
+        const QModelIndex index = model()->index(row, column);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(0, 0, columnWidth(column), rowHeight(row));
+        option.text = index.data().toString();
+        prepareCell(option, index);
+        const QFontMetrics fm(option.font);
+        const QRect text = fm.boundingRect(QRect(0, 0, qMax(1, columnWidth(column) - 4), 100000),
+                                           Qt::TextWordWrap, option.text);
+        height = qMax(height, text.height() + kWrapMargin);
+    }
+    return height;
+}
+
+void TDBGridPlus::fitVisibleRows()
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    const int first = rowAt(0);
+    int last = rowAt(viewport()->height() - 1);
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = model()->rowCount() - 1;
+    for (int row = first; row <= last; ++row) {
+        const int height = wrappedHeight(row);
+        if (height > 0 && height != rowHeight(row))
+            setRowHeight(row, height);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QSet>
+#include <QTableView>
+#include <functional>
+
+class QStyleOptionViewItem;
+
+// The data grid of the browser's and the calculator's windows: title clicks reported per mouse
+// button, and word-wrapped memo columns whose rows take the height of their text.
+class TDBGridPlus : public QTableView
+{
+    Q_OBJECT
+public:
+    enum TDrawMemo
+    {
+        gedmNo,
+        gedmYes
+    };
+
+    explicit TDBGridPlus(QWidget *parent = nullptr);
+
+    // The modifier keys under which a title click keeps the grid's ordinary behaviour.
+    void setNativeClick(Qt::KeyboardModifiers keys) { m_nativeClick = keys; }
+    Qt::KeyboardModifiers NativeClick() const { return m_nativeClick; }
+
+    void setDrawMemo(TDrawMemo mode);
+    TDrawMemo DrawMemo() const { return m_drawMemo; }
+    // The columns whose fields are memos (drawn wrapped).
+    void setMemoColumns(const QSet<int> &columns);
+    // One more column drawn like a memo column; -1 for none.
+    void setResizebleCol(int column);
+    int ResizebleCol() const { return m_resizebleCol; }
+    bool isWrapped(int column) const;
+
+    // Height of data rows; 0 leaves it. The title row fits its font either way.
+    void setDefaultRowHeight(int height);
+    void setRowSizingAllowed(bool allowed);
+    int CurrentColumn() const { return currentIndex().column(); }
+
+    // Before a cell is drawn: whether it shows highlighted, starting from the grid's own
+    // decision (selected while the grid has the focus).
+    using ChangeDrawing = std::function<void(int column, int row, bool &highlighted)>;
+    void setOnChangeDrawing(ChangeDrawing handler) { m_changeDrawing = std::move(handler); }
+    // After the grid has prepared a cell: the form may change its text, font and colours.
+    // `selectedNotHighlighted` tells a selected cell that is drawn without highlight.
+    using DrawColumnCell = std::function<void(
+        QStyleOptionViewItem &option, const QModelIndex &index, bool selectedNotHighlighted)>;
+    void setOnDrawColumnCell(DrawColumnCell handler) { m_drawColumnCell = std::move(handler); }
+
+    // Used by the grid's delegate.
+    void prepareCell(QStyleOptionViewItem &option, const QModelIndex &index) const;
+
+signals:
+    void ColumnClick(int index, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint pos);
+    void ColumnLeftClick(int index, Qt::KeyboardModifiers keys, QPoint pos);
+    void ColumnRightClick(int index, Qt::KeyboardModifiers keys, QPoint pos);
+    void ColumnMiddleClick(int index, Qt::KeyboardModifiers keys, QPoint pos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void fitVisibleRows();
+    int wrappedHeight(int row) const;
+
+    struct PendingClick
+    {
+        int column = -1;
+        Qt::MouseButton button = Qt::NoButton;
+        Qt::KeyboardModifiers keys;
+    };
+
+    Qt::KeyboardModifiers m_nativeClick;
+    TDrawMemo m_drawMemo = gedmYes;
+    QSet<int> m_memoColumns;
+    int m_resizebleCol = -1;
+    PendingClick m_pending;
+    bool m_fitQueued = false;
+    ChangeDrawing m_changeDrawing;
+    DrawColumnCell m_drawColumnCell;
+};

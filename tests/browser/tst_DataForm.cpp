@@ -1,0 +1,219 @@
+#include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
+#include "common/Cripto.h"
+#include "common/VelmTools.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTest>
+
+class tst_DataForm : public QObject
+{
+    Q_OBJECT
+
+    QString m_port;
+
+    // The test server is not the installation's local one to start or stop.
+    static void semControle(bool) {}
+
+private slots:
+    void initTestCase()
+    {
+        DialogScript dialogs; // the new settings file is announced
+        TestServer::instance();
+        m_port = ReadIni("DATABASE", "Port", {});
+    }
+    void init()
+    {
+        GravaIni("DATABASE", "Port", m_port);
+        Tdm1::SetConfigurador({});
+    }
+
+    void chaveEstacao_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("chave");
+        QTest::newRow("no arguments") << QStringList{"Velmora"} << "0.0.0.0";
+        QTest::newRow("only two") << QStringList{"Velmora", "a", "b"} << "0.0.0.0";
+        QTest::newRow("blank third") << QStringList{"Velmora", "a", "b", "   "} << "0.0.0.0";
+        QTest::newRow("third kept untrimmed")
+            << QStringList{"Velmora", "a", "b", " 10.0.0.7 "} << " 10.0.0.7 ";
+    }
+    void chaveEstacao()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, chave);
+        QCOMPARE(Tdm1::ChaveDaLinhaDeComando(args), chave);
+    }
+
+    void escopoInicial_data()
+    {
+        QTest::addColumn<QString>("exibe");
+        QTest::addColumn<QString>("prefixo"); // every row starts with it
+        QTest::addColumn<bool>("todos");      // the whole tariff
+        QTest::newRow("chapter") << "0"
+                                 << "01" << false;
+        QTest::newRow("heading") << "1"
+                                 << "0101" << false;
+        QTest::newRow("whole tariff") << "2"
+                                      << "" << true;
+        QTest::newRow("other number: design value") << "7"
+                                                    << "01" << false;
+        QTest::newRow("not a number: whole tariff") << "x"
+                                                    << "" << true;
+    }
+    void escopoInicial()
+    {
+        QFETCH(QString, exibe);
+        QFETCH(QString, prefixo);
+        QFETCH(bool, todos);
+        GravaIni("CORVANE", "Exibe", exibe);
+        Tdm1 dm(nullptr, semControle);
+        DialogScript dialogs;
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QVERIFY(dialogs.seen().isEmpty());
+        SqlDataset &q = dm.QTEC();
+        QVERIFY(!q.isEmpty());
+        bool outroCapitulo = false;
+        for (q.first(); !q.eof(); q.next()) {
+            const QString pos = q.field("posicao").asString();
+            QVERIFY2(pos.startsWith(prefixo), qPrintable(pos));
+            outroCapitulo |= !pos.startsWith("01");
+        }
+        QCOMPARE(outroCapitulo, todos);
+        QCOMPARE(dm.ChaveEstacao, QStringLiteral("0.0.0.0"));
+    }
+
+    void localizaComoAVarredura()
+    {
+        GravaIni("CORVANE", "Exibe", "2");
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        SqlDataset &q = dm.QTEC();
+        QStringList textos{"", "9", "0101.3", "8471.30.19", "8471.30.2", "99"};
+        for (int row = 0; row < q.recordCount(); ++row) {
+            const QString pos = q.valueAt(row, q.fieldIndex("posicao")).toString();
+            for (int n = 1; n <= pos.size(); ++n)
+                textos << pos.left(n);
+        }
+        for (const QString &texto : std::as_const(textos)) {
+            for (const bool exata : {false, true}) {
+                q.first();
+                const bool achou = dm.LocalizaPosicao(texto, exata);
+                const int onde = q.recNo();
+                q.first();
+                const bool varredura = q.locate(
+                    "posicao", texto, exata ? Dataset::LocateOptions() : Dataset::PartialKey);
+                QCOMPARE(achou, varredura);
+                if (achou)
+                    QCOMPARE(onde, q.recNo());
+            }
+        }
+    }
+
+    void convergenciaDoAno()
+    {
+        Tdm1 dm(nullptr, semControle);
+        dm.AbreConvergencia();
+        // Fixture: code 1 has a rate in every year, code 2 none after 2019.
+        QCOMPARE(dm.ValorConvergencia("1").value_or("?"), QStringLiteral("4"));
+        QCOMPARE(dm.ValorConvergencia("2").value_or("?"), QString());
+        QVERIFY(!dm.ValorConvergencia("99"));
+        QVERIFY(!dm.ValorConvergencia(""));
+    }
+
+    void anoSemColunaContaComoVazio()
+    {
+        const QString coluna = ColunaAnoConv(QDate::currentDate());
+        TestServer::instance().exec("ALTER TABLE convergencia DROP COLUMN " + coluna);
+        Tdm1 dm(nullptr, semControle);
+        DialogScript dialogs;
+        GravaIni("CORVANE", "Exibe", "2");
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QVERIFY(dialogs.seen().isEmpty());
+        QCOMPARE(dm.ValorConvergencia("1").value_or("?"), QString());
+        QCOMPARE(TextoII("0", "1", dm.ValorConvergencia("1"), "EX"), QStringLiteral("EX"));
+        TestServer::instance().resetDatabase();
+    }
+
+    void usuarioMailSoNaInstalacaoHospedada()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("CREATE DATABASE IF NOT EXISTS sardivadb");
+        server.exec("CREATE TABLE IF NOT EXISTS sardivadb.usuariomail LIKE tec.usuariomail");
+        server.exec("DELETE FROM sardivadb.usuariomail");
+        server.exec("INSERT INTO sardivadb.usuariomail (usuario, moeda, ricms) VALUES "
+                    "('10.0.0.7', '790', 'SP')");
+        for (const char *host : {"localhost", "127.0.0.1"})
+            server.exec(
+                QStringLiteral("GRANT ALL ON sardivadb.* TO '%1'@'%2'").arg(server.user(), host));
+        server.exec("DELETE FROM tec.usuariomail");
+        server.exec("INSERT INTO tec.usuariomail (usuario, moeda) VALUES ('10.0.0.7', '790')");
+        const auto moeda = [&](const QString &base) {
+            QSqlQuery q(server.connection());
+            q.exec("SELECT moeda FROM " + base + ".usuariomail");
+            return q.next() ? q.value(0).toString() : QString();
+        };
+
+        Tdm1 local(nullptr, semControle);
+        local.ChaveEstacao = "10.0.0.7";
+        local.AtualizaUsuarioMail("moeda", "220");
+        QCOMPARE(moeda("tec"), QStringLiteral("790")); // not a hosted installation
+
+        const QString base = ReadIni("DATABASE", "Base", {});
+        GravaIni("DATABASE", "Base", EnCript("sardivadb", kChaveConfig));
+        Tdm1 hospedada(nullptr, semControle);
+        hospedada.ChaveEstacao = "10.0.0.7";
+        hospedada.AtualizaUsuarioMail("moeda = 'x', ricms", "220"); // not a known column
+        QCOMPARE(moeda("sardivadb"), QStringLiteral("790"));
+        hospedada.AtualizaUsuarioMail("moeda", "220");
+        QCOMPARE(moeda("sardivadb"), QStringLiteral("220"));
+        GravaIni("DATABASE", "Base", base);
+    }
+
+    void servidorForaOUsuarioCorrige()
+    {
+        GravaIni("DATABASE", "Port", "1"); // nothing listens there
+        int dialogos = 0;
+        Tdm1::SetConfigurador([&] {
+            ++dialogos;
+            GravaIni("DATABASE", "Port", m_port); // the user corrects the settings and saves
+            return true;
+        });
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        QCOMPARE(dialogos, 1);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().at(0).startsWith(
+            "Não foi possível estabelecer conexão com o Servidor.\n"
+            "Verifique se as configurações estão corretas e o PELLARO está ativo."));
+        QVERIFY(dm.dbt_tec().isConnected());
+        QVERIFY(!dm.QTEC().isEmpty());
+    }
+
+    void servidorForaOUsuarioDesiste()
+    {
+        GravaIni("DATABASE", "Port", "1");
+        int dialogos = 0;
+        Tdm1::SetConfigurador([&] {
+            ++dialogos;
+            return false;
+        });
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(!dm.DataModuleCreate({"Velmora"}));
+        QCOMPARE(dialogos, 1);
+        // The connection failure, then why the tables could not be opened: never silent.
+        QCOMPARE(dialogs.seen().size(), 2);
+        QVERIFY(dialogs.texts().at(1).startsWith("Não foi possível abrir as tabelas do sistema."));
+        QVERIFY(!dm.dbt_tec().isConnected());
+    }
+};
+
+QTEST_MAIN(tst_DataForm)
+#include "tst_DataForm.moc"

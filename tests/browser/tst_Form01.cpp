@@ -1,0 +1,327 @@
+#include "browser/DataForm.h"
+#include "browser/Form01.h"
+#include "common/VelmTools.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+class tst_Form01 : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Tdm1> dm;
+    std::unique_ptr<TVelmFormTEC01> form;
+
+    template <typename T> T *w(const char *name) const
+    {
+        T *widget = form->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QLineEdit *posicao() const { return w<QLineEdit>("posicao"); }
+    QString atual() const { return dm->QTEC().field("posicao").asString(); }
+
+    void abre(const QString &exibe)
+    {
+        form.reset();
+        dm.reset();
+        GravaIni("CORVANE", "Exibe", exibe);
+        dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
+        QVERIFY(dm->DataModuleCreate({"Velmora"}));
+        form = std::make_unique<TVelmFormTEC01>(*dm);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        posicao()->setFocus();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DialogScript dialogs; // the new settings file is announced
+        TestServer::instance();
+    }
+    void init() { abre("2"); }
+    void cleanup()
+    {
+        form.reset();
+        dm.reset();
+    }
+
+    void digitaCodigoCompleto()
+    {
+        DialogScript dialogs;
+        QTest::keyClicks(posicao(), "01012100");
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
+        QVERIFY(dialogs.seen().isEmpty());
+        QCOMPARE(atual(), QStringLiteral("0101.21.00"));
+        QCOMPARE(form->UltimaPosicao(), QStringLiteral("0101.21.00"));
+        // The grid is on the same line.
+        auto *grade = w<QTableView>("DBGrid1");
+        QCOMPARE(grade->currentIndex().row(), dm->QTEC().recNo() - 1);
+        // Panels of 0101.21.00: ICMS one blank, GATT 35, SGPC 20, NVE "SIM", ALADI, unit UN.
+        QVERIFY(w<QAbstractButton>("ButtonICMS")->isEnabled());
+        QCOMPARE(w<QLabel>("ICMS")->text(), QStringLiteral(" "));
+        QCOMPARE(w<QLabel>("GATT")->text(), QStringLiteral("35"));
+        QVERIFY(w<QAbstractButton>("ButtonGATT")->isEnabled());
+        QVERIFY(w<QAbstractButton>("ButtonNVE")->isEnabled());
+        QVERIFY(w<QAbstractButton>("ButtonALADI")->isEnabled());
+        QVERIFY(!w<QAbstractButton>("ButtonDUMPING")->isEnabled());
+        QVERIFY(!w<QAbstractButton>("ButtonCIDE")->isEnabled());
+        QCOMPARE(w<QLabel>("UM")->text(), QStringLiteral("UN"));
+        QCOMPARE(w<QLabel>("DBText1")->text(), QStringLiteral("0101.21.00"));
+
+        // Moving in the grid refreshes the panels: 0102.21.10 has trade defence.
+        QVERIFY(dm->QTEC().locate("posicao", "0102.21.10"));
+        QCOMPARE(w<QLabel>("DUMPING")->text(), QStringLiteral("Antidumping"));
+        QVERIFY(w<QAbstractButton>("ButtonDUMPING")->isEnabled());
+        QVERIFY(!w<QAbstractButton>("ButtonNVE")->isEnabled());
+        // A one-character note list opens nothing.
+        QVERIFY(dm->QTEC().locate("posicao", "0102.21.90"));
+        QVERIFY(!w<QAbstractButton>("ButtonII")->isEnabled());
+        QCOMPARE(w<QLabel>("II")->text(), QString());
+        QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
+        QVERIFY(w<QAbstractButton>("ButtonII")->isEnabled());
+        QVERIFY(!w<QLabel>("II")->text().isEmpty());
+    }
+
+    void atalhoDeNotaSoComBotaoHabilitado()
+    {
+        QSignalSpy icms(w<QAbstractButton>("ButtonICMS"), &QAbstractButton::clicked);
+        QTest::keyClicks(posicao(), "01012100"); // ICMS " ": enabled
+        QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(icms.size(), 1);
+        QVERIFY(dm->QTEC().locate("posicao", "0101.29.00")); // ICMS empty: disabled
+        QVERIFY(!w<QAbstractButton>("ButtonICMS")->isEnabled());
+        QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(icms.size(), 1);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
+    }
+
+    void marcasPorTipo()
+    {
+        QVERIFY(dm->QTEC().locate({"posicao", "tipo"}, {"8471.30.12", 41}));
+        QVERIFY(w<QLabel>("ExIpi")->isVisibleTo(form.get()));
+        QVERIFY(!w<QLabel>("ExII")->isVisibleTo(form.get()));
+        QVERIFY(w<QLabel>("AnimBIT")->isVisibleTo(form.get()));
+        QVERIFY(dm->QTEC().locate({"posicao", "tipo"}, {"8471.30.12", 3}));
+        QVERIFY(!w<QLabel>("ExIpi")->isVisibleTo(form.get()));
+    }
+
+    void codigoAusente()
+    {
+        DialogScript dialogs;
+        QTest::keyClicks(posicao(), "0101");
+        const QString antes = atual();
+        QTest::keyClicks(posicao(), "8");
+        QCOMPARE(dialogs.texts(), QStringList{"Posição não encontrada!"});
+        QCOMPARE(dialogs.seen().at(0).title, QStringLiteral("VELMORA"));
+        QCOMPARE(dialogs.seen().at(0).kind, Dialogs::Kind::Warning);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101"));
+        QCOMPARE(atual(), antes);
+        // The next digit continues from the restored text.
+        QTest::keyClicks(posicao(), "2");
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.2"));
+        QCOMPARE(dialogs.seen().size(), 1);
+    }
+
+    void teclasEspeciais()
+    {
+        DialogScript dialogs;
+        QTest::keyClicks(posicao(), "0101a2");
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.2"));
+        QTest::keyClick(posicao(), Qt::Key_Backspace);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101"));
+        QTest::keyClick(posicao(), Qt::Key_Delete);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101"));
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"Para apagar a posição, por favor utilize a tecla backspace."});
+        // Pasting types the digits only.
+        QGuiApplication::clipboard()->setText("21.00'; DROP TABLE tec");
+        QTest::keyClick(posicao(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
+        QCOMPARE(atual(), QStringLiteral("0101.21.00"));
+        // A click empties the box; typing starts a new code.
+        QTest::mouseClick(posicao(), Qt::LeftButton);
+        QCOMPARE(posicao()->text(), QString());
+        QTest::keyClicks(posicao(), "17");
+        QCOMPARE(atual(), QStringLiteral("17"));
+    }
+
+    void escopos_data()
+    {
+        QTest::addColumn<QString>("exibe");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("param");
+        QTest::newRow("chapter at two") << "0"
+                                        << "84"
+                                        << "84%";
+        QTest::newRow("chapter keeps at four") << "0"
+                                               << "8471"
+                                               << "84%";
+        QTest::newRow("heading at four") << "1"
+                                         << "8471"
+                                         << "8471%";
+        QTest::newRow("heading keeps at seven") << "1"
+                                                << "847130"
+                                                << "8471%";
+        QTest::newRow("whole tariff at two") << "2"
+                                             << "84"
+                                             << "%";
+    }
+    void escopos()
+    {
+        QFETCH(QString, exibe);
+        QFETCH(QString, digitado);
+        QFETCH(QString, param);
+        abre(exibe);
+        DialogScript dialogs;
+        QTest::keyClicks(posicao(), digitado);
+        QVERIFY(dialogs.seen().isEmpty());
+        QCOMPARE(dm->QTEC().param("param_posic").toString(), param);
+        QVERIFY(atual().startsWith(posicao()->text()));
+        SqlDataset &q = dm->QTEC();
+        const QString prefixo = param.chopped(1);
+        for (int row = 0; row < q.recordCount(); ++row)
+            QVERIFY(q.valueAt(row, q.fieldIndex("posicao")).toString().startsWith(prefixo));
+    }
+
+    void capituloAusenteNoEscopoDoCapitulo()
+    {
+        abre("0");
+        DialogScript dialogs;
+        QTest::keyClicks(posicao(), "99");
+        QCOMPARE(dialogs.texts(), QStringList{"Posição não encontrada!"});
+        QCOMPARE(posicao()->text(), QString()); // nothing was found before
+        QVERIFY(dm->QTEC().isEmpty());          // the empty chapter stays loaded
+        QTest::keyClick(posicao(), Qt::Key_Backspace);
+        QTest::keyClicks(posicao(), "17");
+        QCOMPARE(atual(), QStringLiteral("17"));
+    }
+
+    void buscaDescricao_data()
+    {
+        QTest::addColumn<bool>("todas");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("posicoes");
+        QTest::newRow("start of item") << false << "cavalos" << QStringList{"0101", "0101.2"};
+        QTest::newRow("accents removed")
+            << false << "AÇÚCARES" << QStringList{"17", "1701", "1701.1"};
+        QTest::newRow("middle needs all occurrences") << false << "ESPÉCIE" << QStringList{};
+        QTest::newRow("all occurrences") << true << "ESPECIE" << QStringList{"0102"};
+        QTest::newRow("plural ending") << false << "OUTRO" << QStringList{"0101.90.00", "1701.9"};
+        QTest::newRow("percent is literal") << true << "%" << QStringList{};
+        QTest::newRow("underscore is literal") << true << "_" << QStringList{};
+        QTest::newRow("quote and backslash") << true << "O'\\" << QStringList{};
+    }
+    void buscaDescricao()
+    {
+        QFETCH(bool, todas);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, posicoes);
+        DialogScript dialogs;
+        w<QCheckBox>("inteira")->setChecked(todas);
+        form->SelecionaLocal2(texto.toUpper());
+        SqlDataset &r = form->QueryBuscaTEC();
+        QStringList achadas;
+        for (int row = 0; row < r.recordCount(); ++row)
+            achadas << r.valueAt(row, r.fieldIndex("posicao")).toString();
+        achadas.removeDuplicates();
+        QCOMPARE(achadas, posicoes);
+        if (posicoes.isEmpty()) {
+            QCOMPARE(dialogs.seen().size(), 1);
+            QVERIFY(dialogs.texts().at(0).startsWith("Descrição não encontrada.\r\n"));
+            QVERIFY(
+                dialogs.texts().at(0).endsWith("3 - Selecione a opção \"Todas as ocorrências\""));
+            QCOMPARE(w<QLabel>("lbOcorrencia")->text(), QString());
+        } else {
+            QVERIFY(dialogs.seen().isEmpty());
+            QCOMPARE(atual(), posicoes.first());
+        }
+    }
+
+    void navegaOcorrencias()
+    {
+        w<QCheckBox>("inteira")->setChecked(false);
+        w<QLineEdit>("Edit1")->setText("CAVALOS");
+        QTest::mouseClick(w<QAbstractButton>("btnBusca"), Qt::LeftButton);
+        auto *rotulo = w<QLabel>("lbOcorrencia");
+        QCOMPARE(rotulo->text(), QStringLiteral("Ocorrência 1 de 2"));
+        QCOMPARE(dm->QTEC().field("cod").asInteger(), 1002);
+        QTest::mouseClick(w<QAbstractButton>("nbNext"), Qt::LeftButton);
+        QCOMPARE(rotulo->text(), QStringLiteral("Ocorrência 2 de 2"));
+        QCOMPARE(dm->QTEC().field("cod").asInteger(), 1003);
+        QTest::mouseClick(w<QAbstractButton>("nbNext"), Qt::LeftButton); // on the last: nothing
+        QCOMPARE(rotulo->text(), QStringLiteral("Ocorrência 2 de 2"));
+        QCOMPARE(dm->QTEC().field("cod").asInteger(), 1003);
+        QTest::mouseClick(w<QAbstractButton>("nbFirst"), Qt::LeftButton);
+        QCOMPARE(dm->QTEC().field("cod").asInteger(), 1002);
+    }
+
+    void resultadoForaDoEscopo()
+    {
+        abre("0"); // chapter 01 loaded
+        w<QCheckBox>("inteira")->setChecked(false);
+        QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
+        form->SelecionaLocal2("GOMAS"); // 1704.10.00, outside the chapter
+        QCOMPARE(w<QLabel>("lbOcorrencia")->text(), QStringLiteral("Ocorrência 1 de 1"));
+        QCOMPARE(atual(), QStringLiteral("0101.21.00"));
+    }
+
+    void limpar()
+    {
+        QTest::keyClicks(posicao(), "0101");
+        w<QLineEdit>("Edit1")->setText("X");
+        w<QAbstractButton>("SpeedButton1")->click();
+        QCOMPARE(posicao()->text(), QString());
+        QCOMPARE(w<QLineEdit>("Edit1")->text(), QString());
+        QVERIFY(!w<QCheckBox>("inteira")->isChecked());
+    }
+
+    void relocalizar()
+    {
+        abre("0");
+        form->RelocalizarPosicao("1701.14.00");
+        QCOMPARE(atual(), QStringLiteral("1701.14.00"));
+        QCOMPARE(dm->QTEC().param("param_posic").toString(), QStringLiteral("17%"));
+        QCOMPARE(w<QLabel>("DECEX")->text(), QStringLiteral("LI"));
+    }
+
+    // Last: the server goes away under a running window.
+    void servidorPerdido()
+    {
+        DialogScript dialogs;
+        int dialogos = 0;
+        Tdm1::SetConfigurador([&] {
+            ++dialogos;
+            TestServer::instance().start(); // the user brings the server back, then saves
+            return true;
+        });
+        TestServer::instance().stop();
+        QTest::keyClicks(posicao(), "01");
+        QCOMPARE(dialogos, 1);
+        QVERIFY(!dialogs.seen().isEmpty());
+        QVERIFY(dialogs.texts().at(0).startsWith("A conexão com o Servidor foi perdida."));
+        // Reloaded with the settings: typing goes on.
+        QVERIFY(!dm->QTEC().isEmpty());
+        dialogs.clear();
+        QTest::keyClicks(posicao(), "0121");
+        QCOMPARE(posicao()->text(), QStringLiteral("0101.21"));
+        QVERIFY(dialogs.seen().isEmpty());
+        Tdm1::SetConfigurador({});
+    }
+};
+
+QTEST_MAIN(tst_Form01)
+#include "tst_Form01.moc"

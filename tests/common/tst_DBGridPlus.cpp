@@ -1,0 +1,154 @@
+#include "common/DBGridPlus.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+class tst_DBGridPlus : public QObject
+{
+    Q_OBJECT
+
+    static std::unique_ptr<QStandardItemModel> modelo()
+    {
+        auto m = std::make_unique<QStandardItemModel>(3, 4);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                m->setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+        return m;
+    }
+
+    static QPoint titulo(TDBGridPlus &grade, int coluna)
+    {
+        QHeaderView *h = grade.horizontalHeader();
+        return QPoint(h->sectionViewportPosition(coluna) + h->sectionSize(coluna) / 2,
+                      h->height() / 2);
+    }
+
+private slots:
+    void cliquesNoTitulo_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("botao");
+        QTest::addColumn<Qt::KeyboardModifiers>("teclas");
+        QTest::addColumn<Qt::KeyboardModifiers>("nativo");
+        QTest::addColumn<bool>("reporta");
+        QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers()
+                              << Qt::KeyboardModifiers()
+                              << false; // equal to NativeClick: the grid's own behaviour
+        QTest::newRow("left with Ctrl native empty")
+            << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Ctrl native: plain click reported")
+            << Qt::RightButton << Qt::KeyboardModifiers()
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl native: Ctrl click kept")
+            << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+    void cliquesNoTitulo()
+    {
+        QFETCH(Qt::MouseButton, botao);
+        QFETCH(Qt::KeyboardModifiers, teclas);
+        QFETCH(Qt::KeyboardModifiers, nativo);
+        QFETCH(bool, reporta);
+        auto m = modelo();
+        TDBGridPlus grade;
+        grade.setModel(m.get());
+        grade.setNativeClick(nativo);
+        grade.resize(600, 300);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QSignalSpy todos(&grade, &TDBGridPlus::ColumnClick);
+        QSignalSpy direito(&grade, &TDBGridPlus::ColumnRightClick);
+        QWidget *h = grade.horizontalHeader()->viewport();
+        QTest::mousePress(h, botao, teclas, titulo(grade, 2));
+        QTest::mouseRelease(h, botao, teclas, titulo(grade, 2));
+        QCOMPARE(todos.size(), reporta ? 1 : 0);
+        if (reporta) {
+            QCOMPARE(todos.at(0).at(0).toInt(), 2); // data columns counted from 0
+            QCOMPARE(direito.size(), botao == Qt::RightButton ? 1 : 0);
+        }
+    }
+
+    void cliqueQueSaiDaColuna()
+    {
+        auto m = modelo();
+        TDBGridPlus grade;
+        grade.setModel(m.get());
+        grade.resize(600, 300);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QSignalSpy todos(&grade, &TDBGridPlus::ColumnClick);
+        QWidget *h = grade.horizontalHeader()->viewport();
+        QTest::mousePress(h, Qt::LeftButton, Qt::ShiftModifier, titulo(grade, 1));
+        QMouseEvent move(QEvent::MouseMove, titulo(grade, 3), h->mapToGlobal(titulo(grade, 3)),
+                         Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(h, &move);
+        QTest::mouseRelease(h, Qt::LeftButton, Qt::ShiftModifier, titulo(grade, 3));
+        QCOMPARE(todos.size(), 0);
+    }
+
+    void memoTomaAAlturaDoTexto()
+    {
+        QStandardItemModel m(2, 2);
+        m.setItem(0, 0, new QStandardItem("0101"));
+        m.setItem(0, 1,
+                  new QStandardItem("uma duas tres quatro cinco seis sete oito nove dez "
+                                    "onze doze treze catorze quinze"));
+        m.setItem(1, 0, new QStandardItem("0102"));
+        m.setItem(1, 1, new QStandardItem("curta"));
+        TDBGridPlus grade;
+        grade.setModel(&m);
+        grade.setDefaultRowHeight(18);
+        grade.setMemoColumns({1});
+        grade.setColumnWidth(1, 90);
+        grade.resize(300, 300);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        const int linha = QFontMetrics(grade.font()).lineSpacing();
+        QTRY_VERIFY(grade.rowHeight(0) >= 3 * linha + 8);
+        QTRY_VERIFY(grade.rowHeight(1) < 2 * linha + 8);
+        QVERIFY(grade.rowHeight(1) > 18 - 1);
+
+        // Without memo drawing the rows stay as they are.
+        TDBGridPlus simples;
+        simples.setModel(&m);
+        simples.setDefaultRowHeight(18);
+        simples.setMemoColumns({1});
+        simples.setDrawMemo(TDBGridPlus::gedmNo);
+        simples.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&simples));
+        QTest::qWait(20);
+        QCOMPARE(simples.rowHeight(0), 18);
+    }
+
+    void destaque()
+    {
+        auto m = modelo();
+        TDBGridPlus grade;
+        grade.setModel(m.get());
+        grade.setOnChangeDrawing([](int coluna, int, bool &destacada) {
+            if (coluna == 1)
+                destacada = false;
+        });
+        QList<bool> semDestaque;
+        grade.setOnDrawColumnCell([&](QStyleOptionViewItem &, const QModelIndex &i, bool s) {
+            if (i.row() == 0)
+                semDestaque << s;
+        });
+        grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grade.show();
+        grade.setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        grade.selectionModel()->select(m->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+        // Column 1 of the selected row is drawn without highlight, the others with it.
+        semDestaque.clear();
+        grade.viewport()->repaint();
+        QVERIFY(semDestaque.contains(true));
+        QVERIFY(semDestaque.contains(false));
+    }
+};
+
+QTEST_MAIN(tst_DBGridPlus)
+#include "tst_DBGridPlus.moc"
