@@ -1,0 +1,8 @@
+#pragma once
+
+// Stopping and starting the installation's server around work on its table files.
+
+// Stops the server and answers whether it is really gone; table files may be touched only then.
+bool StopServerConfirmed();
+// Starts the server; throws TecError when it does not come up.
+void StartServer();
