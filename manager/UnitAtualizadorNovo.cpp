@@ -55,7 +55,8 @@ QString programArchiveName(const QString &line)
 
 QString FormatBytes(qint64 n)
 {
-    const QLocale locale;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const auto format = [&](double value, const char *unit) {
         QString text = locale.toString(value, 'f', 2);
         // "#.##": no trailing zeros, no lone decimal separator.
