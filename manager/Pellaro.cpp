@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -51,6 +52,27 @@ int RunPellaro(int argc, char *argv[])
     if (!lock.tryLock(0))
         return 0; // another instance runs: end silently
 
+    // SIGTERM (the session ending, Velmora replacing Pellaro) ends Pellaro but leaves the server
+    // to the programs still using it; only "Sair" stops it. Handled from the start, so a signal
+    // during the first settings access is not lost.
+    bool terminated = false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&terminated] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
+            terminated = true;
+            QCoreApplication::exit(0);                                // a modal dialog's loop
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); // the main loop
+        });
+        struct sigaction action = {};
+        action.sa_handler = onTerminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
     // Checked before the first settings access, which would create the file.
     const bool configMissing = !QFile::exists(GetIniFilename());
     GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
@@ -62,27 +84,10 @@ int RunPellaro(int argc, char *argv[])
     TDMPrincipal dataModule(nullptr, TDMPrincipal::serverControlFor(GetAppName()));
     TFormGerenciador form;
 
-    // SIGTERM (the session ending, Velmora replacing Pellaro) ends Pellaro but leaves the server
-    // to the programs still using it; only "Sair" stops it.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&form] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
-            form.SetLeaveServerRunning(true);
-            QCoreApplication::exit(0);
-        });
-        struct sigaction action = {};
-        action.sa_handler = onTerminate;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
-
     QMetaObject::invokeMethod(
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);
-    const int code = QApplication::exec();
+    const int code = terminated ? 0 : QApplication::exec();
+    form.SetLeaveServerRunning(terminated);
     form.close();
     return code;
 }
