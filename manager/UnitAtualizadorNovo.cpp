@@ -322,7 +322,7 @@ QStringList TFormAtualizadorNovo::DownloadTables(const QStringList &list, bool &
     return ready;
 }
 
-QStringList TFormAtualizadorNovo::UnzipTableArchive(const QString &archive, const QString &folder)
+QStringList TFormAtualizadorNovo::UnzipArchive(const QString &archive, const QString &folder)
 {
     Log(QStringLiteral("Descompactando %1").arg(QDir::toNativeSeparators(archive)));
     SetTrayIcon(2);
@@ -357,7 +357,7 @@ QStringList TFormAtualizadorNovo::ApplyTables(const QStringList &list)
         const QString folder = work + name + QLatin1Char('/');
         DeleteFolderFiles(folder, true);
         try {
-            UnzipTableArchive(GetDownloadsDir() + name + versionOf(list[i]), folder);
+            UnzipArchive(GetDownloadsDir() + name + versionOf(list[i]), folder);
             auto swap = std::make_unique<TableFileSwap>(GetDataTecDir(), folder,
                                                         work + QStringLiteral("old-") + name);
             QStringList tables = swap->StagedTables();

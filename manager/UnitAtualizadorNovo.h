@@ -58,7 +58,7 @@ private:
     bool FetchFile(const QString &url, const QString &file);
     bool DownloadAndTest(const QString &url, const QString &file);
     bool TestArchive(const QString &file);
-    QStringList UnzipTableArchive(const QString &archive, const QString &folder);
+    QStringList UnzipArchive(const QString &archive, const QString &folder);
     void SaveLog();
     void ShowProgress(const TProgressoHTTP &progress);
     void SetTrayIcon(int index);
