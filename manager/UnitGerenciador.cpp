@@ -7,6 +7,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/ProgramFilesHandOff.h"
+#include "manager/ServerControl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
 #include "manager/UnitAtualizadorNovo.h"
@@ -31,6 +32,18 @@ namespace {
 const QString kTitle = QStringLiteral("Gerenciador Velmora");
 // The longest interval a timer holds, in minutes.
 constexpr int kMaxMinutes = std::numeric_limits<int>::max() / 60000;
+
+// Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
+bool OtherProgramsConnected()
+{
+    if (!DMPrincipal)
+        return false;
+    try {
+        return OtherClientConnections(*DMPrincipal) > 0;
+    } catch (const TecError &) {
+        return false; // the run's own steps report a server that does not answer
+    }
+}
 
 } // namespace
 
@@ -260,7 +273,11 @@ void TFormGerenciador::Timer1Timer()
     FUpdater = updater.get();
     try {
         if (updater->CheckTableUpdates()) {
-            if (updater->UpdateTables()) {
+            if (OtherProgramsConnected()) {
+                // Stopping the server now could cut a worksheet save in half.
+                updater->Log(QStringLiteral("Atualização adiada: há programas conectados ao "
+                                            "banco de dados."));
+            } else if (updater->UpdateTables()) {
                 ShowBalloon(QStringLiteral("TEC Velmora"),
                             QStringLiteral("Atualização da base de dados realizada com sucesso."),
                             false, 2000);

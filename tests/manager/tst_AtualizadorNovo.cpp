@@ -1,6 +1,8 @@
 #include "common/Cripto.h"
+#include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
+#include "manager/ServerControl.h"
 #include "manager/UnitAtualizadorNovo.h"
 #include "platform/zip/ZipArchive.h"
 #include "tests/support/DialogScript.h"
@@ -173,6 +175,20 @@ private slots:
         QVERIFY(form.CheckTableUpdates());
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->item(0)->text(), QString("updb=2.0"));
+    }
+
+    // A scheduled run waits while other programs hold sessions on the server.
+    void countsOtherSessions()
+    {
+        TDMPrincipal db(nullptr, [](bool) {});
+        const int before = OtherClientConnections(db);
+        {
+            QSqlDatabase other = TestServer::instance().connection("other-program");
+            QVERIFY(other.isOpen());
+            QCOMPARE(OtherClientConnections(db), before + 1);
+            other.close();
+        }
+        QTRY_COMPARE(OtherClientConnections(db), before);
     }
 
     void emptyIndexChangesNothing()
