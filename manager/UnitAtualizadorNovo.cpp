@@ -450,8 +450,9 @@ bool TFormAtualizadorNovo::UpdateTables()
 {
     BeginRun();
     bool result = true;
+    // The scripts folder is left alone: program files prepared earlier wait there for their
+    // move, and their versions are already recorded, so deleting them would lose the update.
     try {
-        DeleteFolderFiles(GetScriptsDir(), false);
         QStringList list;
         if (m_force)
             GetUpdateListByConfig(list, false);
@@ -491,7 +492,6 @@ bool TFormAtualizadorNovo::UpdateTables()
         result = false;
     }
     DeleteFolderFiles(GetDownloadsDir(), false);
-    DeleteFolderFiles(GetScriptsDir(), false);
     Log(QStringLiteral("Atualização Finalizada!"));
     return result;
 }

@@ -148,6 +148,10 @@ private slots:
         }
         tableIndex = "upda=1.0\nupdb=2.0\nupdc=2.0\nupdd=3.0\n../../evil=1\n";
 
+        QDir().mkpath(TFormAtualizadorNovo::GetScriptsDir());
+        const QString waiting = TFormAtualizadorNovo::GetScriptsDir() + "Dravik";
+        writeFile(waiting, "preparado antes");
+
         TFormAtualizadorNovo form;
         QVERIFY(form.CheckTableUpdates());
         auto *list = form.findChild<QListWidget *>("ListBox1");
@@ -170,6 +174,7 @@ private slots:
         QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));
         QVERIFY(readAll(server.folder() + "mysql/bin/updatelog.rtf").startsWith("{\\rtf"));
         QVERIFY(QDir(TFormAtualizadorNovo::GetDownloadsDir()).isEmpty());
+        QVERIFY(QFile::remove(waiting)); // a prepared program survives a table update
 
         // The next check offers only what did not go in.
         QVERIFY(form.CheckTableUpdates());
