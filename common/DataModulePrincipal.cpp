@@ -34,6 +34,23 @@ QString maintenanceErrors(Dataset &result)
 
 } // namespace
 
+void ConfiguraConexao(Connection &connection, const QString &defaultBase)
+{
+    connection.setHostName(ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")));
+    const QString port = ReadIni(kDatabase, QStringLiteral("Port"), QStringLiteral("3306"));
+    bool ok = false;
+    const int number = port.trimmed().toInt(&ok);
+    if (!ok || number <= 0 || number > 65535)
+        throw TecError(
+            QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.").arg(port));
+    connection.setPort(number);
+    connection.setDatabaseName(
+        DeCript(ReadIni(kDatabase, QStringLiteral("Base"), EnCript(defaultBase, kChaveConfig)),
+                kChaveConfig));
+    connection.setUserName(DeCript(ReadIni(kDatabase, QStringLiteral("User"), {}), kChaveConfig));
+    connection.setPassword(DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), {}), kChaveConfig));
+}
+
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)
     : QObject(parent),
       m_serverControl(serverControl ? std::move(serverControl) : serverControlFor(GetAppName())),
@@ -65,19 +82,7 @@ void TDMPrincipal::velmdbBeforeConnect(Connection &connection)
     m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
                     QLatin1String("0"));
 
-    connection.setHostName(ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")));
-    const QString port = ReadIni(kDatabase, QStringLiteral("Port"), QStringLiteral("3306"));
-    bool ok = false;
-    const int number = port.trimmed().toInt(&ok);
-    if (!ok || number <= 0 || number > 65535)
-        throw TecError(
-            QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.").arg(port));
-    connection.setPort(number);
-    connection.setDatabaseName(DeCript(
-        ReadIni(kDatabase, QStringLiteral("Base"), EnCript(QStringLiteral("tec"), kChaveConfig)),
-        kChaveConfig));
-    connection.setUserName(DeCript(ReadIni(kDatabase, QStringLiteral("User"), {}), kChaveConfig));
-    connection.setPassword(DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), {}), kChaveConfig));
+    ConfiguraConexao(connection);
 }
 
 void TDMPrincipal::RunSQL(const QString &sql, bool open)

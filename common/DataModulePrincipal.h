@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,10 @@ private:
     std::unique_ptr<Connection> m_velmdb;
     std::unique_ptr<SqlDataset> m_query;
 };
+
+// Host, port, database and the deciphered login of section DATABASE, for every connection of
+// the programs; `defaultBase` when the settings name no database.
+void ConfiguraConexao(Connection &connection, const QString &defaultBase = QStringLiteral("tec"));
 
 // The program's instance: set by the first module created, cleared when it goes.
 extern TDMPrincipal *DMPrincipal;

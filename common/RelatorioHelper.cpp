@@ -2,6 +2,7 @@
 
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -67,23 +69,6 @@ private:
     QTextDocument *m_document;
     bool m_reuseFirst;
 };
-
-void InserirImagem(QTextCursor cursor)
-{
-    const QString path = GetTecFolder() + QStringLiteral("logo.bmp");
-    const QImage logo(path);
-    if (!QFileInfo::exists(path) || logo.isNull())
-        return;
-    // Kept in the document itself, so every copy made for printing still shows it.
-    const QUrl name(QStringLiteral("tec-logo"));
-    cursor.document()->addResource(QTextDocument::ImageResource, name, logo);
-    QTextImageFormat image;
-    image.setName(name.toString());
-    image.setWidth(logo.width());
-    image.setHeight(logo.height());
-    cursor.movePosition(QTextCursor::StartOfBlock);
-    cursor.insertImage(image);
-}
 
 void InserirNuremoPagina(QTextCursor cursor, const QTextCharFormat &format)
 {
@@ -147,7 +132,53 @@ QList<QTextLength> columnWidths(const std::vector<int> &chosen)
     return widths;
 }
 
+// A tariff row's field by name; invalid when the row has no such field.
+using RowValue = std::function<QVariant(const QString &field)>;
+
+QString convergenceRate(const QSqlDatabase &connection, const QString &code,
+                        const QString &yearColumn)
+{
+    QSqlQuery query(connection);
+    query.prepare(QStringLiteral("SELECT * FROM convergencia WHERE cod = ?"));
+    query.addBindValue(code);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
+    // A year the table has no column for yet counts as empty, like a missing code.
+    const int column = query.record().indexOf(yearColumn);
+    return column >= 0 && query.next() ? query.value(column).toString() : QString();
+}
+
+QVariantList classificationRecord(const QSqlDatabase &connection, const RowValue &value,
+                                  const QString &yearColumn)
+{
+    const QString conv = value(QStringLiteral("conv")).toString().trimmed();
+    const QVariant ii = conv.isEmpty() ? value(QStringLiteral("ii"))
+                                       : QVariant(convergenceRate(connection, conv, yearColumn));
+    QVariantList record{value(QStringLiteral("posicao")), value(QStringLiteral("descricao")), ii};
+    for (const char *field : {"ipi", "icms", "tipo", "dumping", "gatt", "sgpc", "secex", "nve",
+                              "aladi", "mercosul", "pis", "confins", "naladi"})
+        record << value(QLatin1String(field));
+    return record;
+}
+
 } // namespace
+
+void InserirImagem(QTextCursor cursor)
+{
+    const QString path = GetTecFolder() + QStringLiteral("logo.bmp");
+    const QImage logo(path);
+    if (!QFileInfo::exists(path) || logo.isNull())
+        return;
+    // Kept in the document itself, so every copy made for printing still shows it.
+    const QUrl name(QStringLiteral("tec-logo"));
+    cursor.document()->addResource(QTextDocument::ImageResource, name, logo);
+    QTextImageFormat image;
+    image.setName(name.toString());
+    image.setWidth(logo.width());
+    image.setHeight(logo.height());
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    cursor.insertImage(image);
+}
 
 void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Editor &editor)
 {
@@ -167,10 +198,10 @@ void InserirRodape(const QSqlDatabase &connection, Editor &editor)
     InserirTexto(systemText(connection, 2), footer.append(Qt::AlignHCenter), FormatarFonte(8));
 }
 
-QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, quint16 rowCount,
-                          quint16 columnCount, const CellCallback &cellCallback)
+QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, int rowCount, int columnCount,
+                          const CellCallback &cellCallback)
 {
-    if (rowCount == 0 || columnCount == 0)
+    if (rowCount <= 0 || columnCount <= 0)
         return nullptr;
     QTextTableFormat format;
     format.setBorder(1);
@@ -196,6 +227,41 @@ QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, quint16 rowCount
     caret.setPosition(table->lastPosition() + 1);
     editor.body->setTextCursor(caret);
     return table;
+}
+
+std::unique_ptr<MemoryDataset> ObterClassificacao(const QSqlDatabase &connection,
+                                                  const Dataset &qtec, const QDate &today)
+{
+    auto auxrep = std::make_unique<MemoryDataset>(
+        QStringList{"POSICAO", "DESCRICO", "II", "IPI", "ICMS", "TIPO", "DUMPING", "GATT", "SGPC",
+                    "SECEX", "NVE", "ALADI", "MERCOSUL", "PIS", "COFINS", "NALADI"});
+    auxrep->open();
+    if (!qtec.isActive() || qtec.recNo() == 0)
+        return auxrep;
+
+    const QString yearColumn =
+        QStringLiteral("x%1").arg(today.year() % 1000, 3, 10, QLatin1Char('0'));
+    const RowValue current = [&qtec](const QString &field) {
+        return qtec.fieldIndex(field) >= 0 ? qtec.field(field).value() : QVariant();
+    };
+    // Looked up on the table itself, so the caller's dataset keeps its current row.
+    const QString position = current(QStringLiteral("posicao")).toString();
+    QSqlQuery chain(connection);
+    chain.prepare(QStringLiteral("SELECT * FROM tec WHERE posicao = ? ORDER BY c LIMIT 1"));
+    for (int n = 4; n <= position.size(); ++n) {
+        chain.addBindValue(position.left(n));
+        if (!chain.exec())
+            throw TecError(chain.lastError().text());
+        if (!chain.next())
+            continue;
+        const QSqlRecord row = chain.record();
+        auxrep->appendRecord(classificationRecord(
+            connection, [&row](const QString &field) { return row.value(field); }, yearColumn));
+    }
+    if (current(QStringLiteral("tipo")).toInt() > 4)
+        auxrep->appendRecord(classificationRecord(connection, current, yearColumn));
+    auxrep->first();
+    return auxrep;
 }
 
 } // namespace RelatorioHelper

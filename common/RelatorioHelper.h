@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QTextCursor>
 #include <functional>
+#include <memory>
 
+class Dataset;
+class MemoryDataset;
 class QSqlDatabase;
 class QTextDocument;
 class QTextEdit;
@@ -33,6 +37,10 @@ struct Cell
 // then rows 1 to the row count.
 using CellCallback = std::function<void(int row, int column, Cell &cell)>;
 
+// The installation's logo (logo.bmp of the installation folder) at the start of the cursor's
+// paragraph; nothing when there is none.
+void InserirImagem(QTextCursor cursor);
+
 // Page header: the logo (logo.bmp of the installation folder, when present), "Página <page> de
 // <pages>", the title, the date of the last official gazette read from `system` row 6 with the
 // time of issue, and an empty paragraph. Throws TecError when the query fails.
@@ -44,7 +52,18 @@ void InserirRodape(const QSqlDatabase &connection, Editor &editor);
 
 // Adds a bordered table at the body's caret with a header row and `rowCount` rows, filled by
 // `cellCallback`; returns it, or nullptr when `rowCount` is 0 (no table at all).
-QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, quint16 rowCount,
-                          quint16 columnCount, const CellCallback &cellCallback);
+QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, int rowCount,
+                          int columnCount, const CellCallback &cellCallback);
+
+// The classification chain of the current row of `qtec` (a tariff dataset), for the table
+// above a printed note: the rows of table `tec` whose position is the first 4, 5... characters
+// of the current position (heading, subheadings, item), then the current row itself when it is
+// an Ex line (tipo above 4). Fields POSICAO, DESCRICO, II, IPI, ICMS, TIPO, DUMPING, GATT, SGPC,
+// SECEX, NVE, ALADI, MERCOSUL, PIS, COFINS, NALADI, on the first record. A row with a
+// convergence code takes its II from the column of `today`'s year in `convergencia`; empty
+// when the code or that year's column is missing. Throws TecError when a query fails.
+std::unique_ptr<MemoryDataset> ObterClassificacao(const QSqlDatabase &connection,
+                                                  const Dataset &qtec,
+                                                  const QDate &today = QDate::currentDate());
 
 } // namespace RelatorioHelper

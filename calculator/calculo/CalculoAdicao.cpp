@@ -98,17 +98,10 @@ ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
     q.multa.br = e.multa;
 
     if (e.icms.tipo == TipoIcms::Aliquota) {
-        const Incidencias &inc = e.incide;
-        long double base = q.cif.br;
-        base += e.cifCapatazia ? q.capatazia.br : 0;
-        base += inc.ii ? q.ii.br : 0;
-        base += inc.ipi ? q.ipi.br : 0;
-        base += inc.pis ? q.pis.br : 0;
-        base += inc.cofins ? q.cofins.br : 0;
-        base += inc.siscomex ? q.siscomex.br : 0;
-        base += inc.armazenagem ? q.armazenagem.br : 0;
-        base += inc.afrmm ? q.afrmm.br : 0;
-        base += inc.outros ? q.despesasAduaneiras.br : 0;
+        const long double base =
+            somaBaseIcms({q.cif.br, q.capatazia.br, q.ii.br, q.ipi.br, q.pis.br, q.cofins.br,
+                          q.siscomex.br, q.armazenagem.br, q.afrmm.br, q.despesasAduaneiras.br},
+                         e.incide, e.cifCapatazia);
         q.baseIcms.br = soma({R(e.multa), R(static_cast<double>(base))});
         q.icms.br = R(icmsPorDentro(q.baseIcms.br, a.icms));
     }

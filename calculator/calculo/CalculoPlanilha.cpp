@@ -132,17 +132,10 @@ ResultadoPlanilha calculoPlanilha(const EntradaPlanilha &p, std::span<const Adic
         it.afrmm.br = afrmm ? R(p.outrasDespesasAfrmm + (it.frete.br + it.capatazia.br) * 0.25) : 0;
 
         if (item.icms.tipo == TipoIcms::Aliquota) {
-            const Incidencias &inc = p.incide;
-            long double base = it.cif.br;
-            base += p.cifCapatazia ? it.capatazia.br : 0;
-            base += inc.ii ? it.ii.br : 0;
-            base += inc.ipi ? it.ipi.br : 0;
-            base += inc.pis ? it.pis.br : 0;
-            base += inc.cofins ? it.cofins.br : 0;
-            base += inc.siscomex ? it.parcelaSiscomex : 0;
-            base += inc.armazenagem ? it.armazenagem.br : 0;
-            base += inc.afrmm ? it.afrmm.br : 0;
-            base += inc.outros ? it.valorOutros.br : 0;
+            long double base = somaBaseIcms({it.cif.br, it.capatazia.br, it.ii.br, it.ipi.br,
+                                             it.pis.br, it.cofins.br, it.parcelaSiscomex,
+                                             it.armazenagem.br, it.afrmm.br, it.valorOutros.br},
+                                            p.incide, p.cifCapatazia);
             base += item.multaBr;
             it.icms.br = R(icmsPorDentro(static_cast<double>(base), a.icms));
             r.baseIcms.br += static_cast<double>(base);

@@ -150,4 +150,19 @@ MoedaMe escolheMoedaMe(const LinhaMoeda &fob, const LinhaMoeda &frete, const Lin
     return {};
 }
 
+long double somaBaseIcms(const ParcelasIcms &p, const Incidencias &inc, bool cifCapatazia)
+{
+    long double base = p.cif;
+    base += cifCapatazia ? p.capatazia : 0;
+    base += inc.ii ? p.ii : 0;
+    base += inc.ipi ? p.ipi : 0;
+    base += inc.pis ? p.pis : 0;
+    base += inc.cofins ? p.cofins : 0;
+    base += inc.siscomex ? p.siscomex : 0;
+    base += inc.armazenagem ? p.armazenagem : 0;
+    base += inc.afrmm ? p.afrmm : 0;
+    base += inc.outros ? p.outros : 0;
+    return base;
+}
+
 } // namespace calculo

@@ -43,6 +43,15 @@ inline double cotacaoMeEmVigor(const EntradaPlanilha &planilha)
 
 bool afrmmIncide(Transporte transporte, bool marinhaIncide);
 
+// The figures in reais that may enter the ICMS base.
+struct ParcelasIcms
+{
+    double cif, capatazia, ii, ipi, pis, cofins, siscomex, armazenagem, afrmm, outros;
+};
+// CIF, capatazia when the customs value counts it, and each tax or fee whose incidence flag is
+// set, summed in extended precision; the fine and the rounding are each calculation's own.
+long double somaBaseIcms(const ParcelasIcms &p, const Incidencias &inc, bool cifCapatazia);
+
 // A value converted with a rate, 0 when the rate is 0; `arredonda` applies R.
 double converte(double br, double cotacao, bool arredonda);
 

@@ -2,14 +2,16 @@
 
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 #include "platform/richtext/PagedDocument.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
 
 #include <QImage>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -39,7 +41,7 @@ class tst_RelatorioHelper : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_folder;
+    QString m_folder;
     QSqlDatabase m_db;
     QTextEdit m_body;
     QTextDocument m_header;
@@ -63,15 +65,11 @@ class tst_RelatorioHelper : public QObject
 private slots:
     void initTestCase()
     {
-        SetTecFolderOverride(m_folder.path() + QLatin1Char('/'));
-        // An in-memory table stands in for `system`: the queries are plain, bound SQL.
-        QVERIFY2(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")),
-                 "the report tests need Qt's SQLite driver (libqt6sql6-sqlite)");
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("report"));
-        m_db.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(m_db.open());
-        QVERIFY(QSqlQuery(m_db).exec(
-            QStringLiteral("CREATE TABLE system (cod INTEGER, conteudo TEXT)")));
+        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses. Its
+        // set-up tells the user about the settings file it creates.
+        DialogScript dialogs;
+        m_db = TestServer::instance().connection();
+        m_folder = TestServer::instance().folder();
     }
 
     void init()
@@ -79,7 +77,7 @@ private slots:
         m_body.clear();
         m_header.clear();
         m_footer.clear();
-        QFile::remove(m_folder.filePath(QStringLiteral("logo.bmp")));
+        QFile::remove(m_folder + QStringLiteral("logo.bmp"));
     }
 
     void header_data()
@@ -140,7 +138,7 @@ private slots:
     {
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::black);
-        QVERIFY(logo.save(m_folder.filePath(QStringLiteral("logo.bmp"))));
+        QVERIFY(logo.save(m_folder + QStringLiteral("logo.bmp")));
         InserirCabecalho(m_db, QStringLiteral("t"), m_editor);
         const QTextCharFormat first = m_header.begin().begin().fragment().charFormat();
         QVERIFY(first.isImageFormat());
@@ -152,9 +150,8 @@ private slots:
 
     void queryFailureIsReported()
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "empty");
-        other.setDatabaseName(QStringLiteral(":memory:"));
-        QVERIFY(other.open());
+        QSqlDatabase other = TestServer::instance().connection(QStringLiteral("closed"));
+        other.close();
         QVERIFY_THROWS_EXCEPTION(TecError, InserirRodape(other, m_editor));
     }
 
@@ -191,6 +188,18 @@ private slots:
         QCOMPARE(widths.join(QLatin1Char(' ')), QStringLiteral("14 33.33 52.67"));
     }
 
+    // A record count past 16 bits once wrapped around to a short table.
+    void tableTakesEveryRecord()
+    {
+        const int rows = 65536;
+        int last = 0;
+        QTextTable *table =
+            InserirTabela(m_db, m_editor, rows, 1, [&](int row, int, Cell &) { last = row; });
+        QVERIFY(table);
+        QCOMPARE(table->rows(), rows + 1);
+        QCOMPARE(last, rows);
+    }
+
     void tableWithoutRowsAddsNothing()
     {
         int calls = 0;
@@ -198,6 +207,63 @@ private slots:
         QCOMPARE(calls, 0);
         QCOMPARE(m_body.document()->blockCount(), 1);
         QVERIFY(m_body.document()->rootFrame()->childFrames().isEmpty());
+    }
+
+    void classificationChain_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("conv");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<QStringList>("ii");
+        QTest::newRow("item: heading, subheading, item; dotted prefixes not found")
+            << "0101.21.00" << 3 << "" << 2026 << QStringList{"0101", "0101.2", "0101.21.00"}
+            << QStringList{"", "", "0"};
+        QTest::newRow("Ex line comes last")
+            << "0101.21.00" << 5 << "" << 2026
+            << QStringList{"0101", "0101.2", "0101.21.00", "0101.21.00"}
+            << QStringList{"", "", "0", "7"};
+        QTest::newRow("convergence of the year")
+            << "0101.29.00" << 3 << "" << 2010 << QStringList{"0101", "0101.2", "0101.29.00"}
+            << QStringList{"", "", "8"};
+        QTest::newRow("year without a column")
+            << "0101.29.00" << 3 << "" << 2031 << QStringList{"0101", "0101.2", "0101.29.00"}
+            << QStringList{"", "", ""};
+        QTest::newRow("code not in the convergence table")
+            << "0101.21.00" << 5 << "99" << 2026
+            << QStringList{"0101", "0101.2", "0101.21.00", "0101.21.00"}
+            << QStringList{"", "", "0", ""};
+        QTest::newRow("chapter") << "01" << 0 << "" << 2026 << QStringList{} << QStringList{};
+    }
+    void classificationChain()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(int, tipo);
+        QFETCH(QString, conv);
+        QFETCH(int, year);
+        QFETCH(QStringList, positions);
+        QFETCH(QStringList, ii);
+
+        MemoryDataset qtec({"posicao", "tipo", "ii", "conv", "descricao"});
+        qtec.open();
+        qtec.appendRecord({"0101", 1, "", "", "Cavalos"});
+        qtec.appendRecord({posicao, tipo, "7", conv, "Ex 001"});
+        qtec.last();
+
+        const auto auxrep = ObterClassificacao(m_db, qtec, QDate(year, 6, 1));
+        QStringList gotPositions, gotIi;
+        for (auxrep->first(); !auxrep->eof() && !auxrep->isEmpty(); auxrep->next()) {
+            gotPositions << auxrep->field("POSICAO").asString();
+            gotIi << auxrep->field("II").asString();
+        }
+        QCOMPARE(gotPositions, positions);
+        QCOMPARE(gotIi, ii);
+        QCOMPARE(qtec.recNo(), 2); // the caller's row stays current
+        if (!positions.isEmpty()) {
+            auxrep->first();
+            QCOMPARE(auxrep->field("DESCRICO").asString(), "Cavalos, asininos e muares, vivos.");
+        }
     }
 };
 

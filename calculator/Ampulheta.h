@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+// The hourglass for the length of a scope; restored however the scope is left. Does nothing
+// without a GUI application (tests of the data modules).
+class Ampulheta
+{
+public:
+    Ampulheta() : m_ativa(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    {
+        if (m_ativa)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Ampulheta()
+    {
+        if (m_ativa)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    Ampulheta(const Ampulheta &) = delete;
+    Ampulheta &operator=(const Ampulheta &) = delete;
+
+private:
+    bool m_ativa;
+};

@@ -1,0 +1,45 @@
+#include "calculator/Dravik.h"
+
+#include "calculator/DataForm.h"
+#include "calculator/uDMCalculo.h"
+#include "calculator/uPergunta.h"
+#include "common/DataModuleEmail.h"
+#include "common/UnitSplashForm.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <memory>
+
+int ExecutaDravik(int &argc, char **argv)
+{
+    // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(kTituloAplicacao);
+
+    TDMEmail email;
+    dravik::Tdm1 tarifa;
+    {
+        // Never shown: the tariff module writes its progress into it while it connects.
+        auto splash = std::make_unique<TSplashForm>();
+        try {
+            tarifa.DataModuleCreate();
+        } catch (const TecError &e) {
+            Dialogs::critical(nullptr, kTituloAplicacao, e.message());
+        }
+    }
+
+    TdmCalculo calculo(QApplication::arguments().mid(1, 2));
+    try {
+        calculo.DataModuleCreate();
+    } catch (const TecError &e) {
+        Dialogs::critical(nullptr, kTituloAplicacao, e.message());
+        return 1;
+    }
+
+    TfrmPergunta lista(calculo);
+    lista.show();
+    return QApplication::exec();
+}

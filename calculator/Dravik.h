@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The application's title: the caption of its plain messages and message boxes.
+inline const QString kTituloAplicacao = QStringLiteral("ZEV Ovudid Aruruze Varod");
+
+// Runs Dravik: `Dravik [client code] [station key]`. Creates the data modules in their order
+// and the worksheet list as the main window; returns when that window closes, or at once when
+// the calculator's data module cannot start.
+int ExecutaDravik(int &argc, char **argv);

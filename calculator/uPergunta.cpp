@@ -1,0 +1,384 @@
+#include "calculator/uPergunta.h"
+
+#include "calculator/Ampulheta.h"
+#include "calculator/Dravik.h"
+#include "calculator/uConfiguracoes.h"
+#include "calculator/uDMCalculo.h"
+#include "common/VelmTools.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/SqlDataset.h"
+#include "ui_uPergunta.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSaveFile>
+
+TfrmPergunta *frmPergunta = nullptr;
+
+namespace {
+
+struct Modo
+{
+    const char *ordem;
+    const char *coluna;
+    const char *prompt;
+};
+
+// Search modes of "Procurar Por": order, searched column and prompt.
+const Modo kModos[] = {
+    {"codigo", "codigo", "Digite o CÓDIGO da planilha já salva a ser localizada"},
+    {"NomePl", "nomepl", "Digite o NOME DO CLIENTE a ser localizado"},
+    {"USUARIO", "usuario", "Digite o NOME DO USUÁRIO a ser localizado"},
+    {"ARQUIVO", "arquivo", "Digite o NOME DO ARQUIVO a ser localizado"},
+};
+
+} // namespace
+
+TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmPergunta>()), m_dm(dm),
+      m_qPlanilha(std::make_unique<SqlDataset>(dm.dbt_Calc()))
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    if (!frmPergunta)
+        frmPergunta = this;
+
+    m_qPlanilha->addCalculatedField(QStringLiteral("_cotacao"), [](const Record &r) -> QVariant {
+        const QDate moeda = r.field(QStringLiteral("moeda")).asDate();
+        return moeda.isValid() ? moeda.toString(QStringLiteral("dd/MM/yyyy"))
+                               : QStringLiteral("99/99/9999");
+    });
+    m_model = new DatasetModel(m_qPlanilha.get(), this);
+    m_model->setColumns(
+        {QStringLiteral("codigo"), QStringLiteral("nomepl"), QStringLiteral("usuario"),
+         QStringLiteral("arquivo"), QStringLiteral("_cotacao")},
+        {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Usuário"),
+         QStringLiteral("Arquivo"), QStringLiteral("Dt. Cotação")});
+    ui->DBGrid1->setModel(m_model);
+    ui->DBGrid1->verticalHeader()->hide();
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    connect(m_model, &DatasetModel::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            ui->DBGrid1->selectRow(row);
+    });
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_model->setCurrentRow(current.row());
+            });
+
+    m_ordem = new QButtonGroup(this);
+    const QList<QRadioButton *> radios{ui->rgOrdem0, ui->rgOrdem1, ui->rgOrdem2, ui->rgOrdem3};
+    for (int i = 0; i < radios.size(); ++i)
+        m_ordem->addButton(radios[i], i);
+    connect(m_ordem, &QButtonGroup::idClicked, this, &TfrmPergunta::rgOrdemClick);
+
+    m_PopExclui = new QMenu(this);
+    m_PopExclui->setObjectName(QStringLiteral("PopExclui"));
+    m_PopExclui->addAction(QStringLiteral("Visualizar Planilha"), this,
+                           &TfrmPergunta::DBGrid1DblClick);
+    m_PopExclui->addSeparator();
+    QAction *excluir = m_PopExclui->addAction(QStringLiteral("Excluir Planilha"), this,
+                                              &TfrmPergunta::ExcluirPlanilha1Click);
+    excluir->setObjectName(QStringLiteral("ExcluirPlanilha1"));
+    connect(ui->DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!m_qPlanilha->isEmpty())
+            m_PopExclui->popup(ui->DBGrid1->viewport()->mapToGlobal(at));
+    });
+
+    connect(ui->RxSpeedButton1, &QToolButton::clicked, this, &TfrmPergunta::RxSpeedButton1Click);
+    connect(ui->RxSpeedButton2, &QToolButton::clicked, this, &TfrmPergunta::RxSpeedButton2Click);
+    connect(ui->RxSpeedButton3, &QToolButton::clicked, this, &TfrmPergunta::RxSpeedButton3Click);
+    connect(ui->RxSpeedButton12, &QToolButton::clicked, this, &TfrmPergunta::RxSpeedButton12Click);
+    connect(ui->RxSpeedButton8, &QToolButton::clicked, this, &TfrmPergunta::ExcluirPlanilha1Click);
+    connect(ui->btnAlterarItem, &QToolButton::clicked, this, &TfrmPergunta::DBGrid1DblClick);
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmPergunta::DBGrid1DblClick);
+    connect(ui->edtBusca, &QLineEdit::textChanged, this, &TfrmPergunta::edtBuscaChange);
+    ui->edtBusca->installEventFilter(this);
+    ui->DBGrid1->installEventFilter(this);
+
+    FormCreate();
+}
+
+TfrmPergunta::~TfrmPergunta()
+{
+    if (frmPergunta == this)
+        frmPergunta = nullptr;
+}
+
+const QList<std::pair<QString, QString>> &TfrmPergunta::Modelos()
+{
+    static const QList<std::pair<QString, QString>> modelos{
+        {QStringLiteral("dvk1.dvt"), QStringLiteral(":/dravik/modelos/dvk1.dvt")},
+        {QStringLiteral("dvk2.dvt"), QStringLiteral(":/dravik/modelos/dvk2.dvt")},
+    };
+    return modelos;
+}
+
+void TfrmPergunta::FormCreate()
+{
+    // The spreadsheet export reads its templates from the installation folder; a template that
+    // the program does not carry is left as it is.
+    for (const auto &[nome, recurso] : Modelos()) {
+        QFile origem(recurso);
+        if (!origem.exists())
+            continue;
+        try {
+            QSaveFile destino(GetTecFolder() + nome);
+            if (!origem.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
+                destino.write(origem.readAll()) < 0 || !destino.commit())
+                throw TecError(QStringLiteral("Não foi possível gravar o modelo %1: %2")
+                                   .arg(GetTecFolder() + nome, destino.errorString()));
+        } catch (const TecError &e) {
+            Dialogs::critical(this, kTituloAplicacao, e.message());
+        }
+    }
+    // Left-over working rows of this station go, whatever happened to the templates: they
+    // would keep other stations from opening the worksheet.
+    try {
+        m_dm.ApagaTrabalhoEstacao();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+}
+
+void TfrmPergunta::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmPergunta::FormShow()
+{
+    ui->StaticText1->setText(QStringLiteral("Versão ") + GetAppVersion());
+    try {
+        CarregaLista();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+    focaBusca();
+}
+
+void TfrmPergunta::CarregaLista()
+{
+    const int modo = std::max(0, m_ordem->checkedId());
+    QString sql = QStringLiteral(
+        "SELECT codigo, nomepl, usuario, arquivo, id, dataatual, moeda FROM planilha");
+    if (m_dm.FiltraCliente())
+        sql += QStringLiteral(" WHERE cliente = :cliente");
+    sql += QStringLiteral(" ORDER BY ") + QLatin1String(kModos[modo].ordem);
+    m_qPlanilha->setSql(sql);
+    m_qPlanilha->setParam(QStringLiteral("cliente"), m_dm.Cliente());
+    m_qPlanilha->open();
+}
+
+void TfrmPergunta::focaBusca()
+{
+    ui->edtBusca->clear();
+    ui->edtBusca->setFocus();
+}
+
+void TfrmPergunta::closeEvent(QCloseEvent *event)
+{
+    m_qPlanilha->close();
+    event->accept();
+}
+
+void TfrmPergunta::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TfrmPergunta::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == ui->edtBusca) {
+            edtBuscaKeyPress();
+            return true;
+        }
+        if (enter && watched == ui->DBGrid1) {
+            DBGrid1DblClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPergunta::rgOrdemClick()
+{
+    const int modo = std::max(0, m_ordem->checkedId());
+    ui->lbtexto->setText(QString::fromUtf8(kModos[modo].prompt));
+    try {
+        CarregaLista();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+    focaBusca();
+}
+
+void TfrmPergunta::edtBuscaChange()
+{
+    // The box keeps upper case, as the codes and names are typed.
+    const QString texto = ui->edtBusca->text();
+    if (texto != texto.toUpper()) {
+        const int at = ui->edtBusca->cursorPosition();
+        ui->edtBusca->setText(texto.toUpper());
+        ui->edtBusca->setCursorPosition(at);
+        return;
+    }
+    if (!m_qPlanilha->isActive() || texto.isEmpty())
+        return;
+    const int modo = std::max(0, m_ordem->checkedId());
+    m_qPlanilha->locate(QLatin1String(kModos[modo].coluna), texto, Dataset::PartialKey);
+}
+
+void TfrmPergunta::edtBuscaKeyPress()
+{
+    const QString texto = ui->edtBusca->text();
+    if (texto.isEmpty())
+        return;
+    const int modo = std::max(0, m_ordem->checkedId());
+    if (m_qPlanilha->isActive() &&
+        m_qPlanilha->locate(QLatin1String(kModos[modo].coluna), texto, Dataset::PartialKey)) {
+        abreplanilha(codigoAtual());
+        return;
+    }
+    Dialogs::information(this, kTituloAplicacao, QStringLiteral("Planilha não encontrada!"));
+    focaBusca();
+}
+
+QString TfrmPergunta::codigoAtual() const
+{
+    if (!m_qPlanilha->isActive() || m_qPlanilha->isEmpty())
+        return {};
+    return m_qPlanilha->field(QStringLiteral("codigo")).asString();
+}
+
+void TfrmPergunta::DBGrid1DblClick()
+{
+    const QString codigo = codigoAtual();
+    if (!codigo.isEmpty())
+        abreplanilha(codigo);
+}
+
+void TfrmPergunta::abreplanilha(const QString &codigo)
+{
+    try {
+        m_dm.ApagaTrabalhoEstacao();
+        const auto salva = m_dm.LocalizaPlanilha(codigo);
+        if (!salva) {
+            Dialogs::information(this, kTituloAplicacao,
+                                 QStringLiteral("Planilha não encontrada."));
+            ui->edtBusca->setFocus();
+            return;
+        }
+        if (m_dm.EmUsoPorOutraEstacao(codigo)) {
+            Dialogs::information(
+                this, kTituloAplicacao,
+                QStringLiteral(
+                    "Desculpe, esta planilha já está sendo utilizada por outro usuário."));
+            ui->edtBusca->clear();
+            return;
+        }
+        std::optional<PedidoForma> pedido;
+        {
+            Ampulheta ampulheta;
+            m_dm.CopiaParaTrabalho(*salva);
+            if (salva->tipo == 1 || salva->tipo == 2) {
+                const auto tipo = TipoPlanilha(salva->tipo);
+                pedido =
+                    PedidoForma{tipo, 1,
+                                PreencheForma(m_dm.tbPlanilhaAtu(),
+                                              tipo == TipoPlanilha::AdicaoUnica ? &m_dm.tbItensAtu()
+                                                                                : nullptr)};
+            }
+        }
+        if (pedido)
+            MostraForma(this, *pedido);
+        CarregaLista();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+    focaBusca();
+}
+
+void TfrmPergunta::NovaPlanilha(TipoPlanilha tipo)
+{
+    try {
+        {
+            Ampulheta ampulheta;
+            m_dm.NovaPlanilha(tipo);
+        }
+        MostraForma(this, PedidoForma{tipo, 0, std::nullopt});
+        CarregaLista();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+}
+
+void TfrmPergunta::RxSpeedButton1Click()
+{
+    NovaPlanilha(TipoPlanilha::AdicoesMultiplas);
+}
+
+void TfrmPergunta::RxSpeedButton2Click()
+{
+    NovaPlanilha(TipoPlanilha::AdicaoUnica);
+}
+
+void TfrmPergunta::RxSpeedButton3Click()
+{
+    TFRMConfiguracoes dialogo(m_dm, this);
+    dialogo.exec();
+}
+
+void TfrmPergunta::RxSpeedButton12Click()
+{
+    close();
+}
+
+void TfrmPergunta::ExcluirPlanilha1Click()
+{
+    try {
+        if (!m_qPlanilha->isActive() || m_qPlanilha->isEmpty()) {
+            Dialogs::information(this, kTituloAplicacao,
+                                 QStringLiteral("Não há planilhas a excluir!"));
+            return;
+        }
+        const QString codigo = codigoAtual();
+        if (m_dm.EmUsoPorOutraEstacao(codigo)) {
+            Dialogs::information(this, kTituloAplicacao,
+                                 QStringLiteral("Desculpe, Existe outro usuário utilizando esta "
+                                                "planilha.\nÉ impossível removê-la agora."));
+            return;
+        }
+        if (Dialogs::question(this, kTituloAplicacao,
+                              QStringLiteral("Deseja realmente excluir esta planilha?")) !=
+            QMessageBox::Yes)
+            return;
+        const bool excluida = m_dm.ExcluiPlanilha(codigo);
+        CarregaLista();
+        if (excluida)
+            Dialogs::information(this, kTituloAplicacao,
+                                 QStringLiteral("Planilha excluída com sucesso!"));
+        else
+            Dialogs::warning(this, kTituloAplicacao,
+                             QStringLiteral("A planilha não foi excluída: ela foi salva por outra "
+                                            "estação e só pode ser excluída nela."));
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+}

@@ -1,0 +1,89 @@
+#include "common/Ajuda.h"
+#include "ui_Ajuda.h"
+
+#include "common/About.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/richtext/RtfReader.h"
+
+#include <QDesktopServices>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+TFormAjuda *FormAjuda = nullptr;
+
+TFormAjuda::TFormAjuda(const QString &text, const QSqlDatabase &connection, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      RelAjuda(connection), ui(std::make_unique<Ui::FormAjuda>())
+{
+    ui->setupUi(this);
+    setWindowTitle(windowTitle() + QString(60, QLatin1Char(' ')) + QString::fromUtf8(kNomeEditora));
+    ui->SpeedButton4->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    ui->SpeedButton7->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    const QByteArray rtf = text.toUtf8();
+    if (RtfReader::isRtf(rtf))
+        RtfReader::read(rtf, ui->DBRTF->document());
+    else
+        ui->DBRTF->setPlainText(text);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TFormAjuda::SpeedButton4Click);
+    connect(ui->SpeedButton7, &QToolButton::clicked, this, &QDialog::reject);
+    connect(ui->DBRTF, &QTextBrowser::anchorClicked, this, &TFormAjuda::DBRTFAnchorClicked);
+    if (!FormAjuda)
+        FormAjuda = this;
+}
+
+TFormAjuda::~TFormAjuda()
+{
+    if (FormAjuda == this)
+        FormAjuda = nullptr;
+}
+
+QTextBrowser *TFormAjuda::DBRTF() const
+{
+    return ui->DBRTF;
+}
+
+void TFormAjuda::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui->DBRTF->moveCursor(QTextCursor::Start);
+    ui->DBRTF->setFocus();
+}
+
+void TFormAjuda::SpeedButton4Click()
+{
+    try {
+        RelAjuda.Imprimir(ui->DBRTF);
+    } catch (const TecError &error) {
+        Dialogs::critical(this, windowTitle(), error.message());
+    }
+}
+
+void TFormAjuda::DBRTFAnchorClicked(const QUrl &link)
+{
+    // Help texts arrive with the publisher's tables: only web and mail links are opened.
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(link);
+}
+
+bool ShowHelpTopic(const QSqlDatabase &connection, int cod, QWidget *parent)
+{
+    QSqlQuery query(connection);
+    query.prepare(QStringLiteral("SELECT Conteudo FROM system WHERE cod = ?"));
+    query.addBindValue(cod);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
+    if (!query.next())
+        return false;
+    if (FormAjuda) {
+        FormAjuda->activateWindow();
+        return true;
+    }
+    TFormAjuda form(query.value(0).toString(), connection, parent);
+    form.exec();
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "common/DataModuleEmail.h"
+
+#include "common/VelmTools.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/richtext/PagedDocument.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+TDMEmail *DMEmail = nullptr;
+
+namespace {
+
+const QString ExportError = QStringLiteral("Ocorreu um Erro Ao Exportar o Relatório");
+
+QWidget *messageParent()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+TDMEmail::TDMEmail(QObject *owner) : QObject(owner)
+{
+    outlook.Subject = QStringLiteral("[TEC] - ");
+    outlook.ShowDialog = true;
+    outlook.UseAppHandle = true;
+    if (!DMEmail)
+        DMEmail = this;
+}
+
+TDMEmail::~TDMEmail()
+{
+    if (DMEmail == this)
+        DMEmail = nullptr;
+}
+
+bool TDMEmail::EnviaEmail()
+{
+    QString base;
+    try {
+        base = TempFile();
+    } catch (const TecError &error) {
+        m_assunto.clear();
+        Dialogs::critical(messageParent(), QStringLiteral("Erro"),
+                          ExportError + QStringLiteral("\n\n") + error.message());
+        return false;
+    }
+    // The export has told the user when it failed.
+    if (!Export1.ExportQRPDF(base)) {
+        m_assunto.clear();
+        return false;
+    }
+    return handOver(Export1.PDFFileName());
+}
+
+bool TDMEmail::EnviaEmail(const PagedDocument &document)
+{
+    try {
+        const QString file = TempFile() + QStringLiteral(".pdf");
+        document.writePdf(file);
+        return handOver(file);
+    } catch (const TecError &error) {
+        m_assunto.clear();
+        Dialogs::critical(messageParent(), QStringLiteral("Erro"),
+                          ExportError + QStringLiteral("\n\n") + error.message());
+        return false;
+    }
+}
+
+bool TDMEmail::EnviarEmail()
+{
+    if (!QFileInfo(Anexo).isFile()) {
+        m_assunto.clear();
+        Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
+                          QStringLiteral("O arquivo a anexar não existe:\n") + Anexo);
+        return false;
+    }
+    return handOver(Anexo);
+}
+
+bool TDMEmail::handOver(const QString &file)
+{
+    outlook.Subject = std::exchange(m_assunto, QString());
+    outlook.Body = QStringLiteral(" ");
+    outlook.AttachedFiles = {file};
+    // The file stays: the mail program may read it after the hand-off returns.
+    switch (outlook.Sendmail()) {
+    case TMapiControl::Success:
+        return true;
+    case TMapiControl::MailProgramMissing:
+        Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
+                          QStringLiteral("Nenhum programa de e-mail foi encontrado.\n"
+                                         "Configure um programa de e-mail no sistema para "
+                                         "enviar o relatório."));
+        return false;
+    case TMapiControl::Failed:
+        break;
+    }
+    Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
+                      QStringLiteral("O programa de e-mail não aceitou a mensagem.\n"
+                                     "O relatório está em: ") +
+                          file);
+    return false;
+}

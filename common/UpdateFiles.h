@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Moves program files that wait in an exchange folder into their place in the installation,
+// when they are newer than the installed ones. Pellaro's updater unpacks them into
+// mysql/bin/scripts/; an installer may leave them in the UPDATE LocalHosts folder.
+
+// Compares version texts number by number ("2.0.0.10" is newer than "2.0.0.9"); a missing
+// part counts as 0. Negative, zero or positive, as a is older, equal or newer than b.
+int CompareVersions(const QString &a, const QString &b);
+
+enum class UpdateResult
+{
+    NotNeeded, // nothing waits, or the waiting file is not newer
+    Declined,  // the user said no
+    Updated,   // the new file is in place and the waiting one is gone
+    Failed,    // the installed file is as it was and the waiting file still waits
+};
+
+// Called just before the running program replaces itself and starts its new version; the
+// program gives up what would keep the new one from starting (its single-instance lock).
+using BeforeRestart = std::function<void()>;
+
+// Replaces `target` by `source` when the source carries a version marker newer than the
+// target's version. Unless `silent`, the user is asked first, and again before a running copy
+// of the target (the current user's, started from that very file) is ended. The installed file
+// is moved to target + ".old" until the copy is in place, and put back when the copy fails.
+// When the target is the running program, UpdateME takes over.
+UpdateResult UpdateFile(const QString &source, const QString &target, bool silent,
+                        const BeforeRestart &beforeRestart = {});
+
+// Replaces the running program and starts the new one with the same arguments, then ends this
+// process at once. A running program file can be replaced by a rename on Linux (the process
+// keeps the old file's contents), so no helper script waits for it to end. Returns false, and
+// the program carries on, only when the new file could not be put in place.
+bool UpdateME(const QString &source, const QString &target,
+              const BeforeRestart &beforeRestart = {});
+
+// The folder waiting program files are taken from at Velmora's start, with a trailing "/":
+// mysql/bin/scripts/ of the installation, or the UPDATE LocalHosts folder when UPDATE
+// LocalFirst is "1" (empty when that folder is not set).
+QString ExchangeFolder();
+
+// Velmora's start: Velmora, Dravik and Pellaro from the exchange folder, each replaced silently
+// when its ATUALIZACAO confirmation key is "0", else after the questions.
+void UpdateProgramsAtStart(const BeforeRestart &beforeRestart = {});
+
+// Pellaro, after an update run: from mysql/bin/scripts/, Velmora (always asked) when
+// `includeVelmora` (the scheduled run), then Pellaro itself, silently when ATUALIZACAO
+// ConfirmarPellaro is "0".
+void UpdateProgramsAfterUpdateRun(bool includeVelmora, const BeforeRestart &beforeRestart = {});

@@ -1,0 +1,19 @@
+// A program that updates itself: tst_UpdateFiles starts a copy of it with the waiting file as
+// the first argument.
+#include "common/UpdateFiles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    UpdateFile(source, QCoreApplication::applicationFilePath(), true, [&] {
+        QFile released(source + QStringLiteral(".released"));
+        released.open(QIODevice::WriteOnly);
+    });
+    return 3; // only when the update failed: it ends this process otherwise
+}

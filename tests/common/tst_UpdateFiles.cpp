@@ -1,0 +1,317 @@
+#include "common/UpdateFiles.h"
+#include "common/VelmTools.h"
+#include "platform/process/ProcessTable.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/SettingsFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray marker(const QString &version)
+{
+    return QByteArray("@(#)TEC-VERSION:") + version.toLatin1() + '\0';
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small program file: some bytes, then the version marker when there is a version.
+QByteArray program(const QString &name, const QString &version)
+{
+    return "program " + name.toLatin1() + '\n' +
+           (version.isEmpty() ? QByteArray() : marker(version));
+}
+
+// A copy of a real executable, carrying a version marker after its own bytes.
+bool copyExecutable(const QString &from, const QString &to, const QString &version)
+{
+    QFile::remove(to);
+    return QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFile::permissions(from) | QFileDevice::WriteOwner) && [&] {
+               QFile f(to);
+               return f.open(QIODevice::Append) && f.write(marker(version)) > 0;
+           }();
+}
+
+} // namespace
+
+class tst_UpdateFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_install;
+    QString m_folder;
+    QString m_scripts;
+
+    QString installed(const QString &name) const { return m_folder + name; }
+    QString waiting(const QString &name) const { return m_scripts + name; }
+
+private slots:
+    void initTestCase()
+    {
+        m_folder = m_install.path() + QLatin1Char('/');
+        m_scripts = m_folder + QStringLiteral("mysql/bin/scripts/");
+        QVERIFY(UseSettingsFolder(m_folder));
+    }
+
+    void init()
+    {
+        QDir(m_folder).removeRecursively();
+        QVERIFY(QDir().mkpath(m_scripts));
+        QVERIFY(UseSettingsFolder(m_folder));
+    }
+
+    void compareVersions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("equal") << "2.0.0.9"
+                               << "2.0.0.9" << 0;
+        QTest::newRow("two digits are more") << "2.0.0.10"
+                                             << "2.0.0.9" << 1;
+        QTest::newRow("minor before build") << "1.9.0.0"
+                                            << "1.10.0.0" << -1;
+        QTest::newRow("missing parts are 0") << "1.2"
+                                             << "1.2.0.0" << 0;
+        QTest::newRow("no installed file") << "0"
+                                           << "0.0.0.1" << -1;
+        QTest::newRow("date stamps") << "2026.01.02.0900"
+                                     << "2025.12.31.2359" << 1;
+    }
+    void compareVersions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(qBound(-1, CompareVersions(a, b), 1), order);
+        QCOMPARE(qBound(-1, CompareVersions(b, a), 1), -order);
+    }
+
+    void updateFile_data()
+    {
+        QTest::addColumn<QString>("installedVersion"); // "-" : no installed file
+        QTest::addColumn<QString>("waitingVersion");   // "-" : nothing waits; "" : no marker
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("questions");
+
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        const int notNeeded = int(UpdateResult::NotNeeded), updated = int(UpdateResult::Updated),
+                  declined = int(UpdateResult::Declined);
+        QTest::newRow("equal versions") << "2.0.0.9"
+                                        << "2.0.0.9" << false << yes << notNeeded << 0;
+        QTest::newRow("older waiting") << "2.0.0.10"
+                                       << "2.0.0.9" << false << yes << notNeeded << 0;
+        QTest::newRow("newer waiting") << "2.0.0.9"
+                                       << "2.0.0.10" << false << yes << updated << 1;
+        QTest::newRow("silent") << "1.0"
+                                << "1.1" << true << yes << updated << 0;
+        QTest::newRow("user says no") << "1.0"
+                                      << "1.1" << false << no << declined << 1;
+        QTest::newRow("not installed") << "-"
+                                       << "1.0" << false << yes << updated << 1;
+        QTest::newRow("nothing waits") << "1.0"
+                                       << "-" << false << yes << notNeeded << 0;
+        QTest::newRow("waiting without marker") << "1.0"
+                                                << "" << true << yes << notNeeded << 0;
+    }
+    void updateFile()
+    {
+        QFETCH(QString, installedVersion);
+        QFETCH(QString, waitingVersion);
+        QFETCH(bool, silent);
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        QFETCH(int, questions);
+
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+        const QByteArray before = program("old", installedVersion);
+        const QByteArray fresh = program("new", waitingVersion);
+        if (installedVersion != QLatin1String("-"))
+            QVERIFY(writeFile(target, before));
+        if (waitingVersion != QLatin1String("-"))
+            QVERIFY(writeFile(source, fresh));
+
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::StandardButton(answer));
+        QCOMPARE(int(UpdateFile(source, target, silent)), result);
+        QCOMPARE(dialogs.seen().size(), questions);
+        if (questions > 0)
+            QCOMPARE(dialogs.texts().first(), QString::fromUtf8("Existe uma atualização para este "
+                                                                "aplicativo (Dravik), Deseja "
+                                                                "atualizar agora?"));
+
+        if (result == int(UpdateResult::Updated)) {
+            QCOMPARE(readFile(target), fresh);
+            QVERIFY(QFileInfo(target).isExecutable());
+            QVERIFY(!QFileInfo::exists(source)); // consumed by the copy
+        } else {
+            QCOMPARE(QFileInfo::exists(target), installedVersion != QLatin1String("-"));
+            if (QFileInfo::exists(target))
+                QCOMPARE(readFile(target), before);
+            QCOMPARE(QFileInfo::exists(source), waitingVersion != QLatin1String("-"));
+        }
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
+    }
+
+    void failedCopyKeepsTheInstalledFile()
+    {
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+        QVERIFY(writeFile(target, program("old", "1.0")));
+        QVERIFY(writeFile(source, program("new", "1.1")));
+        // Something in the way of the copy that cannot be removed.
+        QVERIFY(writeFile(target + QStringLiteral(".new/x"), "x"));
+
+        QCOMPARE(UpdateFile(source, target, true), UpdateResult::Failed);
+        QCOMPARE(readFile(target), program("old", "1.0"));
+        QVERIFY(QFileInfo::exists(source));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
+    }
+
+    void runningProgramIsEndedFirst_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("secondAnswer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("asked, yes") << false << int(QMessageBox::Yes) << 2 << true;
+        QTest::newRow("asked, no") << false << int(QMessageBox::No) << 2 << false;
+        QTest::newRow("silent") << true << int(QMessageBox::Yes) << 0 << true;
+    }
+    void runningProgramIsEndedFirst()
+    {
+        QFETCH(bool, silent);
+        QFETCH(int, secondAnswer);
+        QFETCH(int, questions);
+        QFETCH(bool, replaced);
+
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        QVERIFY(!sleep.isEmpty());
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+        QVERIFY(copyExecutable(sleep, target, QStringLiteral("1.0")));
+        QVERIFY(copyExecutable(sleep, source, QStringLiteral("1.1")));
+        // Another program of the same name, not started from this installation, is left alone.
+        const QString other = m_folder + QStringLiteral("outra/Dravik");
+        QVERIFY(copyExecutable(sleep, other, QStringLiteral("1.0")));
+
+        QProcess running;
+        running.start(target, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        QProcess unrelated;
+        unrelated.start(other, {QStringLiteral("60")});
+        QVERIFY(unrelated.waitForStarted());
+
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::Yes);
+        dialogs.answer(QMessageBox::StandardButton(secondAnswer));
+        const UpdateResult result = UpdateFile(source, target, silent);
+        QCOMPARE(dialogs.seen().size(), questions);
+        if (questions == 2)
+            QCOMPARE(dialogs.texts().at(1),
+                     "Este Programa esta sendo executado, Para continuar, precisa ser fechado!");
+
+        QCOMPARE(result, replaced ? UpdateResult::Updated : UpdateResult::Declined);
+        // The wait for it to end may already have seen it go.
+        QCOMPARE(running.state() == QProcess::NotRunning ||
+                     running.waitForFinished(replaced ? 5000 : 200),
+                 replaced);
+        QCOMPARE(GetAppVersion(target), replaced ? QStringLiteral("1.1") : QStringLiteral("1.0"));
+        QCOMPARE(unrelated.state(), QProcess::Running);
+        running.kill();
+        unrelated.kill();
+        running.waitForFinished();
+        unrelated.waitForFinished();
+    }
+
+    void runningProgramReplacesItselfAndStartsTheNewOne()
+    {
+        const QString target = installed(QStringLiteral("Velmora"));
+        const QString source = waiting(QStringLiteral("Velmora"));
+        const QString started = m_folder + QStringLiteral("started");
+        QVERIFY(copyExecutable(QStringLiteral(UPDATE_SELF_PROGRAM), target, QStringLiteral("1.0")));
+        // The new version is a script that notes its arguments; the marker follows its exit.
+        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + started.toUtf8() +
+                                  "'\nexit 0\n" + marker(QStringLiteral("2.0"));
+        QVERIFY(writeFile(source, script));
+
+        QProcess self;
+        self.start(target, {source, QStringLiteral("estacao")});
+        QVERIFY(self.waitForFinished(10000));
+        QCOMPARE(self.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(source + QStringLiteral(".released")));
+        QTRY_VERIFY(readFile(started).endsWith("estacao\n"));
+        QCOMPARE(readFile(target), script);
+        QVERIFY(!QFileInfo::exists(source));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+    }
+
+    void exchangeFolder_data()
+    {
+        QTest::addColumn<QString>("localFirst");
+        QTest::addColumn<QString>("localHosts");
+        QTest::addColumn<QString>("folder"); // "*" : the installation's scripts folder
+        QTest::newRow("default") << ""
+                                 << "/srv/tec"
+                                 << "*";
+        QTest::newRow("local first") << "1"
+                                     << "/srv/tec"
+                                     << "/srv/tec/";
+        QTest::newRow("local first, no folder") << "1"
+                                                << ""
+                                                << "";
+    }
+    void exchangeFolder()
+    {
+        QFETCH(QString, localFirst);
+        QFETCH(QString, localHosts);
+        QFETCH(QString, folder);
+        if (!localFirst.isEmpty())
+            GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), localFirst);
+        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), localHosts);
+        QCOMPARE(ExchangeFolder(), folder == QLatin1String("*") ? m_scripts : folder);
+    }
+
+    void programsAtStartFollowTheirConfirmationKeys()
+    {
+        GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ConfirmarDravik"),
+                 QStringLiteral("1"));
+        QVERIFY(writeFile(installed(QStringLiteral("Dravik")), program("old", "1.0")));
+        QVERIFY(writeFile(waiting(QStringLiteral("Dravik")), program("new", "1.1")));
+        QVERIFY(writeFile(installed(QStringLiteral("mysql/bin/Pellaro")), program("old", "1.0")));
+        QVERIFY(writeFile(waiting(QStringLiteral("Pellaro")), program("new", "1.1")));
+
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::No); // Dravik
+        UpdateProgramsAtStart();
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().first().contains(QStringLiteral("(Dravik)")));
+        QCOMPARE(GetAppVersion(installed(QStringLiteral("Dravik"))), QStringLiteral("1.0"));
+        QCOMPARE(GetAppVersion(installed(QStringLiteral("mysql/bin/Pellaro"))),
+                 QStringLiteral("1.1"));
+    }
+};
+
+QTEST_MAIN(tst_UpdateFiles)
+#include "tst_UpdateFiles.moc"
