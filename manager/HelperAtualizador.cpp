@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <algorithm>
-
 namespace {
 
 const QStringList &programNames()
@@ -104,23 +102,6 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind, QStri
             *rejected << line;
     }
     return entries;
-}
-
-int CompareVersions(const QString &a, const QString &b)
-{
-    const bool va = IsValidVersion(a);
-    const bool vb = IsValidVersion(b);
-    if (!va || !vb)
-        return int(va) - int(vb);
-    const QStringList pa = a.split(QLatin1Char('.'));
-    const QStringList pb = b.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-        const qulonglong x = pa.value(i, QStringLiteral("0")).toULongLong();
-        const qulonglong y = pb.value(i, QStringLiteral("0")).toULongLong();
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
 }
 
 QString UpdateChannel()

@@ -48,10 +48,6 @@ bool IsValidVersion(const QString &version);
 QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind,
                                     QStringList *rejected = nullptr);
 
-// Dotted version numbers compared number by number (missing parts count as 0): <0, 0 or >0.
-// A text that is no version sorts below every version.
-int CompareVersions(const QString &a, const QString &b);
-
 // Sends the index request and replaces `list` with the "name=value" lines of the entries that
 // passed the checks; an empty list when the request fails or nothing is configured.
 void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,

@@ -83,6 +83,7 @@ int RunPellaro(int argc, char *argv[])
                                                QStringLiteral("mysql/bin/mysqld-opt"));
     TDMPrincipal dataModule(nullptr, TDMPrincipal::serverControlFor(GetAppName()));
     TFormGerenciador form;
+    form.SetBeforeRestart([&lock] { lock.unlock(); });
 
     QMetaObject::invokeMethod(
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/ProcessTools.h"
+#include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/FileTools.h"

@@ -4,9 +4,9 @@
 #include "common/DataModulePrincipal.h"
 #include "common/RegTools.h"
 #include "common/UnitConfig.h"
+#include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
-#include "manager/ProgramFilesHandOff.h"
 #include "manager/ServerControl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
@@ -290,7 +290,7 @@ void TFormGerenciador::Timer1Timer()
         WaitMilliseconds(2);
         if (updater->CheckProgramUpdates())
             updater->UpdatePrograms();
-        MoveWaitingProgramFiles(WaitingProgramFiles(true));
+        MoveWaitingProgramFiles(true);
     } catch (const TecError &) {
         // The run ends here; its log already holds what went wrong.
     }
@@ -326,7 +326,7 @@ void TFormGerenciador::RunForced(Force what)
         }
         if (what != Force::Tables) {
             updater->UpdatePrograms();
-            MoveWaitingProgramFiles(WaitingProgramFiles(false));
+            MoveWaitingProgramFiles(false);
         }
     } catch (const TecError &) {
         // The run ends here; its log already holds what went wrong.
@@ -334,6 +334,16 @@ void TFormGerenciador::RunForced(Force what)
     updater.reset();
     if (wasActive || m_timer.interval() > 0)
         m_timer.start();
+}
+
+void TFormGerenciador::MoveWaitingProgramFiles(bool includeVelmora)
+{
+    // Velmora only after a scheduled run; Velmora takes it itself at its next start otherwise.
+    UpdateProgramsAfterUpdateRun(includeVelmora, [this] {
+        m_leaveServer = true; // the new Pellaro finds the server running
+        if (m_beforeRestart)
+            m_beforeRestart();
+    });
 }
 
 void TFormGerenciador::ActionForceTablesExecute()

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -41,6 +42,11 @@ public:
     void Iniciar(bool configMissing);
     // Ending by a signal from the session (or Velmora) leaves the server running.
     void SetLeaveServerRunning(bool leave) { m_leaveServer = leave; }
+    // What Pellaro gives up before it replaces itself with a prepared new version.
+    void SetBeforeRestart(std::function<void()> beforeRestart)
+    {
+        m_beforeRestart = std::move(beforeRestart);
+    }
 
     QTimer &Timer1() { return m_timer; }
     QMenu *PopupMenu1() const { return m_menu.get(); }
@@ -71,6 +77,8 @@ private:
         Complete
     };
     void RunForced(Force what);
+    // Moves program files prepared in mysql/bin/scripts/ into place (the common self-update).
+    void MoveWaitingProgramFiles(bool includeVelmora);
     void ShowBalloon(const QString &title, const QString &text, bool error, int ms);
     void SetIcon(int index);
     QString Hint() const;
@@ -83,4 +91,5 @@ private:
     int m_icon = -1;
     bool m_leaveServer = false;
     bool m_stopped = false;
+    std::function<void()> m_beforeRestart;
 };

@@ -1,3 +1,4 @@
+#include "common/UpdateFiles.h"
 #include "manager/FileTools.h"
 #include "manager/HelperAtualizador.h"
 #include "manager/PersonalBackup.h"
