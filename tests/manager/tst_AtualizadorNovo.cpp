@@ -165,9 +165,11 @@ private slots:
         QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
         QCOMPARE(values("upda"), QStringList({"1", "2", "3"}));
         QCOMPARE(values("updd"), QStringList({"7"}));
-        QVERIFY(form.findChild<QTextEdit *>("RichEdit1")
-                    ->toPlainText()
-                    .contains("Restaurando a versão anterior de updd"));
+        const QString log = form.findChild<QTextEdit *>("RichEdit1")->toPlainText();
+        QVERIFY(log.contains("Restaurando a versão anterior de updd"));
+        // Unpacked from the last entry to the first.
+        QVERIFY(log.indexOf("Atualizando tabela updd") >= 0);
+        QVERIFY(log.indexOf("Atualizando tabela updd") < log.indexOf("Atualizando tabela upda"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "upda", "-"), QString("1.0"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updb", "-"), QString("-"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
