@@ -10,5 +10,7 @@ dest=${1:?uso: setup-installation.sh PASTA}
 if [ ! -f "$top/build/build.ninja" ]; then
   "$top/scripts/build.sh" -DTEC_BUILD_TESTS=OFF
 fi
-cmake --build "$top/build" --target tec-setup
-exec "$top/build/setup/tec-setup" "$dest" --source "$top"
+cmake --build "$top/build" --target tec-setup Pellaro
+"$top/build/setup/tec-setup" "$dest" --source "$top"
+# Pellaro lives in mysql/bin/ of the installation, beside the server it manages.
+install -m 0755 "$top/build/manager/Pellaro" "$dest/mysql/bin/Pellaro"

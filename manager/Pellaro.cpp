@@ -1,0 +1,94 @@
+#include "manager/Pellaro.h"
+
+#include "common/DataModulePrincipal.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/UnitGerenciador.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+
+// One Pellaro per user and installation; the lock goes with the process.
+QString lockFileName()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray key =
+        QCryptographicHash::hash(GetTecFolder().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
+    return folder + QStringLiteral("/Pellaro-") + QString::fromLatin1(key) +
+           QStringLiteral(".lock");
+}
+
+} // namespace
+
+int RunPellaro(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QLockFile lock(lockFileName());
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return 0; // another instance runs: end silently
+
+    // SIGTERM (the session ending, Velmora replacing Pellaro) ends Pellaro but leaves the server
+    // to the programs still using it; only "Sair" stops it. Handled from the start, so a signal
+    // during the first settings access is not lost.
+    bool terminated = false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&terminated] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
+            terminated = true;
+            QCoreApplication::exit(0);                                // a modal dialog's loop
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); // the main loop
+        });
+        struct sigaction action = {};
+        action.sa_handler = onTerminate;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    // Checked before the first settings access, which would create the file.
+    const bool configMissing = !QFile::exists(GetIniFilename());
+    GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +
+                                               QStringLiteral("mysql/bin/mysqld-opt"));
+    TDMPrincipal dataModule(nullptr, TDMPrincipal::serverControlFor(GetAppName()));
+    TFormGerenciador form;
+    form.SetBeforeRestart([&lock] { lock.unlock(); });
+
+    QMetaObject::invokeMethod(
+        &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);
+    const int code = terminated ? 0 : QApplication::exec();
+    form.SetLeaveServerRunning(terminated);
+    form.close();
+    return code;
+}

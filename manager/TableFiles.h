@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The MyISAM files of the database's tables: their names, the personal tables that backups
+// hold, and replacing a set of tables' files with the server stopped.
+
+// The tables of the users' own data, in backup order.
+const QStringList &PersonalTables();
+
+// The file name a table file has in the data folder: lower-case table name and the extension as
+// the server writes it (".frm", ".MYD", ".MYI"), whatever case the archive used. Empty when the
+// name is no table file.
+QString NormaliseTableFileName(const QString &name);
+// The table a normalised file name belongs to.
+QString TableOfFile(const QString &fileName);
+// The files of `table` that exist in `dataFolder`, in the order .frm, .MYD, .MYI.
+QStringList ExistingTableFiles(const QString &dataFolder, const QString &table);
+
+// The password of update and backup archives: ATUALIZACAO/SenhaArquivo (enciphered as the other
+// passwords of the settings file), else the database password of the settings. Throws TecError
+// when neither is set.
+QByteArray ArchivePassword();
+
+// Replaces table files in `dataFolder` by the files staged in `stagingFolder` (normalised names),
+// moving the files they replace, and those of the same tables that no longer come, into
+// `keepFolder`. The server must be stopped. Commit or Rollback afterwards; Rollback puts the old
+// files of the given tables back.
+class TableFileSwap
+{
+public:
+    TableFileSwap(QString dataFolder, QString stagingFolder, QString keepFolder);
+
+    // The tables whose files are staged.
+    QStringList StagedTables() const;
+    // Moves the staged files of `tables` in; throws TecError after putting back what it moved.
+    void Apply(const QStringList &tables);
+    void Rollback(const QStringList &tables);
+    // Drops the kept files.
+    void Commit();
+
+private:
+    QString m_data;
+    QString m_staging;
+    QString m_keep;
+};

@@ -1,0 +1,102 @@
+#include "manager/URestauraBKP.h"
+#include "ui_URestauraBKP.h"
+
+#include "common/VelmTools.h"
+#include "manager/PersonalBackup.h"
+#include "manager/ServerControl.h"
+#include "manager/TableFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+TfrmRestauraBkp::TfrmRestauraBkp(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmRestauraBkp>())
+{
+    ui->setupUi(this);
+    connect(ui->btnExecutar, &QPushButton::clicked, this, &TfrmRestauraBkp::btnExecutarClick);
+    connect(ui->btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnArquivo, &QToolButton::clicked, this, &TfrmRestauraBkp::btnArquivoClick);
+}
+
+TfrmRestauraBkp::~TfrmRestauraBkp() = default;
+
+void TfrmRestauraBkp::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmRestauraBkp::FormShow() {}
+
+void TfrmRestauraBkp::btnArquivoClick()
+{
+    const QString chosen =
+        Dialogs::openFileName(this, windowTitle(), GetTecFolder() + QStringLiteral("backup"),
+                              QStringLiteral("Arquivos de Backup (*.bkp)"));
+    if (!chosen.isEmpty())
+        ui->edtArquivo->setText(chosen);
+}
+
+void TfrmRestauraBkp::btnExecutarClick()
+{
+    if (ui->edtArquivo->text().trimmed().isEmpty()) {
+        Dialogs::warning(this, windowTitle(),
+                         QStringLiteral("Por favor, informe o arquivo a ser restaurado."));
+        ui->edtArquivo->setFocus();
+        return;
+    }
+    const QString archive = QDir::fromNativeSeparators(RestoreArchiveName(ui->edtArquivo->text()));
+    if (!QFile::exists(archive)) {
+        Dialogs::warning(this, windowTitle(), QStringLiteral("Arquivo solicitado NÃO ENCONTRADO."));
+        return;
+    }
+    if (!archive.endsWith(QLatin1String(".bkp"), Qt::CaseInsensitive)) {
+        Dialogs::warning(this, windowTitle(), QStringLiteral("Arquivo não é do tipo esperado."));
+        return;
+    }
+
+    const QString dataFolder = GetTecFolder() + QStringLiteral("mysql/data/tec/");
+    const QString failed = QStringLiteral("Não foi possível restaurar backup.");
+    // The archive is unpacked and checked while the server still runs: an archive that does not
+    // read cleanly or holds anything but the personal tables changes nothing.
+    QTemporaryDir staging(GetTecFolder() + QStringLiteral("mysql/restore-XXXXXX"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (!staging.isValid())
+            throw TecError(staging.errorString());
+        UnpackBackup(archive, ArchivePassword(), staging.path());
+    } catch (const TecError &) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(this, windowTitle(), failed);
+        return;
+    }
+
+    QDir().mkpath(dataFolder);
+    TableFileSwap swap(dataFolder, staging.path(), staging.path() + QStringLiteral("/old"));
+    const QStringList tables = swap.StagedTables();
+    try {
+        if (!StopServerConfirmed())
+            throw TecError(QStringLiteral("O servidor de banco de dados não parou."));
+        swap.Apply(tables);
+        swap.Commit();
+    } catch (const TecError &) {
+        try {
+            StartServer();
+        } catch (const TecError &) {
+            // The message below already says the restore failed; the tray shows the state.
+        }
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(this, windowTitle(), failed);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    Dialogs::information(this, windowTitle(),
+                         QStringLiteral("Procedimento executado com sucesso.\r"
+                                        "Por favor, re-inicie a sua TEC para concluir as "
+                                        "alterações."));
+    done(Restored);
+}

@@ -1,0 +1,389 @@
+#include "manager/UnitGerenciador.h"
+#include "ui_UnitGerenciador.h"
+
+#include "common/DataModulePrincipal.h"
+#include "common/RegTools.h"
+#include "common/UnitConfig.h"
+#include "common/UpdateFiles.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/ServerControl.h"
+#include "manager/UBakup.h"
+#include "manager/URestauraBKP.h"
+#include "manager/UnitAtualizadorNovo.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <limits>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Gerenciador Velmora");
+// The longest interval a timer holds, in minutes.
+constexpr int kMaxMinutes = std::numeric_limits<int>::max() / 60000;
+
+// Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
+bool OtherProgramsConnected()
+{
+    if (!DMPrincipal)
+        return false;
+    try {
+        return OtherClientConnections(*DMPrincipal) > 0;
+    } catch (const TecError &) {
+        return false; // the run's own steps report a server that does not answer
+    }
+}
+
+} // namespace
+
+int UpdateIntervalMinutes(const QString &text, int fallback)
+{
+    bool ok = false;
+    const qlonglong minutes = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return fallback;
+    if (minutes <= 0)
+        return 0;
+    return int(std::min<qlonglong>(minutes, kMaxMinutes));
+}
+
+bool ScheduledUpdateAllowed(const QString &channel, bool updaterOpen, bool serverRunning)
+{
+    static const QStringList channels{QStringLiteral("1"), QStringLiteral("0"),
+                                      QStringLiteral("91"), QStringLiteral("90")};
+    return channels.contains(channel) && !updaterOpen && serverRunning;
+}
+
+TFormGerenciador::TFormGerenciador(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FormGerenciador>()),
+      m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>())
+{
+    ui->setupUi(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_menu->addAction(ui->ActionStartMySql);
+    m_menu->addAction(ui->ActionStatusMySql);
+    m_menu->addAction(ui->ActionStopMySql);
+    m_menu->addSeparator();
+    m_menu->addAction(ui->ActionCreateBackup);
+    m_menu->addAction(ui->ActionRestoreBackup);
+    m_menu->addSeparator();
+    m_menu->addAction(ui->ActionConfig);
+    m_menu->addSeparator();
+    QMenu *force = m_menu->addMenu(QStringLiteral("Força Atualização"));
+    force->setObjectName(QStringLiteral("MenuForca"));
+    force->addAction(ui->ActionForceTables);
+    force->addAction(ui->ActionForcePrograms);
+    force->addAction(ui->ActionForceComplete);
+    m_menu->addAction(ui->ActionUpdate);
+    m_menu->addAction(ui->ActionSair);
+
+    connect(ui->ActionStartMySql, &QAction::triggered, this,
+            &TFormGerenciador::ActionStartMySqlExecute);
+    connect(ui->ActionStopMySql, &QAction::triggered, this,
+            &TFormGerenciador::ActionStopMySqlExecute);
+    connect(ui->ActionCreateBackup, &QAction::triggered, this,
+            &TFormGerenciador::ActionCreateBackupExecute);
+    connect(ui->ActionRestoreBackup, &QAction::triggered, this,
+            &TFormGerenciador::ActionRestoreBackupExecute);
+    connect(ui->ActionConfig, &QAction::triggered, this, &TFormGerenciador::ActionConfigExecute);
+    connect(ui->ActionUpdate, &QAction::triggered, this, &TFormGerenciador::ActionUpdateExecute);
+    connect(ui->ActionForceTables, &QAction::triggered, this,
+            &TFormGerenciador::ActionForceTablesExecute);
+    connect(ui->ActionForcePrograms, &QAction::triggered, this,
+            &TFormGerenciador::ActionForceProgramsExecute);
+    connect(ui->ActionForceComplete, &QAction::triggered, this,
+            &TFormGerenciador::ActionForceCompleteExecute);
+    connect(ui->ActionSair, &QAction::triggered, this, &TFormGerenciador::ActionSairExecute);
+
+    m_tray->setContextMenu(m_menu.get());
+    m_tray->setToolTip(Hint());
+    m_tray->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick)
+                    JvTrayIcon1DblClick();
+            });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    connect(&m_timer, &QTimer::timeout, this, &TFormGerenciador::Timer1Timer);
+    ServerStatusChanged(false);
+}
+
+TFormGerenciador::~TFormGerenciador()
+{
+    TMySqlManager::GetInstancia().SetOnStatus({});
+}
+
+QString TFormGerenciador::Hint() const
+{
+    return kTitle + QLatin1Char(' ') + GetAppVersion();
+}
+
+void TFormGerenciador::Iniciar(bool configMissing)
+{
+    try {
+        DelAppFromRun(QStringLiteral("PELLARO01"));
+    } catch (const TecError &) {
+        // An old entry that cannot be removed does no harm here.
+    }
+    if (configMissing)
+        ActionConfigExecute();
+    ResetUpdateTimer();
+    TMySqlManager &manager = TMySqlManager::GetInstancia();
+    manager.SetOnStatus([this](TMySqlManager *, bool running) { ServerStatusChanged(running); });
+    ActionStartMySqlExecute();
+}
+
+void TFormGerenciador::WaitMilliseconds(int n)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(n, &loop, &QEventLoop::quit);
+    loop.exec();
+    while (clock.elapsed() < n)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+void TFormGerenciador::ResetUpdateTimer()
+{
+    m_timer.stop();
+    const int minutes = UpdateIntervalMinutes(
+        ReadIni(QStringLiteral("GERAL"), QStringLiteral("FirstUpdateCheck"), QStringLiteral("3")),
+        3);
+    if (minutes <= 0)
+        return; // no scheduled checks; a zero interval would fire without pause
+    m_timer.setInterval(minutes * 60000);
+    m_timer.start();
+}
+
+void TFormGerenciador::SetIcon(int index)
+{
+    m_icon = index;
+    m_tray->setIcon(style()->standardIcon(index == 1 ? QStyle::SP_DialogApplyButton
+                                                     : QStyle::SP_DialogCancelButton));
+}
+
+void TFormGerenciador::ServerStatusChanged(bool running)
+{
+    SetIcon(running ? 1 : 0);
+    ui->ActionStopMySql->setEnabled(running);
+    ui->ActionStartMySql->setEnabled(!running);
+}
+
+void TFormGerenciador::ShowBalloon(const QString &title, const QString &text, bool error, int ms)
+{
+    if (m_tray->isVisible())
+        m_tray->showMessage(title, text,
+                            error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, ms);
+}
+
+void TFormGerenciador::ActionStartMySqlExecute()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TMySqlManager &manager = TMySqlManager::GetInstancia();
+        manager.Start();
+        ServerStatusChanged(manager.IsServerRunning());
+        QApplication::restoreOverrideCursor();
+    } catch (const TecError &error) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(this, kTitle, error.message());
+    }
+}
+
+void TFormGerenciador::ActionStopMySqlExecute()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (DMPrincipal)
+            DMPrincipal->velmdb().disconnect();
+        TMySqlManager &manager = TMySqlManager::GetInstancia();
+        manager.Stop(true);
+        ServerStatusChanged(manager.IsServerRunning());
+        QApplication::restoreOverrideCursor();
+    } catch (const TecError &error) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(this, kTitle, error.message());
+    }
+}
+
+void TFormGerenciador::ActionCreateBackupExecute()
+{
+    TfrmBackup form(this);
+    form.exec();
+}
+
+void TFormGerenciador::ActionRestoreBackupExecute()
+{
+    TfrmRestauraBkp form(this);
+    if (form.exec() == TfrmRestauraBkp::Restored) {
+        // The restored tables take effect at the next start; the server stays stopped.
+        m_leaveServer = true;
+        m_stopped = true;
+        QCoreApplication::exit(0);
+    }
+}
+
+void TFormGerenciador::ActionConfigExecute()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("TFormConfig") && widget->isVisible()) {
+            widget->showNormal();
+            widget->raise();
+            widget->activateWindow();
+            return;
+        }
+    }
+    {
+        TFormConfig form(TFormConfig::Modo::Pellaro, this);
+        form.exec();
+    }
+    ResetUpdateTimer();
+}
+
+void TFormGerenciador::ActionUpdateExecute()
+{
+    Timer1Timer();
+}
+
+void TFormGerenciador::Timer1Timer()
+{
+    m_tray->setToolTip(Hint());
+    const QString channel =
+        ReadIni(QStringLiteral("INTERNET"), QStringLiteral("Local"), QStringLiteral("0"));
+    if (!ScheduledUpdateAllowed(channel, UpdaterIsOpen(),
+                                TMySqlManager::GetInstancia().IsServerRunning()))
+        return;
+    m_timer.stop();
+    auto updater = std::make_unique<TFormAtualizadorNovo>(this);
+    FUpdater = updater.get();
+    try {
+        if (updater->CheckTableUpdates()) {
+            if (OtherProgramsConnected()) {
+                // Stopping the server now could cut a worksheet save in half.
+                updater->Log(QStringLiteral("Atualização adiada: há programas conectados ao "
+                                            "banco de dados."));
+            } else if (updater->UpdateTables()) {
+                ShowBalloon(QStringLiteral("TEC Velmora"),
+                            QStringLiteral("Atualização da base de dados realizada com sucesso."),
+                            false, 2000);
+            } else {
+                SetIcon(1);
+                m_tray->setToolTip(
+                    QStringLiteral("Gerenciador Velmora. Clique duplo para ver o LOG."));
+            }
+        }
+        WaitMilliseconds(2);
+        if (updater->CheckProgramUpdates())
+            updater->UpdatePrograms();
+        MoveWaitingProgramFiles(true);
+    } catch (const TecError &) {
+        // The run ends here; its log already holds what went wrong.
+    }
+    updater.reset();
+    const int minutes = UpdateIntervalMinutes(
+        ReadIni(QStringLiteral("GERAL"), QStringLiteral("NextUpdateCheck"), QStringLiteral("60")),
+        60);
+    if (minutes > 0) {
+        m_timer.setInterval(minutes * 60000);
+        m_timer.start();
+    }
+}
+
+void TFormGerenciador::RunForced(Force what)
+{
+    if (UpdaterIsOpen())
+        return;
+    const bool wasActive = m_timer.isActive();
+    m_timer.stop();
+    auto updater = std::make_unique<TFormAtualizadorNovo>(this);
+    FUpdater = updater.get();
+    updater->SetForce(true);
+    try {
+        if (what != Force::Programs) {
+            const bool ok = updater->UpdateTables();
+            if (what == Force::Tables) {
+                ShowBalloon(
+                    QStringLiteral("TEC Velmora"),
+                    ok ? QStringLiteral("Atualização da base de dados realizada com sucesso.")
+                       : QStringLiteral("Erro no processo de atualização da base de dados."),
+                    !ok, ok ? 2000 : 3000);
+            }
+        }
+        if (what != Force::Tables) {
+            updater->UpdatePrograms();
+            MoveWaitingProgramFiles(false);
+        }
+    } catch (const TecError &) {
+        // The run ends here; its log already holds what went wrong.
+    }
+    updater.reset();
+    if (wasActive || m_timer.interval() > 0)
+        m_timer.start();
+}
+
+void TFormGerenciador::MoveWaitingProgramFiles(bool includeVelmora)
+{
+    // Velmora only after a scheduled run; Velmora takes it itself at its next start otherwise.
+    UpdateProgramsAfterUpdateRun(includeVelmora, [this] {
+        m_leaveServer = true; // the new Pellaro finds the server running
+        if (m_beforeRestart)
+            m_beforeRestart();
+    });
+}
+
+void TFormGerenciador::ActionForceTablesExecute()
+{
+    RunForced(Force::Tables);
+}
+
+void TFormGerenciador::ActionForceProgramsExecute()
+{
+    RunForced(Force::Programs);
+}
+
+void TFormGerenciador::ActionForceCompleteExecute()
+{
+    RunForced(Force::Complete);
+}
+
+void TFormGerenciador::ActionSairExecute()
+{
+    if (Dialogs::question(this, kTitle, QStringLiteral("Confirma saida do sistema?")) ==
+        QMessageBox::Yes)
+        close();
+}
+
+void TFormGerenciador::JvTrayIcon1DblClick()
+{
+    if (m_icon == 1)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(
+            GetPellaroApp().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/updatelog.rtf")));
+}
+
+void TFormGerenciador::closeEvent(QCloseEvent *event)
+{
+    if (DMPrincipal)
+        DMPrincipal->velmdb().disconnect();
+    WaitMilliseconds(1);
+    if (!m_leaveServer && !m_stopped) {
+        TMySqlManager::GetInstancia().Stop(true);
+        m_stopped = true;
+    }
+    event->accept();
+    QCoreApplication::exit(0);
+}

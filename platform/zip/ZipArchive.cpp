@@ -1,0 +1,225 @@
+#include "platform/zip/ZipArchive.h"
+
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace ZipArchive {
+namespace {
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct EntryCloser
+{
+    void operator()(zip_file_t *file) const { zip_fclose(file); }
+};
+using EntryPtr = std::unique_ptr<zip_file_t, EntryCloser>;
+
+QString errorText(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+ArchivePtr openForReading(const QString &archive, const QByteArray &password)
+{
+    int code = 0;
+    ArchivePtr handle(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!handle) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw TecError(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2")
+                           .arg(QDir::toNativeSeparators(archive), text));
+    }
+    if (!password.isEmpty())
+        zip_set_default_password(handle.get(), password.constData());
+    return handle;
+}
+
+QString entryName(zip_t *archive, zip_uint64_t index)
+{
+    const char *name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// Reads one entry to its end, handing each chunk to `sink`; libzip checks the CRC at the end.
+void readEntry(zip_t *archive, zip_uint64_t index,
+               const std::function<void(const char *, qint64)> &sink)
+{
+    EntryPtr entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        throw TecError(errorText(zip_get_error(archive)));
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (read < 0)
+            throw TecError(errorText(zip_file_get_error(entry.get())));
+        if (read == 0)
+            break;
+        sink(buffer, read);
+    }
+}
+
+void progressCallback(zip_t *, double done, void *state)
+{
+    const auto *progress = static_cast<const Progress *>(state);
+    (*progress)(static_cast<int>(done * 100.0 + 0.5));
+}
+
+} // namespace
+
+bool IsPlainEntryName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return !name.contains(QLatin1String(".."));
+}
+
+QStringList EntryNames(const QString &archive)
+{
+    ArchivePtr handle = openForReading(archive, {});
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << entryName(handle.get(), static_cast<zip_uint64_t>(i));
+    return names;
+}
+
+bool Test(const QString &archive, const QByteArray &password)
+{
+    try {
+        ArchivePtr handle = openForReading(archive, password);
+        const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i)
+            readEntry(handle.get(), static_cast<zip_uint64_t>(i), [](const char *, qint64) {});
+        return true;
+    } catch (const TecError &) {
+        return false;
+    }
+}
+
+QStringList Extract(const QString &archive, const QByteArray &password, const QString &folder,
+                    const EntryRule &rule, const Progress &progress)
+{
+    ArchivePtr handle = openForReading(archive, password);
+    const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
+
+    QStringList targets;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = entryName(handle.get(), static_cast<zip_uint64_t>(i));
+        const QString target = IsPlainEntryName(name) ? rule(name) : QString();
+        if (target.isEmpty() || !IsPlainEntryName(target) || targets.contains(target))
+            throw TecError(
+                QStringLiteral("O arquivo compactado %1 contém uma entrada inesperada: %2")
+                    .arg(QDir::toNativeSeparators(archive), name));
+        targets << target;
+    }
+
+    if (!QDir().mkpath(folder))
+        throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
+    QStringList written;
+    try {
+        if (progress)
+            progress(0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const QString path = base + targets[i];
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly))
+                throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                   .arg(QDir::toNativeSeparators(path)));
+            readEntry(handle.get(), static_cast<zip_uint64_t>(i), [&](const char *data, qint64 n) {
+                if (out.write(data, n) != n)
+                    throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                       .arg(QDir::toNativeSeparators(path)));
+            });
+            if (!out.commit())
+                throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                   .arg(QDir::toNativeSeparators(path)));
+            written << path;
+            if (progress)
+                progress(static_cast<int>((i + 1) * 100 / count));
+        }
+    } catch (const TecError &) {
+        for (const QString &path : std::as_const(written))
+            QFile::remove(path);
+        throw;
+    }
+    return written;
+}
+
+int Write(const QString &archive, const QByteArray &password, const QStringList &files, int level,
+          const Progress &progress)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1))
+        throw TecError(QStringLiteral("Esta instalação não grava arquivos compactados com senha."));
+    int code = 0;
+    ArchivePtr handle(
+        zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!handle) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw TecError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                           .arg(QDir::toNativeSeparators(archive), text));
+    }
+    const auto fail = [&](const QString &what) {
+        throw TecError(QStringLiteral("Não foi possível gravar o arquivo %1 (%2): %3")
+                           .arg(QDir::toNativeSeparators(archive), what,
+                                errorText(zip_get_error(handle.get()))));
+    };
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable())
+            throw TecError(QStringLiteral("Não foi possível ler o arquivo %1.")
+                               .arg(QDir::toNativeSeparators(file)));
+        zip_source_t *source =
+            zip_source_file(handle.get(), QFile::encodeName(file).constData(), 0, -1);
+        if (!source)
+            fail(file);
+        const zip_int64_t index = zip_file_add(handle.get(), info.fileName().toUtf8().constData(),
+                                               source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            fail(file);
+        }
+        const auto entry = static_cast<zip_uint64_t>(index);
+        if (zip_set_file_compression(handle.get(), entry, ZIP_CM_DEFLATE,
+                                     static_cast<zip_uint32_t>(level)) < 0 ||
+            zip_file_set_encryption(handle.get(), entry, ZIP_EM_TRAD_PKWARE, password.constData()) <
+                0)
+            fail(file);
+    }
+    if (progress)
+        zip_register_progress_callback_with_state(handle.get(), 0.01, progressCallback, nullptr,
+                                                  const_cast<Progress *>(&progress));
+    const int entries = static_cast<int>(zip_get_num_entries(handle.get(), 0));
+    if (zip_close(handle.get()) < 0)
+        fail(QStringLiteral("fechamento"));
+    (void)handle.release(); // zip_close freed it
+    if (entries == 0)
+        QFile::remove(archive); // libzip writes nothing for an empty archive; leave nothing
+    return entries;
+}
+
+} // namespace ZipArchive

@@ -1,0 +1,239 @@
+#include "common/Cripto.h"
+#include "common/DataModulePrincipal.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/ServerControl.h"
+#include "manager/UnitAtualizadorNovo.h"
+#include "platform/zip/ZipArchive.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TestServer.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kPassword = "senha-de-atualizacao";
+
+QStringList values(const QString &table)
+{
+    static int n = 0;
+    QSqlQuery q(TestServer::instance().connection(QStringLiteral("v%1").arg(++n)));
+    if (!q.exec(QStringLiteral("SELECT n FROM `%1` ORDER BY n").arg(table)))
+        return {QStringLiteral("erro")};
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+// One update run against a small update site on 127.0.0.1 and a real server: index replies,
+// archives, a missing archive, an error status, a slow reply, and archives that must not go in.
+class tst_AtualizadorNovo : public QObject
+{
+    Q_OBJECT
+
+    LocalHttpServer site;
+    QTemporaryDir work;
+    QString tableIndex;
+    QString programIndex;
+
+    // The archive of a table as the publisher builds it: the server's files of a table holding
+    // `rows`, under the lower-case names of the Windows programs.
+    QByteArray tableArchive(const QString &table, const QStringList &rows)
+    {
+        TestServer &server = TestServer::instance();
+        server.exec(QStringLiteral("DROP TABLE IF EXISTS pub_%1").arg(table));
+        server.exec(QStringLiteral("CREATE TABLE pub_%1 (n INT) ENGINE=MyISAM").arg(table));
+        for (const QString &r : rows)
+            server.exec(QStringLiteral("INSERT INTO pub_%1 VALUES (%2)").arg(table, r));
+        server.exec(QStringLiteral("FLUSH TABLES pub_%1").arg(table));
+        const QString src = server.folder() + "mysql/data/tec/pub_" + table;
+        const QString dir = work.filePath(table);
+        QDir().mkpath(dir);
+        QStringList files;
+        for (const auto &[from, to] :
+             {std::pair{".frm", ".frm"}, {".MYD", ".myd"}, {".MYI", ".myi"}}) {
+            QFile::remove(dir + "/" + table + to);
+            if (!QFile::copy(src + from, dir + "/" + table + to))
+                return {};
+            files << dir + "/" + table + to;
+        }
+        server.exec(QStringLiteral("DROP TABLE pub_%1").arg(table));
+        const QString archive = work.filePath(table + ".zip");
+        ZipArchive::Write(archive, kPassword, files, 6);
+        return readAll(archive);
+    }
+
+    QByteArray programArchive(const QString &entry, const QByteArray &content)
+    {
+        const QString dir = work.filePath("prog");
+        QDir().mkpath(dir);
+        writeFile(dir + "/" + entry, content);
+        const QString archive = work.filePath(entry + ".zip");
+        ZipArchive::Write(archive, kPassword, {dir + "/" + entry}, 6);
+        QFile::remove(dir + "/" + entry);
+        return readAll(archive);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DialogScript quiet; // the settings file is created on first use
+        TestServer &server = TestServer::instance();
+        TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
+        GravaIni("ATUALIZACAO", "SenhaArquivo",
+                 EnCript(QString::fromLatin1(kPassword), kChaveConfig));
+        GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(site.port()));
+        GravaIni("INTERNET", "Local", "0");
+        GravaIni("GERAL", "ShowUpdate", "0");
+        site.setHandler([this](const LocalHttpServer::Request &r) -> LocalHttpServer::Reply {
+            const QByteArray path = r.path();
+            if (path == "/atu2/")
+                return {200,
+                        (r.target.contains("tp=0") ? tableIndex : programIndex).toUtf8(),
+                        {},
+                        false,
+                        -1};
+            const QString file = work.filePath("site" + QString::fromLatin1(path));
+            if (path.endsWith("updc20"))
+                return {500, "erro", {}, false, -1};
+            if (path.endsWith("Dravik999"))
+                return {200, {}, {}, true, -1}; // never answers
+            if (QFile::exists(file))
+                return {200, readAll(file), {}, false, -1};
+            return {404, "not found", {}, false, -1};
+        });
+        QDir().mkpath(work.filePath("site/atu2"));
+    }
+
+    void tableUpdateAppliesWhatArrivedAndChecked()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("CREATE TABLE upda (n INT) ENGINE=MyISAM");
+        server.exec("INSERT INTO upda VALUES (99)");
+        server.exec("CREATE TABLE updd (n INT) ENGINE=MyISAM");
+        server.exec("INSERT INTO updd VALUES (7)");
+        writeFile(work.filePath("site/atu2/upda10"), tableArchive("upda", {"1", "2", "3"}));
+        // A definition file the server cannot read: the table must come back as it was.
+        {
+            const QString dir = work.filePath("broken");
+            QDir().mkpath(dir);
+            writeFile(dir + "/updd.frm", QByteArray(600, '\x07'));
+            writeFile(dir + "/updd.MYD", QByteArray(10, '\0'));
+            writeFile(dir + "/updd.MYI", QByteArray(2048, '\x01'));
+            ZipArchive::Write(work.filePath("site/atu2/updd30"), kPassword,
+                              {dir + "/updd.frm", dir + "/updd.MYD", dir + "/updd.MYI"}, 6);
+        }
+        tableIndex = "upda=1.0\nupdb=2.0\nupdc=2.0\nupdd=3.0\n../../evil=1\n";
+
+        QDir().mkpath(TFormAtualizadorNovo::GetScriptsDir());
+        const QString waiting = TFormAtualizadorNovo::GetScriptsDir() + "Dravik";
+        writeFile(waiting, "preparado antes");
+
+        TFormAtualizadorNovo form;
+        QVERIFY(form.CheckTableUpdates());
+        auto *list = form.findChild<QListWidget *>("ListBox1");
+        QCOMPARE(list->count(), 4);
+        const QByteArray index = site.requests().last().target;
+        QVERIFY(index.startsWith("/atu2/?id=1&tp=0&lc=0&dt="));
+        QVERIFY(QRegularExpression("dt=[0-9]{9}$").match(QString::fromLatin1(index)).hasMatch());
+
+        QVERIFY(!form.UpdateTables()); // updb is missing, updc answers 500, updd does not check
+        QVERIFY(!form.isVisible());
+        QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
+        QCOMPARE(values("upda"), QStringList({"1", "2", "3"}));
+        QCOMPARE(values("updd"), QStringList({"7"}));
+        const QString log = form.findChild<QTextEdit *>("RichEdit1")->toPlainText();
+        QVERIFY(log.contains("Restaurando a versão anterior de updd"));
+        // Unpacked from the last entry to the first.
+        QVERIFY(log.indexOf("Atualizando tabela updd") >= 0);
+        QVERIFY(log.indexOf("Atualizando tabela updd") < log.indexOf("Atualizando tabela upda"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "upda", "-"), QString("1.0"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updb", "-"), QString("-"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
+        QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));
+        QVERIFY(readAll(server.folder() + "mysql/bin/updatelog.rtf").startsWith("{\\rtf"));
+        QVERIFY(QDir(TFormAtualizadorNovo::GetDownloadsDir()).isEmpty());
+        QVERIFY(QFile::remove(waiting)); // a prepared program survives a table update
+
+        // The next check offers only what did not go in.
+        QVERIFY(form.CheckTableUpdates());
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->item(0)->text(), QString("updb=2.0"));
+    }
+
+    // A scheduled run waits while other programs hold sessions on the server.
+    void countsOtherSessions()
+    {
+        TDMPrincipal db(nullptr, [](bool) {});
+        const int before = OtherClientConnections(db);
+        {
+            QSqlDatabase other = TestServer::instance().connection("other-program");
+            QVERIFY(other.isOpen());
+            QCOMPARE(OtherClientConnections(db), before + 1);
+            other.close();
+        }
+        QTRY_COMPARE(OtherClientConnections(db), before);
+    }
+
+    void emptyIndexChangesNothing()
+    {
+        tableIndex.clear();
+        TFormAtualizadorNovo form;
+        QVERIFY(!form.CheckTableUpdates());
+        QCOMPARE(form.findChild<QListWidget *>("ListBox1")->item(0)->text(),
+                 QString("Não é necessário atualizar."));
+    }
+
+    void programsArePreparedOnlyWhenTheyCheck()
+    {
+        const QByteArray marker = QByteArray("@(#)TEC-") + "VERSION:";
+        writeFile(work.filePath("site/atu2/Velmora11000"),
+                  programArchive("Velmora", "ELF..." + marker + "1.10.0.0" + '\0' + "..."));
+        writeFile(work.filePath("site/atu2/Pellaro2000"),
+                  programArchive("Pellaro", "sem marcador de versão"));
+        GravaIni("VERSOES", "Velmora.exe", "1.9.0.0");
+        // Dravik's archive never arrives (slow reply); evil is no program of the suite.
+        programIndex = "Velmora.exe=1.10.0.0\nPellaro.exe=2.0.0.0\nDravik.exe=9.9.9\nevil.exe=1\n";
+
+        TFormAtualizadorNovo form;
+        QVERIFY(form.CheckProgramUpdates());
+        QCOMPARE(form.findChild<QListWidget *>("ListBox1")->count(), 3);
+        QVERIFY(!form.UpdatePrograms());
+        const QString scripts = TFormAtualizadorNovo::GetScriptsDir();
+        QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList("Velmora"));
+        QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
+        QCOMPARE(ReadIni("VERSOES", "Velmora.exe", ""), QString("1.10.0.0"));
+        QCOMPARE(ReadIni("VERSOES", "Pellaro.exe", "-"), QString("-"));
+        QCOMPARE(ReadIni("VERSOES", "Dravik.exe", "-"), QString("-"));
+
+        // Recorded now: 1.10.0.0 is not offered again.
+        programIndex = "Velmora.exe=1.10.0.0\n";
+        QVERIFY(!form.CheckProgramUpdates());
+    }
+};
+
+QTEST_MAIN(tst_AtualizadorNovo)
+#include "tst_AtualizadorNovo.moc"

@@ -1,0 +1,224 @@
+#include "common/Cripto.h"
+#include "common/DataModulePrincipal.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/UBakup.h"
+#include "manager/URestauraBKP.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kPassword = QStringLiteral("segredo-da-instalacao");
+
+// Every row of a table as text, in a stable order.
+QStringList rows(const QString &table)
+{
+    static int n = 0;
+    QSqlQuery q(TestServer::instance().connection(QStringLiteral("rows%1").arg(++n)));
+    if (!q.exec(QStringLiteral("SELECT * FROM `%1`").arg(table)))
+        return {QStringLiteral("erro: ") + table};
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+bool run(const QString &program, const QStringList &args, const QString &folder = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+// Backup and restore of the personal tables against a real server: archives that zip and unzip
+// read, a round trip that brings every worksheet back, and archives that must change nothing.
+class tst_Backup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TDMPrincipal> dm;
+    const QStringList tables{"planilha", "item", "favoritos", "ids", "planilhacfg", "debito"};
+
+    bool serverRunning() { return TMySqlManager::GetInstancia().IsServerRunning(); }
+
+    QString makeBackup(const QString &typed)
+    {
+        DialogScript dialogs;
+        TfrmBackup form;
+        form.SetToday(QDate(2011, 3, 5));
+        form.show();
+        auto *edit = form.findChild<QLineEdit *>("edtArquivo");
+        if (typed != QLatin1String("<default>"))
+            edit->setText(typed);
+        form.findChild<QPushButton *>("btnExecutar")->click();
+        return dialogs.texts().join(QLatin1Char('\n'));
+    }
+
+    QString restore(const QString &typed, int *result = nullptr)
+    {
+        DialogScript dialogs;
+        TfrmRestauraBkp form;
+        form.show();
+        form.findChild<QLineEdit *>("edtArquivo")->setText(typed);
+        form.findChild<QPushButton *>("btnExecutar")->click();
+        if (result)
+            *result = form.result();
+        return dialogs.texts().join(QLatin1Char('\n'));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("zip").isEmpty() ||
+            QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("zip and unzip are needed");
+        DialogScript quiet; // the settings file is created on first use
+        TestServer &server = TestServer::instance();
+        TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
+        GravaIni("ATUALIZACAO", "SenhaArquivo", EnCript(kPassword, kChaveConfig));
+        dm = std::make_unique<TDMPrincipal>(nullptr, [](bool) {});
+    }
+
+    void roundTripThroughZipCommand()
+    {
+        QMap<QString, QStringList> before;
+        for (const QString &t : tables)
+            before[t] = rows(t);
+        QVERIFY(!before["planilha"].isEmpty());
+        QVERIFY(!before["favoritos"].isEmpty());
+
+        // The emptied edit writes the default archive of the day.
+        QCOMPARE(makeBackup("  "), QString("Backup Ok."));
+        QVERIFY(serverRunning());
+        const QString archive = TestServer::instance().folder() + "backup/2011/03/bkpTEC050311.bkp";
+        QVERIFY(QFile::exists(archive));
+        QVERIFY(run("unzip", {"-q", "-t", "-P", kPassword, archive}));
+
+        // Re-packed by zip with the lower-case names the Windows programs wrote.
+        QTemporaryDir work;
+        QVERIFY(run("unzip", {"-q", "-P", kPassword, archive, "-d", work.filePath("x")}));
+        QDir x(work.filePath("x"));
+        QStringList names;
+        for (const QString &f : x.entryList(QDir::Files)) {
+            if (f != f.toLower())
+                QVERIFY(x.rename(f, f.toLower()));
+            names << f.toLower();
+        }
+        QVERIFY(names.contains("planilha.myd"));
+        const QString windows = work.filePath("windows.bkp");
+        QVERIFY(run("zip", QStringList{"-q", "-P", kPassword, windows} + names, x.path()));
+
+        TestServer::instance().exec("DELETE FROM planilha");
+        TestServer::instance().exec("DELETE FROM favoritos");
+        TestServer::instance().exec("DELETE FROM item");
+        QVERIFY(rows("planilha").isEmpty());
+
+        int result = 0;
+        QCOMPARE(restore("\"" + windows + "\"", &result),
+                 QString("Procedimento executado com sucesso.\rPor favor, re-inicie a sua TEC "
+                         "para concluir as alterações."));
+        QCOMPARE(result, TfrmRestauraBkp::Restored);
+        QVERIFY(!serverRunning()); // stays stopped until a program connects again
+        TestServer::instance().start();
+        for (const QString &t : tables)
+            QCOMPARE(rows(t), before[t]);
+    }
+
+    void backupReplacesArchiveAndAddsExtension()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("copia");
+        QFile old(name + ".bkp");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("velho");
+        old.close();
+        QCOMPARE(makeBackup(name), QString("Backup Ok."));
+        QVERIFY(run("unzip", {"-q", "-t", "-P", kPassword, name + ".bkp"}));
+    }
+
+    // Each refused restore leaves the server running and the rows as they were.
+    void refusedRestoresChangeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a .bkp") << "txt"
+                                    << "Arquivo não é do tipo esperado.";
+        QTest::newRow("missing") << "missing"
+                                 << "Arquivo solicitado NÃO ENCONTRADO.";
+        QTest::newRow("empty edit") << "empty"
+                                    << "Por favor, informe o arquivo a ser restaurado.";
+        QTest::newRow("unexpected file") << "unexpected"
+                                         << "Não foi possível restaurar backup.";
+        QTest::newRow("wrong password") << "password"
+                                        << "Não foi possível restaurar backup.";
+        QTest::newRow("truncated") << "truncated"
+                                   << "Não foi possível restaurar backup.";
+    }
+    void refusedRestoresChangeNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString before = rows("planilha").join('\n');
+        QFile file(dir.filePath("x.MYD"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'z'));
+        file.close();
+        QString typed = dir.filePath("a.bkp");
+        if (kind == "txt") {
+            typed = dir.filePath("a.txt");
+            QVERIFY(QFile::copy(file.fileName(), typed));
+        } else if (kind == "missing") {
+            typed = dir.filePath("nada.bkp");
+        } else if (kind == "empty") {
+            typed = " ";
+        } else if (kind == "unexpected") {
+            QFile::rename(file.fileName(), dir.filePath("planilha.MYD"));
+            QFile other(dir.filePath("Velmora"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.close();
+            QVERIFY(
+                run("zip", {"-q", "-P", kPassword, typed, "planilha.MYD", "Velmora"}, dir.path()));
+        } else {
+            QFile::rename(file.fileName(), dir.filePath("planilha.MYD"));
+            QVERIFY(
+                run("zip",
+                    {"-q", "-P", kind == "password" ? "outra" : kPassword, typed, "planilha.MYD"},
+                    dir.path()));
+            if (kind == "truncated") {
+                QFile f(typed);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.resize(f.size() / 2);
+            }
+        }
+        int result = -1;
+        QCOMPARE(restore(typed, &result), message);
+        QVERIFY(result != TfrmRestauraBkp::Restored);
+        QVERIFY(serverRunning());
+        QCOMPARE(rows("planilha").join('\n'), before);
+    }
+};
+
+QTEST_MAIN(tst_Backup)
+#include "tst_Backup.moc"

@@ -1,0 +1,236 @@
+#include "common/UpdateFiles.h"
+#include "manager/FileTools.h"
+#include "manager/HelperAtualizador.h"
+#include "manager/PersonalBackup.h"
+#include "manager/TableFiles.h"
+#include "manager/UnitAtualizadorNovo.h"
+#include "manager/UnitGerenciador.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The pure rules of Pellaro: update channels and requests, reply checks, version order, names
+// of archives and table files, intervals and folder clean-up.
+class tst_ManagerRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    void channels_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("download");
+        QTest::newRow("0") << "0"
+                           << "atu2/"
+                           << "atu2/";
+        QTest::newRow("1") << "1"
+                           << "atu2/"
+                           << "atu2/desenv/";
+        QTest::newRow("90") << "90"
+                            << "atu3/"
+                            << "atu3/";
+        QTest::newRow("91") << "91"
+                            << "atu3/"
+                            << "atu3/desenv/";
+        QTest::newRow("5 as text") << "5"
+                                   << "atu3/"
+                                   << "";
+        QTest::newRow("10") << "10"
+                            << "atu3/"
+                            << "";
+        QTest::newRow("empty") << ""
+                               << "atu2/"
+                               << "";
+    }
+    void channels()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, index);
+        QFETCH(QString, download);
+        QCOMPARE(GetIndexPath(channel), index);
+        QCOMPARE(GetUpdatePath(channel), download);
+    }
+
+    void indexRequest()
+    {
+        QCOMPARE(IndexRequestURL("http://h/", "1", UpdateKind::Programs, QTime(7, 5, 3, 9)),
+                 QString("http://h/atu2/?id=1&tp=1&lc=1&dt=070503009"));
+        QCOMPARE(IndexRequestURL("http://h/", "90", UpdateKind::Tables, QTime(23, 59, 59, 999)),
+                 QString("http://h/atu3/?id=1&tp=0&lc=90&dt=235959999"));
+    }
+
+    void replyChecks_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<int>("rejected");
+        QTest::newRow("tables") << int(UpdateKind::Tables) << "tec=2026.1\r\nnotas=3\n\n"
+                                << QStringList{"tec=2026.1", "notas=3"} << 0;
+        QTest::newRow("hostile table names")
+            << int(UpdateKind::Tables) << "../../x=1\ntec/a=1\ntec=1;rm\n<html>\nok_1=1.2.3.4"
+            << QStringList{"ok_1=1.2.3.4"} << 4;
+        QTest::newRow("programs")
+            << int(UpdateKind::Programs)
+            << "Velmora.exe=1.10.0.0\nDravik=2.0.0.1\nevil.exe=1\nPellaro.exe=x"
+            << QStringList{"Velmora.exe=1.10.0.0", "Dravik=2.0.0.1"} << 2;
+    }
+    void replyChecks()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reply);
+        QFETCH(QStringList, accepted);
+        QFETCH(int, rejected);
+        QStringList out, refused;
+        for (const UpdateEntry &e : ParseUpdateReply(reply, UpdateKind(kind), &refused))
+            out << e.name + "=" + e.version;
+        QCOMPARE(out, accepted);
+        QCOMPARE(refused.size(), rejected);
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("numbers, not text") << "1.10.0.0"
+                                           << "1.9.0.0" << 1;
+        QTest::newRow("last part") << "2.0.0.9"
+                                   << "2.0.0.10" << -1;
+        QTest::newRow("missing parts") << "2.0"
+                                       << "2.0.0.0" << 0;
+        QTest::newRow("nothing recorded") << "1.0.0.0"
+                                          << "" << 1;
+        QTest::newRow("junk") << "abc"
+                              << "0.0.0.1" << -1;
+    }
+    void versions()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(CompareVersions(a, b), order);
+        QCOMPARE(CompareVersions(b, a), -order);
+    }
+
+    void formatBytes_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << qint64(1024) << "1024 B";
+        QTest::newRow("kb") << qint64(1536) << "1,5 KB";
+        QTest::newRow("1 MiB is KB") << qint64(1048576) << "1024 KB";
+        QTest::newRow("mb") << qint64(1048577) << "1 MB";
+        QTest::newRow("gb") << qint64(3) * 1073741824 << "3 GB";
+    }
+    void formatBytes()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, text);
+        QCOMPARE(FormatBytes(n), text);
+    }
+
+    void intervals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("number") << "5" << 5;
+        QTest::newRow("no number") << "abc" << 3;
+        QTest::newRow("zero is off") << "0" << 0;
+        QTest::newRow("negative is off") << "-4" << 0;
+        QTest::newRow("huge fits a timer") << "99999999999" << 35791;
+    }
+    void intervals()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minutes);
+        QCOMPARE(UpdateIntervalMinutes(text, 3), minutes);
+    }
+
+    void scheduledRun()
+    {
+        QVERIFY(ScheduledUpdateAllowed("0", false, true));
+        QVERIFY(ScheduledUpdateAllowed("91", false, true));
+        QVERIFY(!ScheduledUpdateAllowed("2", false, true));
+        QVERIFY(!ScheduledUpdateAllowed("0", true, true));
+        QVERIFY(!ScheduledUpdateAllowed("0", false, false));
+    }
+
+    void backupNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("archive");
+        QTest::newRow("emptied edit") << "  "
+                                      << "/inst/backup/2011/03/bkpTEC050311.bkp";
+        QTest::newRow("no extension") << "/dados/copia"
+                                      << "/dados/copia.bkp";
+        QTest::newRow("quoted") << "\"/dados/copia.bkp\""
+                                << "/dados/copia.bkp";
+        QTest::newRow("upper case extension") << "/dados/COPIA.BKP"
+                                              << "/dados/COPIA.BKP";
+    }
+    void backupNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, archive);
+        QCOMPARE(BackupArchiveName(text, "/inst/", QDate(2011, 3, 5)), archive);
+    }
+
+    void tableFileNames_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("windows case") << "Planilha.myd"
+                                      << "planilha.MYD";
+        QTest::newRow("index") << "item.MYI"
+                               << "item.MYI";
+        QTest::newRow("definition") << "ITEM.FRM"
+                                    << "item.frm";
+        QTest::newRow("other extension") << "item.txt"
+                                         << "";
+        QTest::newRow("folder") << "x/item.frm"
+                                << "";
+    }
+    void tableFileNames()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, file);
+        QCOMPARE(NormaliseTableFileName(entry), file);
+    }
+
+    void deleteFolderFilesKeepsFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath("w");
+        QDir().mkpath(root + "/sub/deeper");
+        QFile ro(root + "/ro.txt");
+        QVERIFY(ro.open(QIODevice::WriteOnly));
+        ro.close();
+        QFile::setPermissions(root + "/ro.txt", QFileDevice::ReadOwner);
+        QFile n(root + "/sub/deeper/n");
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.close();
+        // A link out of the folder is removed, never followed.
+        QFile outside(dir.filePath("keep"));
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.close();
+        QVERIFY(QFile::link(dir.path(), root + "/link"));
+
+        DeleteFolderFiles(root, false);
+        QVERIFY(QDir(root).exists());
+        QVERIFY(QDir(root).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                   QDir::System));
+        QVERIFY(QFile::exists(dir.filePath("keep")));
+        DeleteFolderFiles(root, true);
+        QVERIFY(!QDir(root).exists());
+    }
+};
+
+QTEST_MAIN(tst_ManagerRules)
+#include "tst_ManagerRules.moc"

@@ -1,0 +1,139 @@
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/UnitGerenciador.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// Pellaro's tray form without a server: its menu, the server state it shows, the update timer
+// and when a run may start; and the program itself as a process (one instance, SIGTERM).
+class tst_UnitGerenciador : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir installation;
+    LocalHttpServer site;
+
+    static QStringList texts(const QMenu *menu)
+    {
+        QStringList out;
+        for (const QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetTecFolderOverride(installation.path() + "/");
+        QDir().mkpath(installation.filePath("mysql/bin"));
+        TMySqlManager::GetInstancia().SetMySqlFile(installation.filePath("mysql/bin/mysqld-opt"));
+        DialogScript quiet;
+        GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(site.port()));
+    }
+
+    void menuAndServerState()
+    {
+        TFormGerenciador form;
+        QCOMPARE(texts(form.PopupMenu1()),
+                 QStringList({"Iniciar MySql", "Status do MySql", "Parar MySql", "-",
+                              "Criar Backup do Cálculo", "Restaurar Backup do Cálculo", "-",
+                              "Configurar", "-", "Força Atualização", "Atualizar", "Sair"}));
+        QCOMPARE(texts(form.PopupMenu1()->findChild<QMenu *>("MenuForca")),
+                 QStringList({"Tabelas", "Executáveis", "Completa"}));
+        auto *start = form.findChild<QAction *>("ActionStartMySql");
+        auto *stop = form.findChild<QAction *>("ActionStopMySql");
+        QVERIFY(!form.findChild<QAction *>("ActionStatusMySql")->isEnabled());
+        form.ServerStatusChanged(true);
+        QVERIFY(!start->isEnabled() && stop->isEnabled());
+        form.ServerStatusChanged(false);
+        QVERIFY(start->isEnabled() && !stop->isEnabled());
+    }
+
+    void updateTimer_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("intervalMs"); // 0: no scheduled checks
+        QTest::newRow("minutes") << "5" << 300000;
+        QTest::newRow("no number") << "abc" << 180000;
+        QTest::newRow("zero never spins") << "0" << 0;
+    }
+    void updateTimer()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, intervalMs);
+        GravaIni("GERAL", "FirstUpdateCheck", first);
+        TFormGerenciador form;
+        form.ResetUpdateTimer();
+        QCOMPARE(form.Timer1().isActive(), intervalMs > 0);
+        if (intervalMs > 0)
+            QCOMPARE(form.Timer1().interval(), intervalMs);
+    }
+
+    void scheduledRunNeedsChannelAndServer()
+    {
+        TFormGerenciador form;
+        GravaIni("INTERNET", "Local", "2");
+        form.ActionUpdateExecute();
+        GravaIni("INTERNET", "Local", "0");
+        form.ActionUpdateExecute(); // the server is not running
+        QVERIFY(site.requests().isEmpty());
+
+        // A forced run looks at neither.
+        GravaIni("INTERNET", "Local", "2");
+        DialogScript quiet;
+        form.ActionForceTablesExecute();
+        QVERIFY(!site.requests().isEmpty());
+        QVERIFY(site.requests().first().target.startsWith("/atu3/?id=1&tp=0&lc=2&dt="));
+        QVERIFY(!form.UpdaterIsOpen());
+    }
+
+    void waitMilliseconds()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        TFormGerenciador::WaitMilliseconds(2);
+        QVERIFY(clock.elapsed() >= 2);
+    }
+
+    void oneInstanceAndSigterm()
+    {
+        const QString program =
+            QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/manager/Pellaro";
+        if (!QFile::exists(program))
+            QSKIP("Pellaro is not built");
+        QTemporaryDir inst;
+        QDir().mkpath(inst.filePath("mysql/bin"));
+        const QString copy = inst.filePath("mysql/bin/Pellaro");
+        QVERIFY(QFile::copy(program, copy));
+        QProcess first;
+        first.start(copy, {});
+        QVERIFY(first.waitForStarted());
+        // Until the first holds its lock, a second one may still get it.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(inst.path()).exists("ConfigDataBase.ini") ||
+                                     first.state() != QProcess::Running,
+                                 10000);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        second.start(copy, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    }
+};
+
+QTEST_MAIN(tst_UnitGerenciador)
+#include "tst_UnitGerenciador.moc"
