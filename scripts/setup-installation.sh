@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up an installation folder, or brings one up to date: the folder layout, its own database
 # server (a link to the system's mariadbd) with database tec, the schema and the sample tariff,
-# and the installation's database login. Running it again reuses everything and loses nothing.
-# Leaves the server running.
+# the installation's database login and the three programs. Running it again reuses everything,
+# replaces the programs by the ones just built and loses nothing else. Leaves the server running.
 #   scripts/setup-installation.sh FOLDER
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +10,10 @@ dest=${1:?uso: setup-installation.sh PASTA}
 if [ ! -f "$top/build/build.ninja" ]; then
   "$top/scripts/build.sh" -DTEC_BUILD_TESTS=OFF
 fi
-cmake --build "$top/build" --target tec-setup Pellaro
+cmake --build "$top/build" --target tec-setup Velmora Dravik Pellaro
 "$top/build/setup/tec-setup" "$dest" --source "$top"
-# Pellaro lives in mysql/bin/ of the installation, beside the server it manages.
+# Velmora and Dravik run from the installation folder, where they find ConfigDataBase.ini;
+# Pellaro lives in mysql/bin/, beside the server it manages.
+install -m 0755 "$top/build/browser/Velmora" "$dest/Velmora"
+install -m 0755 "$top/build/calculator/Dravik" "$dest/Dravik"
 install -m 0755 "$top/build/manager/Pellaro" "$dest/mysql/bin/Pellaro"
