@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class Dataset;
+class PagedDocument;
+class QSqlDatabase;
+class QTextCursor;
+class QTextDocument;
+
+// The rich-text reports of the TEC report window: the classification chain of the current
+// position, and the analytic report with its notes, consenting agencies and legal acts.
+namespace AnaliticoTEC {
+
+// The thirteen note boxes, in the window's order.
+enum Nota
+{
+    II,
+    IPI,
+    PIS,
+    ICMS,
+    CIDE,
+    Defesa,
+    Tratamento,
+    NVE,
+    GATT,
+    SGPC,
+    Mercosul,
+    UM,
+    Resumo
+};
+constexpr int NotasCount = 13;
+using Notas = std::array<bool, NotasCount>;
+
+// Appends the notes of a note-code list (three characters per entry, one separator) read from
+// a note table. The notes window's assembly fills this in; until then the report's own one
+// runs (each note's RTF, a centred dashed separator between notes).
+using MontadorNotas =
+    std::function<void(QTextCursor &cursor, const QString &codigos, const QString &tabela)>;
+void SetMontadorNotas(MontadorNotas montador);
+// The consenting agencies' tables of a position (Siscomex treatment and alerts), appended at
+// the cursor; the notes window provides them. Nothing is appended while none is set.
+using MontadorOrgaos = std::function<void(QTextCursor &cursor, const QString &posicao)>;
+void SetMontadorOrgaos(MontadorOrgaos montador);
+
+// The report's own assembly of a note-code list.
+void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
+               const QString &tabela);
+
+// The legal-acts lines of a note-code list: "       - " + the act of each entry found, then
+// an empty line.
+QStringList MontaResumo(const QSqlDatabase &db, const QString &codigos, const QString &tabela);
+
+// Whether the current line can have an analytic report: a full item, not a calculation line.
+bool PossuiObservacoes(const Dataset &qtec);
+
+// The body of the analytic report of the current line of `qtec`.
+void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &notas,
+                      QTextDocument *RichEdit1);
+
+// The printable document: `corpo`'s text under the common header with `titulo`, the
+// classification table of the current line above it, and the common footer. Throws TecError.
+std::unique_ptr<PagedDocument> Documento(const QSqlDatabase &db, const Dataset &qtec,
+                                         const QString &titulo, const QTextDocument &corpo);
+
+// Mail mode of a rich-text report: the document as a PDF to the mail program under
+// "[TEC] - " + the title.
+bool EnviaEmail(const PagedDocument &documento, const QString &titulo);
+
+} // namespace AnaliticoTEC
