@@ -289,13 +289,17 @@ void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &
     paragrafo(cursor);
 }
 
-std::unique_ptr<PagedDocument> Documento(const QSqlDatabase &db, const Dataset &qtec,
-                                         const QString &titulo, const QTextDocument &corpo)
+std::unique_ptr<PagedDocument> Documento::Paginas() const
 {
-    QTextEdit RichEdit3;
-    QTextDocument header;
-    QTextDocument footer;
-    RelatorioHelper::Editor editor{&RichEdit3, &header, &footer};
+    return std::make_unique<PagedDocument>(*RichEdit3.document(), &Header, &Footer, Page);
+}
+
+std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
+                                          const QString &titulo, const QTextDocument &corpo)
+{
+    auto documento = std::make_unique<Documento>();
+    QTextEdit &RichEdit3 = documento->RichEdit3;
+    RelatorioHelper::Editor editor{&RichEdit3, &documento->Header, &documento->Footer};
     RelatorioHelper::InserirCabecalho(db, titulo, editor);
     // A blank first paragraph, the classification table, then the text.
     QTextCursor cursor(RichEdit3.document());
@@ -311,11 +315,10 @@ std::unique_ptr<PagedDocument> Documento(const QSqlDatabase &db, const Dataset &
         cursor.insertFragment(QTextDocumentFragment(&corpo));
     }
     RelatorioHelper::InserirRodape(db, editor);
-    PageSetup pagina;
     const qreal margem = 700.0 / 1440.0 * 25.4; // 700 twips
-    pagina.marginsMm.setLeft(margem);
-    pagina.marginsMm.setRight(margem);
-    return std::make_unique<PagedDocument>(*RichEdit3.document(), &header, &footer, pagina);
+    documento->Page.marginsMm.setLeft(margem);
+    documento->Page.marginsMm.setRight(margem);
+    return documento;
 }
 
 bool EnviaEmail(const PagedDocument &documento, const QString &titulo)

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "platform/richtext/PagedDocument.h"
+
 #include <QString>
 #include <QStringList>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <array>
 #include <functional>
 #include <memory>
 
 class Dataset;
-class PagedDocument;
 class QSqlDatabase;
 class QTextCursor;
-class QTextDocument;
 
 // The rich-text reports of the TEC report window: the classification chain of the current
 // position, and the analytic report with its notes, consenting agencies and legal acts.
@@ -62,10 +64,20 @@ bool PossuiObservacoes(const Dataset &qtec);
 void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &notas,
                       QTextDocument *RichEdit1);
 
-// The printable document: `corpo`'s text under the common header with `titulo`, the
-// classification table of the current line above it, and the common footer. Throws TecError.
-std::unique_ptr<PagedDocument> Documento(const QSqlDatabase &db, const Dataset &qtec,
-                                         const QString &titulo, const QTextDocument &corpo);
+// A printable report: its text, page header and footer, as the preview window takes them.
+struct Documento
+{
+    QTextEdit RichEdit3;
+    QTextDocument Header;
+    QTextDocument Footer;
+    PageSetup Page;
+    std::unique_ptr<PagedDocument> Paginas() const;
+};
+
+// `corpo`'s text under the common header with `titulo`, the classification table of the
+// current line above it, and the common footer. Throws TecError.
+std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
+                                          const QString &titulo, const QTextDocument &corpo);
 
 // Mail mode of a rich-text report: the document as a PDF to the mail program under
 // "[TEC] - " + the title.

@@ -1,4 +1,5 @@
 #include "browser/DataForm.h"
+#include "browser/RelTEC.h"
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "common/MapiControl.h"
@@ -9,7 +10,10 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,7 +165,8 @@ private slots:
     {
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
         QTextDocument vazio;
-        const auto doc = AnaliticoTEC::Documento(db, dm->QTEC(), "Posição Atual", vazio);
+        const auto doc =
+            AnaliticoTEC::MontaDocumento(db, dm->QTEC(), "Posição Atual", vazio)->Paginas();
         const QString file = m_dir.filePath("atual.pdf");
         doc->writePdf(file);
         const QString text = pdfText(file);
@@ -187,8 +192,9 @@ private slots:
         QVERIFY(body.contains(QString::fromUtf8("       - Resolução de exemplo nº 1/2024")));
         QVERIFY(body.contains("        - Acordos Internacionais."));
 
-        const auto doc =
-            AnaliticoTEC::Documento(db, dm->QTEC(), QString::fromUtf8("Relatório da TEC"), corpo);
+        const auto doc = AnaliticoTEC::MontaDocumento(db, dm->QTEC(),
+                                                      QString::fromUtf8("Relatório da TEC"), corpo)
+                             ->Paginas();
         const QString file = m_dir.filePath("analitico.pdf");
         doc->writePdf(file);
         const QString text = pdfText(file);
@@ -239,6 +245,123 @@ private slots:
         AnaliticoTEC::SetMontadorNotas({});
         QCOMPARE(chamadas, (QStringList{"ii:001 ", "ipi:001 002 "}));
         QVERIFY(corpo.toPlainText().contains("montado"));
+    }
+
+    void organiza_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("digit") << "010" << int(Qt::Key_1) << "1"
+                               << "0101";
+        QTest::newRow("dot after four") << "0101" << int(Qt::Key_2) << "2"
+                                        << "0101.2";
+        QTest::newRow("dot after seven") << "0101.21" << int(Qt::Key_0) << "0"
+                                         << "0101.21.0";
+        QTest::newRow("full") << "0101.21.00" << int(Qt::Key_5) << "5"
+                              << "0101.21.00";
+        QTest::newRow("letter swallowed") << "0101" << int(Qt::Key_A) << "a"
+                                          << "0101";
+        QTest::newRow("backspace") << "0101.2" << int(Qt::Key_Backspace) << ""
+                                   << "0101.";
+    }
+    void organiza()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, tecla);
+        QFETCH(QString, digitado);
+        QFETCH(QString, esperado);
+        QCOMPARE(TRelTEC::organiza(texto, tecla, digitado), esperado);
+    }
+
+    // The window's mail of the current position: the subject and the position in the PDF.
+    void janelaEnviaPosicaoAtual()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QFile::remove(m_dir.filePath("args"));
+        DialogScript dialogs;
+        dm->ModoEmail = true;
+        TRelTEC janela(*dm);
+        auto *email = janela.findChild<QAbstractButton *>("BitBtn4");
+        QVERIFY(!janela.findChild<QAbstractButton *>("BitBtn2")->isVisibleTo(&janela));
+        email->click();
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+        const QStringList args = handedOver();
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC ")),
+                 qPrintable(args.join('|')));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QVERIFY(pdfText(args[at + 1]).contains("0101.21.00"));
+        QVERIFY(!dm->ModoEmail);
+    }
+
+    // Reversed ranges and empty lists are refused with the window's message, not an error box.
+    void janelaIntervaloInvalido_data()
+    {
+        QTest::addColumn<QString>("escolha");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::newRow("reversed") << "posicao"
+                                  << "0102"
+                                  << "0101";
+        QTest::newRow("no end") << "posicao"
+                                << "0101"
+                                << "";
+        QTest::newRow("empty list") << "RadioLista"
+                                    << ""
+                                    << "";
+    }
+    void janelaIntervaloInvalido()
+    {
+        QFETCH(QString, escolha);
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        int previews = 0;
+        TRelTEC::SetPreviewBanda([&](auto, QWidget *) { ++previews; });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.findChild<QAbstractButton *>(escolha)->click();
+        janela.findChild<QLineEdit *>("Edit1")->setText(de);
+        janela.findChild<QLineEdit *>("Edit2")->setText(ate);
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(previews, 0);
+        QVERIFY2(dialogs.texts().contains(QString::fromUtf8("Intervalo de Posições não é valido!")),
+                 qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(dialogs.seen().last().kind, Dialogs::Kind::Information);
+    }
+
+    void janelaPreviewDaLista()
+    {
+        int paginas = 0;
+        TRelTEC::SetPreviewBanda(
+            [&](std::shared_ptr<const report::PageStore> p, QWidget *) { paginas = p ? 1 : 0; });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.findChild<QAbstractButton *>("RadioLista")->click();
+        auto *edit3 = janela.findChild<QLineEdit *>("Edit3");
+        QTest::keyClicks(edit3, "01012100");
+        QCOMPARE(edit3->text(), QStringLiteral("0101.21.00"));
+        QTest::keyClick(edit3, Qt::Key_Return);
+        QCOMPARE(janela.findChild<QListWidget *>("Lista")->count(), 1);
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(paginas, 1);
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+
+    void janelaAnaliticoSemObservacoes()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101", true));
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.show();
+        janela.findChild<QAbstractButton *>("rbAnalitico")->click();
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        QVERIFY(
+            dialogs.texts().contains(QString::fromUtf8("Posição 0101 Não possui Observações.")));
+        QVERIFY(janela.isVisible());
     }
 
     void posicaoSemObservacoes()
