@@ -2,6 +2,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
+#include "browser/ListaRapida.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
 #include "common/About.h"
@@ -67,6 +68,12 @@ struct CursorEspera
 ComandosTEC::ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm) : QObject(&form), m_form(form), m_dm(dm)
 {
     montaMenus();
+    // The quick lists show under the grid.
+    if (auto *grade = m_form.findChild<QTableView *>(QStringLiteral("DBGrid1"))) {
+        m_lista = new TListaRapida(m_dm, grade->parentWidget()); // owned by the window
+        if (auto *layout = qobject_cast<QBoxLayout *>(grade->parentWidget()->layout()))
+            layout->insertWidget(layout->indexOf(grade) + 1, m_lista);
+    }
     if (auto *favoritos = m_form.findChild<QAbstractButton *>(QStringLiteral("btnFavoritos")))
         connect(favoritos, &QAbstractButton::clicked, this, &ComandosTEC::FavoritosClick);
     m_form.installEventFilter(this);
@@ -143,8 +150,9 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "Favoritos1", "Favoritos", "F8", &C::FavoritosClick);
     cria(ferramentas, "Resumo1", "Resumo", "F9");
     cria(ferramentas, "ListarClassificado1", "Listar Posição, Subposição e Item Classificado",
-         "Ctrl+F11");
-    cria(ferramentas, "ListarPosicao1", "Listar Posição, SubPosição e Item", "Ctrl+F12");
+         "Ctrl+F11", &C::ListarClassificadoClick);
+    cria(ferramentas, "ListarPosicao1", "Listar Posição, SubPosição e Item", "Ctrl+F12",
+         &C::ListarPosicaoClick);
     cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5");
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
     cria(ferramentas, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick)
@@ -287,6 +295,31 @@ void ComandosTEC::NotasClick()
         }
         if (const JanelaNotas &janela = janelaNotas())
             janela(&m_form, capitulo);
+    });
+}
+
+void ComandosTEC::ListarPosicaoClick()
+{
+    if (!m_lista)
+        return;
+    m_lista->Mostra(QStringLiteral("VELMORA - Listar Posição, Subposição e Item - ") +
+                        QLatin1String(kNomeEditora),
+                    TListaRapida::ListaPosicao(m_dm.QTEC()));
+}
+
+void ComandosTEC::ListarClassificadoClick()
+{
+    if (!m_lista)
+        return;
+    protegido([this] {
+        const SqlDataset &qtec = m_dm.QTEC();
+        const auto itens = TListaRapida::ListaClassificada(
+            m_dm.dbt_tec().database(), qtec.field(QStringLiteral("posicao")).asString(),
+            int(qtec.field(QStringLiteral("c")).asInteger()));
+        m_lista->Mostra(QString::fromUtf8("VELMORA - Listar Posição, Subposição e Item "
+                                          "Classificado - ") +
+                            QLatin1String(kNomeEditora),
+                        itens);
     });
 }
 

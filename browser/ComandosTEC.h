@@ -8,6 +8,7 @@ class QAction;
 class QDate;
 class QDateTime;
 class QMenu;
+class TListaRapida;
 class Tdm1;
 class TVelmFormTEC01;
 
@@ -40,6 +41,8 @@ public slots:
     void CMFormSetup();
     void pCalculo();
     void NotasClick();
+    void ListarPosicaoClick();
+    void ListarClassificadoClick();
     void ImpressaoClick();
     void EmailClick();
     void LegisComplClick();
@@ -67,4 +70,5 @@ private:
     TVelmFormTEC01 &m_form;
     Tdm1 &m_dm;
     bool m_mostrado = false;
+    TListaRapida *m_lista = nullptr;
 };

@@ -97,6 +97,8 @@ void notas(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
         MontarRTF(db, cursor, codigos, tabela);
 }
 
+} // namespace
+
 // The classification table's cells (widths in hundredths of a percent).
 RelatorioHelper::CellCallback DesenharTabelaClassificacao(MemoryDataset &aux)
 {
@@ -130,8 +132,6 @@ RelatorioHelper::CellCallback DesenharTabelaClassificacao(MemoryDataset &aux)
             aux.next();
     };
 }
-
-} // namespace
 
 void SetMontadorNotas(MontadorNotas montador)
 {
@@ -294,8 +294,11 @@ std::unique_ptr<PagedDocument> Documento::Paginas() const
     return std::make_unique<PagedDocument>(*RichEdit3.document(), &Header, &Footer, Page);
 }
 
-std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
-                                          const QString &titulo, const QTextDocument &corpo)
+namespace {
+
+// The common frame around a classification table of `aux`'s rows and, below it, `corpo`.
+std::unique_ptr<Documento> monta(const QSqlDatabase &db, const QString &titulo, MemoryDataset &aux,
+                                 const QTextDocument *corpo)
 {
     auto documento = std::make_unique<Documento>();
     QTextEdit &RichEdit3 = documento->RichEdit3;
@@ -306,19 +309,44 @@ std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset 
     cursor.insertText(QStringLiteral(" "));
     cursor.insertBlock();
     RichEdit3.setTextCursor(cursor);
-    std::unique_ptr<MemoryDataset> aux = RelatorioHelper::ObterClassificacao(db, qtec);
-    RelatorioHelper::InserirTabela(db, editor, aux->recordCount(), 8,
-                                   DesenharTabelaClassificacao(*aux));
+    aux.first();
+    RelatorioHelper::InserirTabela(db, editor, aux.recordCount(), 8,
+                                   DesenharTabelaClassificacao(aux));
     cursor.movePosition(QTextCursor::End);
-    if (!corpo.isEmpty()) {
+    if (corpo && !corpo->isEmpty()) {
         cursor.insertBlock();
-        cursor.insertFragment(QTextDocumentFragment(&corpo));
+        cursor.insertFragment(QTextDocumentFragment(corpo));
     }
     RelatorioHelper::InserirRodape(db, editor);
     const qreal margem = 700.0 / 1440.0 * 25.4; // 700 twips
     documento->Page.marginsMm.setLeft(margem);
     documento->Page.marginsMm.setRight(margem);
     return documento;
+}
+
+} // namespace
+
+std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
+                                          const QString &titulo, const QTextDocument &corpo)
+{
+    std::unique_ptr<MemoryDataset> aux = RelatorioHelper::ObterClassificacao(db, qtec);
+    return monta(db, titulo, *aux, &corpo);
+}
+
+std::unique_ptr<Documento> MontaDocumentoLinhas(const QSqlDatabase &db, const QString &titulo,
+                                                const QList<QVariantMap> &linhas)
+{
+    static const QStringList campos{"posicao", "naladi", "descrico", "ii",  "ipi",
+                                    "pis",     "cofins", "gatt",     "tipo"};
+    MemoryDataset aux(campos);
+    aux.open();
+    for (const QVariantMap &linha : linhas) {
+        QVariantList valores;
+        for (const QString &campo : campos)
+            valores << linha.value(campo);
+        aux.appendRecord(valores);
+    }
+    return monta(db, titulo, aux, nullptr);
 }
 
 bool EnviaEmail(const PagedDocument &documento, const QString &titulo)

@@ -2,10 +2,12 @@
 
 #include "platform/richtext/PagedDocument.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <memory>
@@ -78,6 +80,12 @@ struct Documento
 // current line above it, and the common footer. Throws TecError.
 std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
                                           const QString &titulo, const QTextDocument &corpo);
+
+// The classification table of AUXREP-like rows (fields posicao, naladi, descrico, ii, ipi, pis,
+// cofins, gatt, tipo) under the common header and above the common footer: the printed quick
+// lists of the main window. Throws TecError.
+std::unique_ptr<Documento> MontaDocumentoLinhas(const QSqlDatabase &db, const QString &titulo,
+                                                const QList<QVariantMap> &linhas);
 
 // Mail mode of a rich-text report: the document as a PDF to the mail program under
 // "[TEC] - " + the title.

@@ -1,16 +1,22 @@
 #include "browser/ComandosTEC.h"
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
+#include "browser/ListaRapida.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
+#include "common/MapiControl.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +26,7 @@ class tst_ComandosTEC : public QObject
 
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TVelmFormTEC01> form;
+    QTemporaryDir m_dir;
 
     QAction *acao(const char *nome) const
     {
@@ -176,6 +183,81 @@ private slots:
         QVERIFY(aberta);
         QCOMPARE(modoEmail, email);
         QVERIFY(!dm->ModoEmail);
+    }
+
+    void listaPosicao_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("heading") << "0101" << QStringList{"0101",       "0101.2",     "0101.21.00",
+                                                          "0101.29.00", "0101.30.00", "0101.90.00"};
+        QTest::newRow("item with Ex lines") << "8471.30.12" << QStringList{"8471.30.12"};
+    }
+    void listaPosicao()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(QStringList, esperado);
+        dm->RecarregaEscopo("%");
+        QVERIFY(dm->LocalizaPosicao(posicao, true));
+        const int linha = dm->QTEC().recNo();
+        QStringList achadas;
+        for (const auto &item : TListaRapida::ListaPosicao(dm->QTEC()))
+            achadas << item.posicao;
+        QCOMPARE(achadas, esperado);
+        QCOMPARE(dm->QTEC().recNo(), linha);
+    }
+
+    void listaClassificada()
+    {
+        QStringList achadas;
+        for (const auto &item :
+             TListaRapida::ListaClassificada(TestServer::instance().connection(), "0101.21.00", 4))
+            achadas << item.posicao;
+        QCOMPARE(achadas, (QStringList{"0101", "0101.2", "0101.21.00"}));
+    }
+
+    // The list shown, mailed as a PDF of its lines, and a line chosen with Enter.
+    void listaNaJanela()
+    {
+        const QString recorder = m_dir.filePath("xdg-email");
+        QFile script(recorder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
+                         .arg(m_dir.filePath("args"))
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        TMapiControl::setProgram(recorder);
+
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        acao("ListarClassificado1")->trigger();
+        auto *lista = form->findChild<TListaRapida *>();
+        QVERIFY(lista && lista->isVisible());
+        QCOMPARE(lista->Itens().size(), 3);
+
+        DialogScript dialogs;
+        lista->findChild<QAbstractButton *>("SpeedButton3")->click();
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        TMapiControl::setProgram({});
+        QFile f(m_dir.filePath("args"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC")),
+                 qPrintable(args.join('|')));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QProcess p;
+        p.start("pdftotext", {args[at + 1], "-"});
+        p.waitForFinished(60000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains("0101.21.00") && text.contains("Cavalos"), qPrintable(text));
+        QVERIFY(!dm->ModoEmail);
+
+        auto *GP = lista->findChild<QTableWidget *>("GP");
+        GP->setCurrentCell(0, 0);
+        QTest::keyClick(GP, Qt::Key_Return);
+        QVERIFY(!lista->isVisible());
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("0101"));
     }
 
     void favoritos()
