@@ -160,6 +160,7 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "Configuracoes1", "Configurações", {});
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
+    cria(nullptr, "Esc1", "Esc", QStringLiteral("Esc"), &C::EscClick);
     cria(fale, "Suporte1", "Suporte", {}, &C::SuporteClick);
     cria(fale, "Consultoria1", "Consultoria", {});
     cria(ajuda, "Ajuda1", "Ajuda", "F1", &C::AjudaClick);
@@ -212,7 +213,31 @@ bool ComandosTEC::eventFilter(QObject *watched, QEvent *event)
         m_mostrado = true;
         FormShow();
     }
+    if (watched == &m_form && event->type() == QEvent::Close) {
+        if (!FormClose()) {
+            event->ignore();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool ComandosTEC::FormClose()
+{
+    m_form.Teste1Click();
+    if (Dialogs::question(&m_form, kTitulo, QString::fromUtf8("Confirma Saída do Programa?")) !=
+        QMessageBox::Yes)
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+void ComandosTEC::EscClick()
+{
+    if (m_lista && m_lista->isVisible())
+        m_lista->hide();
+    else
+        m_form.close();
 }
 
 bool ComandosTEC::DouDesatualizado(const QString &dou, const QDateTime &agora)

@@ -54,6 +54,10 @@ public slots:
     void TECCompletaClick();
     void MinimizarClick();
     void SairClick();
+    // Esc hides the quick list when it shows, else asks to leave.
+    void EscClick();
+    // The leaving question; false keeps the window open.
+    bool FormClose();
     void SuporteClick();
     void AjudaClick();
     void SobreClick();

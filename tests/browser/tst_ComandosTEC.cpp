@@ -272,6 +272,25 @@ private slots:
         acao("Favoritos1")->trigger();
         QVERIFY(aberta);
     }
+
+    // Esc with the list open hides it; the next one asks to leave, and "Não" stays.
+    void escESaida()
+    {
+        acao("ListarPosicao1")->trigger();
+        auto *lista = form->findChild<TListaRapida *>();
+        QVERIFY(lista->isVisible());
+        DialogScript dialogs;
+        acao("Esc1")->trigger();
+        QVERIFY(!lista->isVisible());
+        QVERIFY(dialogs.seen().isEmpty());
+        dialogs.answer(QMessageBox::No);
+        acao("Esc1")->trigger();
+        QCOMPARE(dialogs.texts(), QStringList{QString::fromUtf8("Confirma Saída do Programa?")});
+        QVERIFY(form->isVisible());
+        dialogs.answer(QMessageBox::Yes);
+        acao("Sair1")->trigger();
+        QVERIFY(!form->isVisible());
+    }
 };
 
 QTEST_MAIN(tst_ComandosTEC)
