@@ -1,7 +1,6 @@
 #include "browser/uExs.h"
 #include "ui_uExs.h"
 
-#include "browser/DataForm.h"
 #include "browser/uFavoritos.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
@@ -35,7 +34,7 @@ protected:
 
 } // namespace
 
-TfrmExs::TfrmExs(Tdm1 &dm, SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent)
+TfrmExs::TfrmExs(SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent)
     : QDialog(parent ? parent : &favoritos), ui(std::make_unique<Ui::TfrmExs>()), m_linhas(linhas),
       m_favoritos(favoritos)
 {
@@ -63,7 +62,6 @@ TfrmExs::TfrmExs(Tdm1 &dm, SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget
     grade->setItemDelegate(new CorDoTipo(grade)); // owned by the grid
     grade->installEventFilter(this);
     connect(grade, &QAbstractItemView::doubleClicked, this, &TfrmExs::Escolhe);
-    Q_UNUSED(dm);
 }
 
 TfrmExs::~TfrmExs() = default;

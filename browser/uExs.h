@@ -7,7 +7,6 @@ namespace Ui {
 class TfrmExs;
 }
 class SqlDataset;
-class Tdm1;
 class TfrmFavoritos;
 
 // Picks one of the several tariff lines of a typed position and adds it to the favourites.
@@ -15,7 +14,7 @@ class TfrmExs : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmExs(Tdm1 &dm, SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent = nullptr);
+    TfrmExs(SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent = nullptr);
     ~TfrmExs() override;
 
     // The font of a line by its kind: bold for 0, 1 and 50; red, maroon, blue or black.

@@ -263,7 +263,7 @@ void TfrmFavoritos::btnAdicionarClick()
             AdicionaLinha(int(linhas.field(QStringLiteral("c")).asInteger()),
                           linhas.field(QStringLiteral("posicao")).asString());
         else {
-            TfrmExs escolha(m_dm, linhas, *this);
+            TfrmExs escolha(linhas, *this);
             escolha.exec();
         }
         atualiza();

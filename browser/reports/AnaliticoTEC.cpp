@@ -97,8 +97,6 @@ void notas(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
         MontarRTF(db, cursor, codigos, tabela);
 }
 
-} // namespace
-
 // The classification table's cells (widths in hundredths of a percent).
 RelatorioHelper::CellCallback DesenharTabelaClassificacao(MemoryDataset &aux)
 {
@@ -132,6 +130,8 @@ RelatorioHelper::CellCallback DesenharTabelaClassificacao(MemoryDataset &aux)
             aux.next();
     };
 }
+
+} // namespace
 
 void SetMontadorNotas(MontadorNotas montador)
 {
