@@ -42,9 +42,9 @@ TfrmExs::TfrmExs(SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent)
     linhas.first();
     ui->lbPosicao->setText(linhas.field(QStringLiteral("posicao")).asString());
     auto *model = new DatasetModel(&linhas, this); // owned by the window
-    model->setColumns({QStringLiteral("descricao"), QStringLiteral("ii"), QStringLiteral("ipi"),
-                       QStringLiteral("pis"), QStringLiteral("confins"), QStringLiteral("gatt"),
-                       QStringLiteral("tipo")},
+    model->setColumns({QStringLiteral("descricao"), QStringLiteral("_iiGrade"),
+                       QStringLiteral("ipi"), QStringLiteral("pis"), QStringLiteral("confins"),
+                       QStringLiteral("gatt"), QStringLiteral("tipo")},
                       {QString::fromUtf8("DESCRIÇÃO"), QStringLiteral("II"), QStringLiteral("IPI"),
                        QStringLiteral("PIS"), QStringLiteral("CONFINS"), QStringLiteral("GATT"),
                        QStringLiteral("TIPO")});

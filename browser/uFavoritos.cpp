@@ -70,6 +70,13 @@ QString IiExibido(const Tdm1 &dm, const QString &ii, const QString &conv, const 
     return valor.isEmpty() ? obsex : valor;
 }
 
+QString IiDaGrade(const Tdm1 &dm, const QString &ii, const QString &conv, const QString &obsex)
+{
+    if (conv.trimmed().isEmpty() || !dm.ValorConvergencia(conv))
+        return ii;
+    return IiExibido(dm, ii, conv, obsex);
+}
+
 QString PadraoEscopo(int exibe, const QString &posicao)
 {
     switch (exibe) {
@@ -144,6 +151,11 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                                     r.field(QStringLiteral("conv")).asString(),
                                     r.field(QStringLiteral("obsex")).asString());
     });
+    q.addCalculatedField(QStringLiteral("_iiGrade"), [this](const Record &r) {
+        return Favoritos::IiDaGrade(m_dm, r.field(QStringLiteral("ii")).asString(),
+                                    r.field(QStringLiteral("conv")).asString(),
+                                    r.field(QStringLiteral("obsex")).asString());
+    });
     q.addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) {
         return Favoritos::TipoEx(int(r.field(QStringLiteral("tipo")).asInteger()));
     });
@@ -156,12 +168,17 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                        "confins, gatt, conv, obsex FROM tec WHERE posicao = :posicao "
                        "AND (tipo IS NULL OR tipo <> 50) ORDER BY posicao, tipo, ant"));
     m_linhas->setParam(QStringLiteral("posicao"), QString());
+    m_linhas->addCalculatedField(QStringLiteral("_iiGrade"), [this](const Record &r) {
+        return Favoritos::IiDaGrade(m_dm, r.field(QStringLiteral("ii")).asString(),
+                                    r.field(QStringLiteral("conv")).asString(),
+                                    r.field(QStringLiteral("obsex")).asString());
+    });
 
     m_model = new DatasetModel(&q, this);
     m_model->setColumns({QStringLiteral("posicao"), QStringLiteral("_naladi"),
-                         QStringLiteral("descricao"), QStringLiteral("_ii"), QStringLiteral("ipi"),
-                         QStringLiteral("pis"), QStringLiteral("confins"), QStringLiteral("gatt"),
-                         QStringLiteral("_TipoEx")});
+                         QStringLiteral("descricao"), QStringLiteral("_iiGrade"),
+                         QStringLiteral("ipi"), QStringLiteral("pis"), QStringLiteral("confins"),
+                         QStringLiteral("gatt"), QStringLiteral("_TipoEx")});
     QTableView *grade = ui->DBGrid1;
     grade->setModel(m_model);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -23,6 +23,9 @@ QString NaladiExibida(const QString &posicao, const QString &naladi);
 // The import duty to show: II without a convergence code; with one, the year's rate (OBSEX
 // when that is blank), empty when the code has no rate.
 QString IiExibido(const Tdm1 &dm, const QString &ii, const QString &conv, const QString &obsex);
+// What the grids show in the II column: the `_ii` rule when the convergence code has a rate,
+// else the line's own II.
+QString IiDaGrade(const Tdm1 &dm, const QString &ii, const QString &conv, const QString &obsex);
 // The scope pattern of the main grid for going to a position: `Exibe` 0 the chapter, 1 the
 // heading, anything else the whole tariff.
 QString PadraoEscopo(int exibe, const QString &posicao);
