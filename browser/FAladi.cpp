@@ -2,13 +2,13 @@
 
 #include "browser/DataForm.h"
 #include "browser/ImpressaoNotas.h"
+#include "browser/MontarRTF.h"
 #include "browser/OBS.h"
 #include "common/Tools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
-#include "platform/richtext/RtfReader.h"
 #include "ui_FAladi.h"
 
 #include <QDate>
@@ -35,11 +35,7 @@ QString texto(const Dataset &ds, const char *campo)
 
 void insereTexto(QTextCursor &cursor, const QString &texto)
 {
-    const QByteArray bytes = texto.toUtf8();
-    if (RtfReader::isRtf(bytes))
-        RtfReader::insert(bytes, cursor);
-    else
-        cursor.insertText(texto);
+    NotasTEC::InserirNota(cursor, texto);
 }
 
 // A one-row bordered table of two columns (24 and 4 parts of the width) at the end of the text.

@@ -63,15 +63,33 @@ QString Separador(bool historico)
     return QString(historico ? 20 : 0, QLatin1Char(' ')) + QString(140, QLatin1Char('-'));
 }
 
+QByteArray BytesDaNota(const QString &nota)
+{
+    QByteArray bytes;
+    bytes.reserve(nota.size());
+    for (const QChar c : nota) {
+        if (c.unicode() < 0x80)
+            bytes.append(char(c.unicode()));
+        else
+            bytes.append("\\u" + QByteArray::number(qint16(c.unicode())) + '?');
+    }
+    return bytes;
+}
+
+void InserirNota(QTextCursor &cursor, const QString &nota)
+{
+    const QByteArray bytes = BytesDaNota(nota);
+    if (RtfReader::isRtf(bytes))
+        RtfReader::insert(bytes, cursor);
+    else
+        cursor.insertText(nota);
+}
+
 void InserirTrechos(QTextCursor &cursor, const std::vector<Trecho> &trechos,
                     const QString &separador)
 {
     for (const Trecho &trecho : trechos) {
-        const QByteArray bytes = trecho.nota.toUtf8();
-        if (RtfReader::isRtf(bytes))
-            RtfReader::insert(bytes, cursor);
-        else
-            cursor.insertText(trecho.nota);
+        InserirNota(cursor, trecho.nota);
         if (!trecho.separador)
             continue;
         QTextBlockFormat centrado;

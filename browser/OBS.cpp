@@ -222,9 +222,10 @@ void TFOBS::CabecalhoDaLinha()
         ui->Label1->setText(texto(qtec, "ii"));
         return;
     }
-    // A code without a row, or a year the table has no column for, leaves the rate empty.
+    // A code without a row leaves the rate empty; a blank rate (also of a year the table has
+    // no column for yet) shows the line's own.
     const auto valor = m_dm.ValorConvergencia(conv);
-    if (!valor || valor->isNull())
+    if (!valor)
         ui->Label1->clear();
     else
         ui->Label1->setText(valor->trimmed().isEmpty() ? obsex : *valor);
