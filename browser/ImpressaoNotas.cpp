@@ -97,12 +97,13 @@ void ImpressaoNotas::Imprimir(QWidget *parent, const QSqlDatabase &connection,
 }
 
 void ImpressaoNotas::Enviar(QWidget *parent, const QSqlDatabase &connection,
-                            const QTextEdit &origem, const QString &titulo, const Dataset *linha)
+                            const QTextEdit &origem, const QString &titulo, const Dataset *linha,
+                            bool comAssunto)
 {
     Aguarde espera(parent, QStringLiteral("Processando email"));
     const auto documento = Documento(connection, origem, titulo, linha);
     if (!DMEmail)
         throw TecError(QStringLiteral("O módulo de e-mail não está disponível."));
-    DMEmail->Setsubject(QStringLiteral("[TEC] - ") + titulo);
+    DMEmail->Setsubject(comAssunto ? QStringLiteral("[TEC] - ") + titulo : QString());
     DMEmail->EnviaEmail(*documento);
 }

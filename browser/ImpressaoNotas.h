@@ -30,9 +30,9 @@ public:
     // the document is built.
     void Imprimir(QWidget *parent, const QSqlDatabase &connection, const QTextEdit &origem,
                   const QString &titulo, const Dataset *linha, bool aguarde = true);
-    // Mails the document as PDF with the subject "[TEC] - " + the title.
+    // Mails the document as PDF with the subject "[TEC] - " + the title, or none.
     void Enviar(QWidget *parent, const QSqlDatabase &connection, const QTextEdit &origem,
-                const QString &titulo, const Dataset *linha);
+                const QString &titulo, const Dataset *linha, bool comAssunto = true);
 
     QTextEdit *RichEdit3() const { return m_RichEdit3.get(); }
 

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace NotasTEC {
@@ -83,6 +84,14 @@ void InserirNota(QTextCursor &cursor, const QString &nota)
         RtfReader::insert(bytes, cursor);
     else
         cursor.insertText(nota);
+}
+
+QString TextoSimples(const QString &nota)
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    InserirNota(cursor, nota);
+    return doc.toPlainText().trimmed();
 }
 
 void InserirTrechos(QTextCursor &cursor, const std::vector<Trecho> &trechos,

@@ -56,6 +56,9 @@ QByteArray BytesDaNota(const QString &nota);
 // Inserts one stored note, RTF or plain text, at the cursor.
 void InserirNota(QTextCursor &cursor, const QString &nota);
 
+// A stored note's text without its formatting.
+QString TextoSimples(const QString &nota);
+
 // Appends the pieces at the cursor: each note as stored (RTF or plain text), each separator as
 // a centred paragraph of its own.
 void InserirTrechos(QTextCursor &cursor, const std::vector<Trecho> &trechos,

@@ -2,6 +2,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/ImpressaoNotas.h"
+#include "browser/TratamentoSiscomex.h"
 #include "common/Ajuda.h"
 #include "common/DataModuleEmail.h"
 #include "common/Tools.h"
@@ -322,7 +323,8 @@ void TFOBS::RichEdit1HyperLinkEvent(const QUrl &link)
 
 void TFOBS::CarregarOrgaosAnuentes()
 {
-    // The Siscomex treatment tables of the position come first; filled in below.
+    TratamentoSiscomex::CarregarOrgaosAnuentes(ui->RichEdit1, m_dm.dbt_tec(),
+                                               texto(m_dm.QTEC(), "posicao"));
 }
 
 void TFOBS::notasAnuentes()

@@ -2,6 +2,7 @@
 #include "browser/MontarRTF.h"
 #include "browser/NotasAliquota.h"
 #include "browser/OBS.h"
+#include "browser/TratamentoSiscomex.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -150,6 +151,18 @@ private slots:
         QCOMPARE(anos.last(), "2016"); // nineteen year columns, no more
         QCOMPARE(taxas.at(1), "17");
         QCOMPARE(anos.size(), 17);
+    }
+
+    void treatmentTableDropsEmptyColumnsAndFontMarks()
+    {
+        using namespace TratamentoSiscomex;
+        const auto t = PrepararDados(
+            {{"dsanuente", "Anuente"}, {"dsupdate", "Alteração"}, {"descricao", "Descrição"}},
+            {{"MAPA", QVariant(), "<font color=\"red\">Impedir</font> x"}, {"DECEX", "", "Livre"}});
+        QCOMPARE(t.titulos, QStringList({"Anuente", "Descrição"}));
+        QCOMPARE(t.valor(0, "descricao"), "Impedir x");
+        QCOMPARE(t.valor(1, "dsanuente"), "DECEX");
+        QCOMPARE(RemoveMarcasFonte("a</font>b<font color=\"red\">c"), "abc");
     }
 
     void buttonsNameTheirLists()

@@ -245,12 +245,37 @@ private slots:
                 QString texto = janela.RichEdit1()->toPlainText();
                 QVERIFY2(texto.contains(QStringLiteral("Anuência #02")), qPrintable(texto));
                 QVERIFY(!texto.contains(QStringLiteral("@01")));
+                // The Siscomex tables come first: treatments, then one row per alert.
+                QVERIFY(texto.indexOf(QStringLiteral("Impedir embarque sem LI")) <
+                        texto.indexOf(QStringLiteral("Anuência #02")));
+                QCOMPARE(texto.count(QStringLiteral("TEXTO DESCRITIVO DO ALERTA")), 2);
+                QVERIFY(texto.contains(QStringLiteral("TEXTO DESCRITIVO DO ALERTA (MAPA)")));
+                QVERIFY(!texto.contains(QStringLiteral("<font")));
+                QVERIFY(!texto.contains(QStringLiteral("Alteração"))); // empty in every row
+                QVERIFY(texto.contains(QString(140, '-')));
                 QVERIFY(!w<QAbstractButton>(&janela, "BtnAnuentes")->isEnabled());
                 w<QAbstractButton>(&janela, "btnSiscomex")->click();
                 texto = janela.RichEdit1()->toPlainText();
                 QVERIFY(texto.contains(QStringLiteral("Tratamento Siscomex @01")));
                 QVERIFY(!texto.contains(QStringLiteral("#02")));
                 QVERIFY(w<QAbstractButton>(&janela, "BtnAnuentes")->isEnabled());
+            }));
+        QVERIFY(dialogs.seen().isEmpty());
+    }
+
+    void positionWithoutSiscomexTreatment()
+    {
+        DialogScript dialogs;
+        vaiPara("1701.99.00");
+        QVERIFY(comJanela<TFOBS>(
+            [&] { NotasAliquota::AbrirTratamento(*dm, form.get()); },
+            [&](TFOBS &janela) {
+                const QString texto = janela.RichEdit1()->toPlainText();
+                QVERIFY2(texto.contains(QStringLiteral("Não existe Tratamento para essa posição no "
+                                                       "Siscomex")),
+                         qPrintable(texto));
+                // A03 holds no "#": not a consenting agency's note.
+                QVERIFY(!texto.contains(QStringLiteral("Nota A03.")));
             }));
         QVERIFY(dialogs.seen().isEmpty());
     }
