@@ -163,4 +163,34 @@ void MontarRTF(QTextEdit *viewer, Connection &connection, const QString &codigos
     InserirTrechos(cursor, trechos, Separador(formato.tamanho == ListaHistorico.tamanho));
 }
 
+QStringList PadroesNesh(QString texto, bool palavraInteira)
+{
+    const int branco = int(texto.indexOf(QLatin1Char(' ')));
+    if (branco >= 0)
+        texto.replace(branco, 1, QStringLiteral("%"));
+    if (!palavraInteira)
+        return {QStringLiteral("%") + texto + QStringLiteral("%")};
+    const QString aspas = QStringLiteral("\"");
+    const std::pair<QString, QStringList> grupos[] = {
+        {QStringLiteral("% "), {" %", "", "*%", ".%", ",%", ";%", ")%", "]%"}},
+        {QStringLiteral("%("), {" %", "*%", ")%", ".%", ",%", ";%"}},
+        {QStringLiteral("%["), {" %", "*%", "]%", ".%", ",%", ";%"}},
+        {QStringLiteral("%") + aspas, {aspas + QStringLiteral("%"), " %", "*%", ",%", ".%", ";%"}},
+        {QStringLiteral("% "), {aspas + QStringLiteral("%")}},
+        {QString(), {" %", "*%", ".%", ",%", ";%"}},
+    };
+    QStringList padroes;
+    for (const auto &[prefixo, sufixos] : grupos)
+        for (const QString &sufixo : sufixos)
+            padroes << prefixo + texto + sufixo;
+    return padroes;
+}
+
+QString RotuloNesh(const QString &posicao)
+{
+    return (posicao.trimmed().size() > 3 ? QStringLiteral("Posição ")
+                                         : QStringLiteral("Capítulo ")) +
+           posicao;
+}
+
 } // namespace NotasTEC

@@ -81,4 +81,12 @@ void MontarRTF(QTextEdit *viewer, Connection &connection, const QString &codigos
                const QString &excluir = {}, const QString &incluir = {},
                FormatoLista formato = ListaTEC);
 
+// The LIKE patterns of a NESH search for `texto` (its first blank, only the first, becomes
+// "%"): the text anywhere, or, for whole words, the 32 patterns of a word between blanks,
+// brackets, quotes and punctuation.
+QStringList PadroesNesh(QString texto, bool palavraInteira);
+
+// What the NESH list shows for a row: "Posição " or "Capítulo " and the code.
+QString RotuloNesh(const QString &posicao);
+
 } // namespace NotasTEC

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <memory>
 
@@ -147,6 +148,53 @@ bool AbrirNotasCapitulo(Tdm1 &dm, QWidget *parent)
     janela->MontarRTF(capitulo, QStringLiteral("descricao"), QStringLiteral("notas"),
                       QStringLiteral("capitulo"));
     janela->SetTitulo(QStringLiteral("NOTA DO CAPÍTULO ") + capitulo);
+    janela->UsarImprime2();
+    janela->exec();
+    return true;
+}
+
+namespace {
+
+void abreTexto(Tdm1 &dm, const QString &tabela, const QString &titulo, QWidget *parent)
+{
+    // Only the two fixed tables of the Harmonized System's texts come here.
+    QSqlQuery query = dm.dbt_tec().prepare(
+        QStringLiteral("SELECT descricao FROM %1 ORDER BY COD LIMIT 1").arg(tabela));
+    dm.dbt_tec().exec(query);
+    auto janela = novaJanela(dm, parent);
+    janela->MostrarPaineis(false);
+    if (query.next()) {
+        QTextCursor cursor(janela->RichEdit1()->document());
+        NotasTEC::InserirNota(cursor, query.value(0).toString());
+    }
+    janela->SetTitulo(titulo);
+    janela->UsarImprime2();
+    janela->exec();
+}
+
+} // namespace
+
+void AbrirSumario(Tdm1 &dm, QWidget *parent)
+{
+    abreTexto(dm, QStringLiteral("sumario"), QStringLiteral("SUMÁRIO"), parent);
+}
+
+void AbrirRegras(Tdm1 &dm, QWidget *parent)
+{
+    abreTexto(dm, QStringLiteral("regras"), QStringLiteral("REGRAS PARA INTERPRETAÇÃO DO SH"),
+              parent);
+}
+
+bool AbrirNesh(Tdm1 &dm, QWidget *parent)
+{
+    auto janela = novaJanela(dm, parent);
+    if (!janela->CarregarNesh(texto(dm.QTEC(), "posicao"))) {
+        Dialogs::information(parent, QStringLiteral("NESH"),
+                             QStringLiteral("Não existe NESH cadastrada para esta posição."));
+        return false;
+    }
+    janela->MostrarPaineis(true);
+    janela->SetTitulo(QStringLiteral("NESH - NOTAS EXPLICATIVAS DO SISTEMA HARMONIZADO"));
     janela->UsarImprime2();
     janela->exec();
     return true;

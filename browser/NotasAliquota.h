@@ -36,4 +36,10 @@ void AbrirTratamento(Tdm1 &dm, QWidget *parent);
 // The notes of the current line's chapter; false, after telling the user, when it has none.
 bool AbrirNotasCapitulo(Tdm1 &dm, QWidget *parent);
 
+// The summary and the rules of the Harmonized System.
+void AbrirSumario(Tdm1 &dm, QWidget *parent);
+void AbrirRegras(Tdm1 &dm, QWidget *parent);
+// The explanatory notes of the current line; false, after telling the user, when it has none.
+bool AbrirNesh(Tdm1 &dm, QWidget *parent);
+
 } // namespace NotasAliquota

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
+#include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/richtext/PagedDocument.h"
 #include "ui_OBS.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -48,6 +50,26 @@ TFOBS::TFOBS(Tdm1 &dm, QWidget *parent)
       m_impressao(std::make_unique<ImpressaoNotas>())
 {
     ui->setupUi(this);
+    m_Query1 = std::make_unique<SqlDataset>(dm.dbt_tec());
+    m_Query1->addCalculatedField(QStringLiteral("_posicao"), [](const Record &r) {
+        return QVariant(NotasTEC::RotuloNesh(r.field(QStringLiteral("posicao")).asString()));
+    });
+    m_modelNesh = new DatasetModel(m_Query1.get(), this);
+    m_modelNesh->setColumns({QStringLiteral("_posicao")}, {QStringLiteral("Posição")});
+    ui->DBGrid1->setModel(m_modelNesh);
+    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) { m_modelNesh->setCurrentRow(i.row()); });
+    connect(m_Query1.get(), &Dataset::afterScroll, this, &TFOBS::Query1AfterScroll);
+    connect(ui->btnBusca, &QAbstractButton::clicked, this, &TFOBS::btnBuscaClick);
+    connect(ui->Edit1, &QLineEdit::returnPressed, this, &TFOBS::btnBuscaClick);
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
+        const int pos = ui->Edit1->cursorPosition();
+        ui->Edit1->setText(t.toUpper());
+        ui->Edit1->setCursorPosition(pos);
+    });
     if (!FOBS)
         FOBS = this;
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -319,6 +341,57 @@ void TFOBS::RichEdit1HyperLinkEvent(const QUrl &link)
 {
     if (LinkPermitido(link))
         Executar(link.toString());
+}
+
+bool TFOBS::CarregarNesh(const QString &posicao)
+{
+    m_posicaoNesh = posicao;
+    m_Query1->close();
+    m_Query1->setSql(QStringLiteral("SELECT C, posicao, descricao FROM nesh "
+                                    "WHERE posicao = :capitulo OR posicao = :posicao"));
+    m_Query1->setParam(QStringLiteral("capitulo"), posicao.left(2));
+    // A position of three characters or fewer has no heading of its own.
+    m_Query1->setParam(QStringLiteral("posicao"),
+                       posicao.size() > 3 ? posicao.left(4) : posicao.left(2));
+    m_Query1->open();
+    ui->PnNesh->setVisible(true);
+    Query1AfterScroll();
+    return !m_Query1->isEmpty();
+}
+
+void TFOBS::Query1AfterScroll()
+{
+    ui->RichEdit1->clear();
+    if (m_Query1->isEmpty())
+        return;
+    QTextCursor cursor(ui->RichEdit1->document());
+    NotasTEC::InserirNota(cursor, texto(*m_Query1, "descricao"));
+    ui->RichEdit1->moveCursor(QTextCursor::Start);
+    ui->DBGrid1->setCurrentIndex(m_modelNesh->index(m_modelNesh->currentRow(), 0));
+}
+
+void TFOBS::btnBuscaClick()
+{
+    try {
+        const QStringList padroes =
+            NotasTEC::PadroesNesh(ui->Edit1->text(), ui->inteira->isChecked());
+        QStringList condicoes;
+        for (int i = 0; i < padroes.size(); ++i)
+            condicoes << QStringLiteral("extra LIKE :p%1").arg(i);
+        m_Query1->close();
+        m_Query1->setSql(QStringLiteral("SELECT c, posicao, descricao FROM nesh WHERE ") +
+                         condicoes.join(QStringLiteral(" OR ")));
+        for (int i = 0; i < padroes.size(); ++i)
+            m_Query1->setParam(QStringLiteral("p%1").arg(i), padroes[i]);
+        m_Query1->open();
+        Query1AfterScroll();
+        if (m_Query1->isEmpty()) {
+            Dialogs::information(this, Titulo(), QStringLiteral("Nenhuma ocorrência encontrada."));
+            CarregarNesh(m_posicaoNesh);
+        }
+    } catch (const TecError &erro) {
+        trataFalha(Titulo(), erro);
+    }
 }
 
 void TFOBS::CarregarOrgaosAnuentes()

@@ -7,6 +7,8 @@
 #include <memory>
 
 class Dataset;
+class DatasetModel;
+class SqlDataset;
 class ImpressaoNotas;
 class PagedDocument;
 class QTextDocument;
@@ -57,6 +59,11 @@ public:
 
     QTextEdit *RichEdit1() const;
 
+    // The NESH view: the explanatory notes of the position's chapter and heading, listed at
+    // the left; false when there are none.
+    bool CarregarNesh(const QString &posicao);
+    SqlDataset &Query1() { return *m_Query1; }
+
     // The print and mail document: the selection (else the whole text) under the page header
     // and footer, with the classification table of the line when the header panel shows.
     std::unique_ptr<PagedDocument> DocumentoImpressao();
@@ -72,6 +79,8 @@ public slots:
     void btnAnvisaClick();
     void btnMapaClick();
     void RichEdit1HyperLinkEvent(const QUrl &link);
+    void btnBuscaClick();
+    void Query1AfterScroll();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,6 +98,9 @@ private:
     std::unique_ptr<Ui::FOBS> ui;
     Tdm1 &m_dm;
     std::unique_ptr<ImpressaoNotas> m_impressao;
+    std::unique_ptr<SqlDataset> m_Query1;
+    DatasetModel *m_modelNesh = nullptr; // owned by the window
+    QString m_posicaoNesh;
     bool m_siscomex = false;
     bool m_imprime2 = false;
     bool m_historico = false;

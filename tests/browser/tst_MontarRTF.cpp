@@ -121,6 +121,25 @@ private slots:
         QVERIFY(!CampoDeNotaValido("obs`"));
     }
 
+    void neshPatterns()
+    {
+        const QStringList inteira = PadroesNesh(QStringLiteral("CAVALOS VIVOS DE RACA"), true);
+        QCOMPARE(inteira.size(), 32);
+        for (const QString &p : inteira)
+            QVERIFY2(p.contains("CAVALOS%VIVOS DE RACA"), qPrintable(p));
+        QCOMPARE(inteira.at(0), "% CAVALOS%VIVOS DE RACA %");
+        QCOMPARE(inteira.at(1), "% CAVALOS%VIVOS DE RACA");
+        QCOMPARE(inteira.at(8), "%(CAVALOS%VIVOS DE RACA %");
+        QCOMPARE(inteira.at(16), "%[CAVALOS%VIVOS DE RACA]%");
+        QCOMPARE(inteira.at(20), "%\"CAVALOS%VIVOS DE RACA\"%");
+        QCOMPARE(inteira.at(26), "% CAVALOS%VIVOS DE RACA\"%");
+        QCOMPARE(inteira.at(27), "CAVALOS%VIVOS DE RACA %");
+        QCOMPARE(inteira.at(31), "CAVALOS%VIVOS DE RACA;%");
+        QCOMPARE(PadroesNesh("CAVALOS", false), QStringList{"%CAVALOS%"});
+        QCOMPARE(RotuloNesh("0101"), QString::fromUtf8("Posição 0101"));
+        QCOMPARE(RotuloNesh("01 "), QString::fromUtf8("Capítulo 01 "));
+    }
+
     void links_data()
     {
         QTest::addColumn<QString>("link");

@@ -299,6 +299,54 @@ private slots:
         QVERIFY(dialogs.seen().isEmpty());
     }
 
+    void neshListAndSearch()
+    {
+        DialogScript dialogs;
+        vaiPara("1701.14.00");
+        QVERIFY(!NotasAliquota::AbrirNesh(*dm, form.get()));
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("Não existe NESH cadastrada para esta posição.")});
+        dialogs.clear();
+        vaiPara("0101.21.00");
+        QVERIFY(comJanela<TFOBS>(
+            [&] { NotasAliquota::AbrirNesh(*dm, form.get()); },
+            [&](TFOBS &janela) {
+                SqlDataset &q = janela.Query1();
+                QCOMPARE(q.recordCount(), 2);
+                QVERIFY(janela.RichEdit1()->toPlainText().contains("NESH do Capítulo 01."));
+                QVERIFY(q.locate("posicao", "0101"));
+                QCOMPARE(q.field("_posicao").asString(), QStringLiteral("Posição 0101"));
+                QVERIFY(janela.RichEdit1()->toPlainText().contains("NESH da posição 0101."));
+                auto *busca = w<QLineEdit>(&janela, "Edit1");
+                busca->setText("MAQUINAS AUTOMATICAS");
+                janela.btnBuscaClick();
+                QCOMPARE(q.recordCount(), 1);
+                QVERIFY(janela.RichEdit1()->toPlainText().contains("NESH da posição 8471."));
+                busca->setText("INEXISTENTE");
+                janela.btnBuscaClick();
+                QCOMPARE(dialogs.texts(),
+                         QStringList{QStringLiteral("Nenhuma ocorrência encontrada.")});
+                QCOMPARE(q.recordCount(), 2); // back to the position's list
+            }));
+    }
+
+    void summaryAndRules()
+    {
+        DialogScript dialogs;
+        QVERIFY(comJanela<TFOBS>([&] { NotasAliquota::AbrirSumario(*dm, form.get()); },
+                                 [&](TFOBS &janela) {
+                                     QCOMPARE(janela.Titulo(), QStringLiteral("SUMÁRIO"));
+                                     QVERIFY(janela.RichEdit1()->toPlainText().contains(
+                                         QStringLiteral("Sumário de teste.")));
+                                 }));
+        QVERIFY(comJanela<TFOBS>([&] { NotasAliquota::AbrirRegras(*dm, form.get()); },
+                                 [&](TFOBS &janela) {
+                                     QVERIFY(janela.RichEdit1()->toPlainText().contains(
+                                         QStringLiteral("Regras gerais de teste.")));
+                                 }));
+        QVERIFY(dialogs.seen().isEmpty());
+    }
+
     void agreementsWindow()
     {
         DialogScript dialogs;
