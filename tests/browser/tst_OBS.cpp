@@ -143,6 +143,16 @@ private slots:
 
                 janela.DocumentoImpressao()->writePdf(pdf);
                 w<QAbstractButton>(&janela, "SpeedButton1")->click();
+
+                // With a selection, only the selection is printed, under the same header.
+                QVERIFY(janela.RichEdit1()->find(QStringLiteral("Nota 003 do II")));
+                const QString trecho = m_dir.filePath(QStringLiteral("trecho.pdf"));
+                janela.DocumentoImpressao()->writePdf(trecho);
+                const QString selecionado = pdfTexto(trecho);
+                QVERIFY2(selecionado.contains(QStringLiteral("Nota 003 do II")),
+                         qPrintable(selecionado));
+                QVERIFY(!selecionado.contains(QStringLiteral("Nota 005 do II")));
+                QVERIFY(selecionado.contains(QStringLiteral("OBS do Imposto sobre Importação")));
             });
         QVERIFY(aberta);
         QVERIFY(!FOBS);
@@ -289,13 +299,19 @@ private slots:
                  QStringList{QStringLiteral("Não existe nota cadastrada para este capítulo.")});
         dialogs.clear();
         vaiPara("0101.21.00");
-        QVERIFY(comJanela<TFOBS>([&] { NotasAliquota::AbrirNotasCapitulo(*dm, form.get()); },
-                                 [&](TFOBS &janela) {
-                                     QCOMPARE(janela.Titulo(),
-                                              QStringLiteral("NOTA DO CAPÍTULO 01"));
-                                     QVERIFY(!janela.RichEdit1()->toPlainText().isEmpty());
-                                     QVERIFY(!w<QWidget>(&janela, "Panel3")->isVisible());
-                                 }));
+        QVERIFY(
+            comJanela<TFOBS>([&] { NotasAliquota::AbrirNotasCapitulo(*dm, form.get()); },
+                             [&](TFOBS &janela) {
+                                 QCOMPARE(janela.Titulo(), QStringLiteral("NOTA DO CAPÍTULO 01"));
+                                 QVERIFY(!janela.RichEdit1()->toPlainText().isEmpty());
+                                 QVERIFY(!w<QWidget>(&janela, "Panel3")->isVisible());
+                                 // Printed without the classification table.
+                                 const QString pdf = m_dir.filePath("capitulo.pdf");
+                                 janela.DocumentoImpressao()->writePdf(pdf);
+                                 const QString impresso = pdfTexto(pdf);
+                                 QVERIFY(impresso.contains("NOTA DO CAPÍTULO 01"));
+                                 QVERIFY2(!impresso.contains("Reprodutores"), qPrintable(impresso));
+                             }));
         QVERIFY(dialogs.seen().isEmpty());
     }
 
