@@ -3,7 +3,9 @@
 
 #include "browser/BuscarNCMHelper.h"
 #include "browser/DataForm.h"
+#include "browser/FAladi.h"
 #include "browser/GradeTEC.h"
+#include "browser/NotasAliquota.h"
 #include "browser/PaineisTEC.h"
 #include "browser/PosicaoTEC.h"
 #include "common/RTFTools.h"
@@ -132,6 +134,57 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
         marca->hide();
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
+    ligaBotoesDeNotas();
+}
+
+void TVelmFormTEC01::ligaBotoesDeNotas()
+{
+    for (QAbstractButton *b : {ui->ButtonII, ui->ButtonIPI, ui->ButtonPIS, ui->ButtonICMS,
+                               ui->ButtonCIDE, ui->ButtonDUMPING, ui->ButtonNVE, ui->ButtonGATT,
+                               ui->ButtonSGPC, ui->ButtonMercosul, ui->ButtonUM})
+        connect(b, &QAbstractButton::clicked, this, [this, b] { ButtonNotaClick(b); });
+    connect(ui->ButtonDECEX, &QAbstractButton::clicked, this, &TVelmFormTEC01::ButtonDECEXClick);
+    connect(ui->ButtonALADI, &QAbstractButton::clicked, this, &TVelmFormTEC01::ButtonALADIClick);
+}
+
+void TVelmFormTEC01::ButtonNotaClick(QAbstractButton *botao)
+{
+    const auto *lista = NotasAliquota::ListaDoBotao(botao->objectName());
+    if (!lista || !botao->isEnabled())
+        return;
+    botao->setEnabled(false);
+    const auto reabilita = qScopeGuard([botao] { botao->setEnabled(true); });
+    try {
+        NotasAliquota::AbrirNotas(m_dm, *lista, this);
+    } catch (const TecError &error) {
+        falhou(error);
+    }
+}
+
+void TVelmFormTEC01::ButtonDECEXClick()
+{
+    if (!ui->ButtonDECEX->isEnabled())
+        return;
+    ui->ButtonDECEX->setEnabled(false);
+    const auto reabilita = qScopeGuard([this] { ui->ButtonDECEX->setEnabled(true); });
+    try {
+        NotasAliquota::AbrirTratamento(m_dm, this);
+    } catch (const TecError &error) {
+        falhou(error);
+    }
+}
+
+void TVelmFormTEC01::ButtonALADIClick()
+{
+    if (!ui->ButtonALADI->isEnabled())
+        return;
+    ui->ButtonALADI->setEnabled(false);
+    const auto reabilita = qScopeGuard([this] { ui->ButtonALADI->setEnabled(true); });
+    try {
+        AbrirAcordos(m_dm, this);
+    } catch (const TecError &error) {
+        falhou(error);
+    }
 }
 
 TVelmFormTEC01::~TVelmFormTEC01()

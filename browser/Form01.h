@@ -14,6 +14,8 @@ class TecError;
 
 // The main window: the tariff grid over `dm1.QTEC`, the rate panels and note buttons of its
 // current row, the lookup by code (`posicao`) and the description search (`Edit1`).
+class QAbstractButton;
+
 class TVelmFormTEC01 : public QMainWindow
 {
     Q_OBJECT
@@ -43,6 +45,10 @@ public slots:
     void Edit1Enter();
     void btnBuscaClick();
     void QueryBuscaTECAfterScroll();
+    // The notes behind a rate button, the treatment view and the agreements window.
+    void ButtonNotaClick(QAbstractButton *botao);
+    void ButtonDECEXClick();
+    void ButtonALADIClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +57,7 @@ protected:
 
 private:
     void montaGrade();
+    void ligaBotoesDeNotas();
     void ajustaLayout();
     void localizaDigitado();
     // One error policy for what the user triggers: cursor back, the message, and, when the

@@ -48,8 +48,9 @@ void ConfiguraConexao(Connection &connection, const QString &defaultBase)
         DeCript(ReadIni(kDatabase, QStringLiteral("Base"), EnCript(defaultBase, kChaveConfig)),
                 kChaveConfig));
     const InstallationLogin login = GetInstallationLogin();
-    connection.setUserName(DeCript(
-        ReadIni(kDatabase, QStringLiteral("User"), EnCript(login.user, kChaveConfig)), kChaveConfig));
+    connection.setUserName(
+        DeCript(ReadIni(kDatabase, QStringLiteral("User"), EnCript(login.user, kChaveConfig)),
+                kChaveConfig));
     connection.setPassword(
         DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), EnCript(login.password, kChaveConfig)),
                 kChaveConfig));

@@ -10,7 +10,16 @@ class QWidget;
 // answer them in advance (see tests/support/DialogScript.h) instead of blocking on a modal box.
 namespace Dialogs {
 
-enum class Kind { Information, Warning, Critical, Question, OpenFile, SaveFile, Folder };
+enum class Kind
+{
+    Information,
+    Warning,
+    Critical,
+    Question,
+    OpenFile,
+    SaveFile,
+    Folder
+};
 
 struct Request
 {

@@ -10,8 +10,7 @@ class TecError : public std::runtime_error
 public:
     explicit TecError(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
+    {}
     const QString &message() const noexcept { return m_message; }
 
 private:

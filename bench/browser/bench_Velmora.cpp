@@ -6,6 +6,7 @@
 //   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql]
 //
 // Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/support/BenchSupport.h"
 #include "browser/BuscarNCMHelper.h"
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
@@ -15,7 +16,6 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
-#include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,53 +31,6 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-template <typename Before, typename Run> double medianMs(int runs, Before before, Run run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        before();
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-template <typename Run> double medianMs(int runs, Run run)
-{
-    return medianMs(
-        runs, [] {}, run);
-}
-
-double clientMs(TestServer &server, const QString &sql, int runs)
-{
-    return medianMs(runs, [&] {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), server.password());
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
-                 QStringLiteral("--port=%1").arg(server.port()),
-                 QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
-                 QStringLiteral("-e"), sql});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            throw TecError(QStringLiteral("mariadb falhou: ") + p.readAllStandardError());
-    });
-}
-
 // The search statement with its patterns written in, for the command-line client.
 QString comLiterais(const LikeWhere &where)
 {
@@ -92,35 +45,13 @@ QString comLiterais(const LikeWhere &where)
     return sql + QStringLiteral(" ORDER BY posicao, tipo, ant");
 }
 
-QString sampleFile(const QString &given, QTemporaryDir &dir)
-{
-    if (!given.isEmpty())
-        return given;
-    const QString built =
-        qEnvironmentVariable("TEC_BINARY_DIR") + QStringLiteral("/data/sample.sql");
-    if (QFile::exists(built))
-        return built;
-    const QString out = dir.filePath(QStringLiteral("sample.sql"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(
-        QStringLiteral("bash"),
-        {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out});
-    if (!p.waitForFinished(300000) || p.exitCode() != 0)
-        throw TecError(QStringLiteral("não foi possível gerar a amostra"));
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
-        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
-    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
-        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+    bench::useBuildTrees();
     // No box may wait for a user here.
     QStringList boxes;
     Dialogs::setHook([&](const Dialogs::Request &r) {
@@ -132,13 +63,13 @@ int main(int argc, char **argv)
         TestServer &server = TestServer::instance();
         server.exec(QStringLiteral("TRUNCATE TABLE tec"));
         QTemporaryDir dir;
-        server.loadSqlFile(sampleFile(app.arguments().value(1), dir));
+        server.loadSqlFile(bench::sampleFile(app.arguments().value(1), dir));
         GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
         const auto semControle = [](bool) {};
 
         // Start to main window, the server running: the start-up steps, the data module with
         // the whole tariff, and the window shown.
-        const long rssBefore = residentKiB();
+        const long rssBefore = bench::residentKiB();
         std::unique_ptr<Tdm1> dm;
         std::unique_ptr<TVelmFormTEC01> form;
         const auto abre = [&] {
@@ -160,13 +91,13 @@ int main(int argc, char **argv)
         first.start();
         abre();
         const double firstStartMs = double(first.nsecsElapsed()) / 1e6;
-        const long rssLoaded = residentKiB();
-        const double startMs = medianMs(5, abre);
+        const long rssLoaded = bench::residentKiB();
+        const double startMs = bench::medianMs(5, abre);
         const int rows = dm->QTEC().recordCount();
 
         // Keystroke to grid ready: the second character reloads the whole tariff, locates
         // and repaints.
-        const double reloadMs = medianMs(
+        const double reloadMs = bench::medianMs(
             9,
             [&] {
                 form->posicaoClick();
@@ -176,7 +107,8 @@ int main(int argc, char **argv)
                 form->posicaoKeyPress(QLatin1Char('4'));
                 QCoreApplication::processEvents();
             });
-        const double fetchMs = medianMs(9, [&] { dm->RecarregaEscopo(QStringLiteral("%")); });
+        const double fetchMs =
+            bench::medianMs(9, [&] { dm->RecarregaEscopo(QStringLiteral("%")); });
         const QString sqlTEC = QStringLiteral(
             "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
             "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, "
@@ -184,7 +116,7 @@ int main(int argc, char **argv)
             "obstau, pis, obspis, confins, obsconfins, cide, obscide, nex, tsiscomex, "
             "tobssiscomex, tobsanvisa, tobsmapa FROM tec WHERE posicao like '%' "
             "ORDER BY posicao, tipo, ant");
-        const double reloadClientMs = clientMs(server, sqlTEC, 9);
+        const double reloadClientMs = bench::mariadbClientMs(server, sqlTEC, 9);
 
         // Locating a typed eight-digit code, from the first row (the dataset alone), and one
         // row move with the panels refreshed.
@@ -193,13 +125,13 @@ int main(int argc, char **argv)
         const QString alvo = q.field(QStringLiteral("posicao")).asString().left(10);
         // Started on the found row, so that only the search is timed, not the panels.
         dm->LocalizaPosicao(alvo);
-        const double locateMs = medianMs(201, [&] { dm->LocalizaPosicao(alvo); });
-        const double scanMs = medianMs(
+        const double locateMs = bench::medianMs(201, [&] { dm->LocalizaPosicao(alvo); });
+        const double scanMs = bench::medianMs(
             201, [&] { q.setRecNo(q.recordCount()); },
             [&] { q.locate(QStringLiteral("posicao"), alvo, Dataset::PartialKey); });
-        const double panelsMs = medianMs(
+        const double panelsMs = bench::medianMs(
             201, [&] { q.setRecNo(q.recordCount() / 2); }, [&] { q.next(); });
-        const double moveMs = medianMs(
+        const double moveMs = bench::medianMs(
             201, [&] { q.setRecNo(q.recordCount() / 2); },
             [&] {
                 q.next();
@@ -226,14 +158,14 @@ int main(int argc, char **argv)
                 const QString texto = QLatin1String(palavra);
                 const LikeWhere where =
                     todas ? SelecionarPalavraInteira(texto) : SelecionarInicio(texto);
-                const double buscaMs = medianMs(5, [&] {
+                const double buscaMs = bench::medianMs(5, [&] {
                     form->Teste1Click();
                     form->findChild<QAbstractButton *>(QStringLiteral("inteira"))
                         ->setChecked(todas);
                     form->SelecionaLocal2(texto);
                 });
                 const int achados = form->QueryBuscaTEC().recordCount();
-                const double cliente = clientMs(server, comLiterais(where), 5);
+                const double cliente = bench::mariadbClientMs(server, comLiterais(where), 5);
                 std::printf("search %-9s %-16s %8.1f ms, %4d lines (client %7.1f ms, ratio "
                             "%.2f)\n",
                             palavra, todas ? "all occurrences" : "start of item", buscaMs, achados,

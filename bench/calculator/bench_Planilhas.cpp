@@ -4,13 +4,13 @@
 //   cmake --build build --target bench && build/bench/calculator/bench_Planilhas
 //
 // The database holds 20,000 saved worksheets, one of them with 200 additions and 10 debits.
+#include "bench/support/BenchSupport.h"
 #include "calculator/TabelasPlanilha.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/SqlDataset.h"
-#include "tests/support/TestServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,34 +28,12 @@ const QString kCodigo = QStringLiteral("0000015000");
 
 template <typename Run> double medianMs(Run run)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(kRuns, run);
 }
 
 double clientMs(TestServer &server, const QString &sql)
 {
-    return medianMs([&] {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MYSQL_PWD"), server.password());
-        p.setProcessEnvironment(env);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
-                 QStringLiteral("--port=%1").arg(server.port()),
-                 QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
-                 QStringLiteral("-e"), sql});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            throw TecError(QStringLiteral("mariadb falhou: ") +
-                           QString::fromLocal8Bit(p.readAllStandardError()));
-    });
+    return bench::mariadbClientMs(server, sql, kRuns);
 }
 
 void fill(TestServer &server)
@@ -151,10 +129,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
-        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
-    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
-        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+    bench::useBuildTrees();
     Dialogs::setHook([](const Dialogs::Request &) { return Dialogs::Answer{QMessageBox::Ok, {}}; });
 
     try {

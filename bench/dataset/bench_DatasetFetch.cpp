@@ -6,11 +6,11 @@
 // The sample is data/build-sample.sh's output (built here when no file is given); when it
 // cannot be built, 14,500 synthetic rows of the same shape are used instead, and the report
 // says so.
+#include "bench/support/BenchSupport.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
-#include "tests/support/TestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,39 +26,9 @@ namespace {
 
 constexpr int kRuns = 7;
 
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
-// Peak resident size so far (VmHWM).
-long peakKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 template <typename Run> double medianMs(Run run)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(kRuns, run);
 }
 
 void emptyDatabase(TestServer &server)
@@ -70,16 +40,6 @@ void emptyDatabase(TestServer &server)
         tables << q.value(0).toString();
     for (const QString &t : tables)
         server.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
-}
-
-bool buildSample(const QString &out)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(
-        QStringLiteral("bash"),
-        {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out});
-    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 void insertSynthetic(TestServer &server)
@@ -111,10 +71,7 @@ void insertSynthetic(TestServer &server)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
-        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
-    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
-        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+    bench::useBuildTrees();
 
     try {
         TestServer &server = TestServer::instance();
@@ -124,8 +81,13 @@ int main(int argc, char **argv)
         const bool forceSynthetic = sample == QLatin1String("--synthetic");
         if (forceSynthetic)
             sample.clear();
-        else if (sample.isEmpty() && buildSample(dir.filePath(QStringLiteral("sample.sql"))))
-            sample = dir.filePath(QStringLiteral("sample.sql"));
+        else {
+            try {
+                sample = bench::sampleFile(sample, dir);
+            } catch (const TecError &) {
+                sample.clear(); // no sample to be had: synthetic rows of the same shape
+            }
+        }
         const bool synthetic = sample.isEmpty();
         if (synthetic)
             insertSynthetic(server);
@@ -144,11 +106,11 @@ int main(int argc, char **argv)
         // Memory: what the rows cost while held (the first fetch, before any caching).
         SqlDataset ds(db);
         ds.setSql(sql);
-        const long before = residentKiB();
-        const long peakBefore = peakKiB();
+        const long before = bench::residentKiB();
+        const long peakBefore = bench::peakKiB();
         ds.open();
-        const long held = residentKiB() - before;
-        const long peak = peakKiB() - std::max(peakBefore, before);
+        const long held = bench::residentKiB() - before;
+        const long peak = bench::peakKiB() - std::max(peakBefore, before);
         const int rows = ds.recordCount();
         const int fields = ds.fieldCount();
 
@@ -168,20 +130,7 @@ int main(int argc, char **argv)
             Q_UNUSED(n)
         });
 
-        const double clientMs = medianMs([&] {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("MYSQL_PWD"), server.password());
-            p.setProcessEnvironment(env);
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.start(QStringLiteral("mariadb"),
-                    {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
-                     QStringLiteral("--port=%1").arg(server.port()),
-                     QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
-                     QStringLiteral("-e"), sql});
-            if (!p.waitForFinished(120000) || p.exitCode() != 0)
-                throw TecError(QStringLiteral("mariadb falhou"));
-        });
+        const double clientMs = bench::mariadbClientMs(server, sql, kRuns);
 
         const double locateMs = medianMs([&] {
             ds.first();

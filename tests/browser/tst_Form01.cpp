@@ -7,6 +7,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 class tst_Form01 : public QObject
 {
@@ -100,6 +102,11 @@ private slots:
     {
         QSignalSpy icms(w<QAbstractButton>("ButtonICMS"), &QAbstractButton::clicked);
         QTest::keyClicks(posicao(), "01012100"); // ICMS " ": enabled
+        // The button opens the notes window modally: close it as soon as it shows.
+        QTimer::singleShot(0, [] {
+            if (QWidget *janela = QApplication::activeModalWidget())
+                janela->close();
+        });
         QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(icms.size(), 1);
         QVERIFY(dm->QTEC().locate("posicao", "0101.29.00")); // ICMS empty: disabled

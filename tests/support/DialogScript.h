@@ -17,7 +17,8 @@ public:
             m_seen << r;
             if (m_answers.empty()) {
                 Dialogs::Answer a;
-                a.button = r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+                a.button =
+                    r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
                 return a;
             }
             Dialogs::Answer a = m_answers.front();

@@ -1,0 +1,112 @@
+#pragma once
+
+// What the benchmarks share: the source and build trees, medians of timed runs, the process's
+// memory, the `mariadb` command-line client as the yardstick, and the full sample tariff.
+
+#include "platform/Error.h"
+#include "tests/support/TestServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+// The trees the build was made from, unless the caller's environment names others.
+inline void useBuildTrees()
+{
+    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
+        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
+    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
+        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+}
+
+// Resident and peak memory of this process, in KiB.
+inline long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+inline long peakKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Median of `runs` timed runs, in milliseconds; `before` runs untimed ahead of each.
+template <typename Before, typename Run> double medianMs(int runs, Before before, Run run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+template <typename Run> double medianMs(int runs, Run run)
+{
+    return medianMs(
+        runs, [] {}, run);
+}
+
+// The same statements through the `mariadb` client (`--batch`, output discarded), median of
+// `runs` runs, its process start included.
+inline double mariadbClientMs(TestServer &server, const QString &sql, int runs)
+{
+    return medianMs(runs, [&] {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MYSQL_PWD"), server.password());
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral("mariadb"),
+                {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
+                 QStringLiteral("--port=%1").arg(server.port()),
+                 QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
+                 QStringLiteral("-e"), sql});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            throw TecError(QStringLiteral("mariadb falhou: ") +
+                           QString::fromLocal8Bit(p.readAllStandardError()));
+    });
+}
+
+// The SQL of the full sample tariff: `given` when named, else build/data/sample.sql when the
+// `sample-data` target made it, else a new one built by data/build-sample.sh into `scratch`.
+inline QString sampleFile(const QString &given, const QTemporaryDir &scratch)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString built =
+        qEnvironmentVariable("TEC_BINARY_DIR") + QStringLiteral("/data/sample.sql");
+    if (QFile::exists(built))
+        return built;
+    const QString out = scratch.filePath(QStringLiteral("sample.sql"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(
+        QStringLiteral("bash"),
+        {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        throw TecError(QStringLiteral("não foi possível gerar a amostra"));
+    return out;
+}
+
+} // namespace bench
