@@ -3,6 +3,7 @@
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
 #include "browser/ListaRapida.h"
+#include "browser/NotasAliquota.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
 #include "common/About.h"
@@ -36,12 +37,6 @@ namespace {
 
 const QString kTitulo = QStringLiteral("VELMORA");
 constexpr qint64 kDiaMs = 24 * 60 * 60 * 1000;
-
-ComandosTEC::JanelaNotas &janelaNotas()
-{
-    static ComandosTEC::JanelaNotas janela;
-    return janela;
-}
 
 QVariant consulta(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
 {
@@ -80,11 +75,6 @@ ComandosTEC::ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm) : QObject(&form), m_for
 }
 
 ComandosTEC::~ComandosTEC() = default;
-
-void ComandosTEC::SetJanelaNotas(JanelaNotas janela)
-{
-    janelaNotas() = std::move(janela);
-}
 
 QAction *ComandosTEC::acao(const QString &nome) const
 {
@@ -129,9 +119,9 @@ void ComandosTEC::montaMenus()
         {cria(tec, "Moedas1", "Moedas", "Alt+B"), "Moedas"},
         {cria(tec, "Calculo1", "Cálculo", "Alt+C", &C::pCalculo), "Cálculo"},
         {cria(tec, "Notas1", "Notas", "Alt+D", &C::NotasClick), "Notas"},
-        {cria(tec, "Sumario1", "Sumário", "Alt+E"), "Sumário"},
-        {cria(tec, "Regras1", "Regras", "Alt+F"), "Regras"},
-        {cria(tec, "NESH1", "NESH", "Alt+G"), "NESH"},
+        {cria(tec, "Sumario1", "Sumário", "Alt+E", &C::SumarioClick), "Sumário"},
+        {cria(tec, "Regras1", "Regras", "Alt+F", &C::RegrasClick), "Regras"},
+        {cria(tec, "NESH1", "NESH", "Alt+G", &C::NESHClick), "NESH"},
         {cria(tec, "Legislacao1", "Legislação", "Alt+H"), "Legislação"},
         {cria(tec, "Informe1", "Informe", "Alt+I"), "Informe"},
         {cria(tec, "ICMSRegional1", "ICMS Regional (RIcms)", "Alt+J"), "RIcms"},
@@ -301,26 +291,22 @@ void ComandosTEC::pCalculo()
 
 void ComandosTEC::NotasClick()
 {
-    protegido([this] {
-        QString capitulo;
-        qint64 notas = 0;
-        {
-            CursorEspera espera;
-            capitulo = m_dm.QTEC().field(QStringLiteral("posicao")).asString().left(2);
-            notas = consulta(m_dm.dbt_tec().database(),
-                             QStringLiteral("SELECT COUNT(*) FROM notas WHERE capitulo = ?"),
-                             {capitulo})
-                        .toLongLong();
-        }
-        if (notas == 0) {
-            Dialogs::information(
-                &m_form, kTitulo,
-                QString::fromUtf8("Não existe nota cadastrada para este capítulo."));
-            return;
-        }
-        if (const JanelaNotas &janela = janelaNotas())
-            janela(&m_form, capitulo);
-    });
+    protegido([this] { NotasAliquota::AbrirNotasCapitulo(m_dm, &m_form); });
+}
+
+void ComandosTEC::SumarioClick()
+{
+    protegido([this] { NotasAliquota::AbrirSumario(m_dm, &m_form); });
+}
+
+void ComandosTEC::RegrasClick()
+{
+    protegido([this] { NotasAliquota::AbrirRegras(m_dm, &m_form); });
+}
+
+void ComandosTEC::NESHClick()
+{
+    protegido([this] { NotasAliquota::AbrirNesh(m_dm, &m_form); });
 }
 
 void ComandosTEC::ListarPosicaoClick()

@@ -32,15 +32,14 @@ public:
     // The rates end before today and at least five days ago.
     static bool CotacoesDesatualizadas(const QDate &dtfim, const QDateTime &agora);
 
-    // Opens the notes window on a chapter's notes; the notes window installs it.
-    using JanelaNotas = std::function<void(QWidget *parent, const QString &capitulo)>;
-    static void SetJanelaNotas(JanelaNotas janela);
-
 public slots:
     void FormShow();
     void CMFormSetup();
     void pCalculo();
     void NotasClick();
+    void SumarioClick();
+    void RegrasClick();
+    void NESHClick();
     void ListarPosicaoClick();
     void ListarClassificadoClick();
     void ImpressaoClick();

@@ -1,5 +1,6 @@
 #include "browser/reports/AnaliticoTEC.h"
 
+#include "browser/MontarRTF.h"
 #include "common/DataModuleEmail.h"
 #include "common/RelatorioHelper.h"
 #include "platform/Error.h"
@@ -150,11 +151,11 @@ void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codig
     while (resto.size() >= 3) {
         const QString codigo = resto.left(3);
         resto = resto.mid(4);
-        const QByteArray rtf = nota(db, tabela, codigo, "obs").toString().toUtf8();
-        if (rtf.isEmpty())
+        const QVariant texto = nota(db, tabela, codigo, "obs");
+        if (!texto.isValid() || texto.toString().isEmpty())
             continue;
         paragrafo(cursor);
-        RtfReader::insert(rtf, cursor);
+        NotasTEC::InserirNota(cursor, texto.toString());
         if (resto.size() > 5)
             paragrafo(cursor, QString(20, QLatin1Char(' ')) + QString(140, QLatin1Char('-')),
                       Qt::AlignHCenter);

@@ -143,17 +143,22 @@ private slots:
         TestServer::instance().exec("DELETE FROM favoritos WHERE c = 5");
     }
 
+    // The chapter's notes open in the notes window; a chapter without notes says so.
     void notasDoCapitulo()
     {
-        QStringList abertos;
-        ComandosTEC::SetJanelaNotas([&](QWidget *, const QString &c) { abertos << c; });
+        QString aberta;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *janela = QApplication::activeModalWidget()) {
+                aberta = janela->metaObject()->className();
+                janela->close();
+            }
+        });
         DialogScript dialogs;
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
         acao("Notas1")->trigger();
+        QCOMPARE(aberta, QStringLiteral("TFOBS"));
         QVERIFY(dm->LocalizaPosicao("1701.14.00"));
         acao("Notas1")->trigger();
-        ComandosTEC::SetJanelaNotas({});
-        QCOMPARE(abertos, QStringList{"01"});
         QCOMPARE(dialogs.texts(),
                  QStringList{QString::fromUtf8("Não existe nota cadastrada para este capítulo.")});
     }
