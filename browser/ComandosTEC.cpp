@@ -6,6 +6,7 @@
 #include "browser/NotasAliquota.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
+#include "browser/uHistoricos.h"
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
@@ -115,7 +116,8 @@ void ComandosTEC::montaMenus()
     using C = ComandosTEC;
     // The tool strip shows the main ones under short captions.
     const std::pair<QAction *, const char *> faixa[] = {
-        {cria(tec, "Historico1", "Histórico de Alíquotas Anteriores", "Alt+A"), "Histórico"},
+        {cria(tec, "Historico1", "Histórico de Alíquotas Anteriores", "Alt+A", &C::HistoricoClick),
+         "Histórico"},
         {cria(tec, "Moedas1", "Moedas", "Alt+B"), "Moedas"},
         {cria(tec, "Calculo1", "Cálculo", "Alt+C", &C::pCalculo), "Cálculo"},
         {cria(tec, "Notas1", "Notas", "Alt+D", &C::NotasClick), "Notas"},
@@ -287,6 +289,12 @@ void ComandosTEC::pCalculo()
     m_form.show();
     m_form.activateWindow();
     QApplication::restoreOverrideCursor();
+}
+
+void ComandosTEC::HistoricoClick()
+{
+    const auto *dou = m_form.findChild<QLabel *>(QStringLiteral("dou"));
+    protegido([&] { AbrirHistorico(m_dm, dou ? dou->text() : QString(), &m_form); });
 }
 
 void ComandosTEC::NotasClick()

@@ -36,6 +36,7 @@ public slots:
     void FormShow();
     void CMFormSetup();
     void pCalculo();
+    void HistoricoClick();
     void NotasClick();
     void SumarioClick();
     void RegrasClick();

@@ -143,6 +143,39 @@ private slots:
         TestServer::instance().exec("DELETE FROM favoritos WHERE c = 5");
     }
 
+    // Commands that open a window of their own, modally.
+    void abreJanela_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("history") << "Historico1"
+                                 << "TfrmHistoricos";
+        QTest::newRow("summary") << "Sumario1"
+                                 << "TFOBS";
+        QTest::newRow("rules") << "Regras1"
+                               << "TFOBS";
+        QTest::newRow("favourites") << "Favoritos1"
+                                    << "TfrmFavoritos";
+        QTest::newRow("print") << "Impressao1"
+                               << "TRelTEC";
+    }
+    void abreJanela()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, janela);
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QString aberta;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                aberta = modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        DialogScript dialogs;
+        acao(comando.toLatin1().constData())->trigger();
+        QCOMPARE(aberta, janela);
+    }
+
     // The chapter's notes open in the notes window; a chapter without notes says so.
     void notasDoCapitulo()
     {
