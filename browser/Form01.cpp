@@ -1,4 +1,5 @@
 #include "browser/Form01.h"
+#include "browser/ComandosTEC.h"
 
 #include "browser/BuscarNCMHelper.h"
 #include "browser/DataForm.h"
@@ -76,6 +77,7 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     // The caption strip follows the window's width; it must never widen the window itself.
     ui->pnTitulos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     montaGrade();
+    m_comandos = new ComandosTEC(*this, dm);
 
     // The position box edits its own text, key by key: nothing reaches it any other way.
     ui->posicao->installEventFilter(this);

@@ -6,6 +6,7 @@
 namespace Ui {
 class TVelmFormTEC01;
 }
+class ComandosTEC;
 class DatasetModel;
 class SqlDataset;
 class Tdm1;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<SqlDataset> m_QueryBuscaTEC;
     QString m_UltimaPosicao;
     bool m_RestaurandoPosicao = false;
+    ComandosTEC *m_comandos = nullptr; // the menus' and tool strip's commands, owned by the window
 };
 
 extern TVelmFormTEC01 *VelmFormTEC01;

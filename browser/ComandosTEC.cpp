@@ -1,0 +1,463 @@
+#include "browser/ComandosTEC.h"
+
+#include "browser/DataForm.h"
+#include "browser/Form01.h"
+#include "browser/ListaRapida.h"
+#include "browser/NotasAliquota.h"
+#include "browser/RelTEC.h"
+#include "browser/uFavoritos.h"
+#include "browser/uHistoricos.h"
+#include "common/About.h"
+#include "common/Ajuda.h"
+#include "common/Calendario.h"
+#include "common/ProcessTools.h"
+#include "common/VelmTools.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const QString kTitulo = QStringLiteral("VELMORA");
+constexpr qint64 kDiaMs = 24 * 60 * 60 * 1000;
+
+QVariant consulta(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant &valor : valores)
+        query.addBindValue(valor);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// Restores the cursor however the block ends.
+struct CursorEspera
+{
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera &) = delete;
+    CursorEspera &operator=(const CursorEspera &) = delete;
+};
+
+} // namespace
+
+ComandosTEC::ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm) : QObject(&form), m_form(form), m_dm(dm)
+{
+    montaMenus();
+    // The quick lists show under the grid.
+    if (auto *grade = m_form.findChild<QTableView *>(QStringLiteral("DBGrid1"))) {
+        m_lista = new TListaRapida(m_dm, grade->parentWidget()); // owned by the window
+        if (auto *layout = qobject_cast<QBoxLayout *>(grade->parentWidget()->layout()))
+            layout->insertWidget(layout->indexOf(grade) + 1, m_lista);
+    }
+    if (auto *favoritos = m_form.findChild<QAbstractButton *>(QStringLiteral("btnFavoritos")))
+        connect(favoritos, &QAbstractButton::clicked, this, &ComandosTEC::FavoritosClick);
+    m_form.installEventFilter(this);
+}
+
+ComandosTEC::~ComandosTEC() = default;
+
+QAction *ComandosTEC::acao(const QString &nome) const
+{
+    return m_form.findChild<QAction *>(nome);
+}
+
+QAction *ComandosTEC::cria(QMenu *menu, const char *nome, const char *texto, const QString &tecla,
+                           void (ComandosTEC::*slot)())
+{
+    auto *acao = new QAction(QString::fromUtf8(texto), &m_form); // owned by the window
+    acao->setObjectName(QLatin1String(nome));
+    if (!tecla.isEmpty())
+        acao->setShortcut(QKeySequence(tecla));
+    if (menu)
+        menu->addAction(acao);
+    else
+        m_form.addAction(acao);
+    if (slot)
+        connect(acao, &QAction::triggered, this, slot);
+    return acao;
+}
+
+void ComandosTEC::montaMenus()
+{
+    QMenuBar *barra = m_form.menuBar();
+    QAction *antes = barra->actions().value(0);
+    auto *tec = new QMenu(QStringLiteral("&TEC"), barra); // menus are owned by the bar
+    tec->setObjectName(QStringLiteral("TEC1"));
+    auto *ferramentas = new QMenu(QStringLiteral("&Ferramentas"), barra);
+    ferramentas->setObjectName(QStringLiteral("Ferramentas1"));
+    barra->insertMenu(antes, tec);
+    barra->insertMenu(antes, ferramentas);
+    auto *fale = barra->addMenu(QStringLiteral("Fale Conosco"));
+    fale->setObjectName(QStringLiteral("FaleConosco1"));
+    auto *ajuda = barra->addMenu(QStringLiteral("Aj&uda"));
+    ajuda->setObjectName(QStringLiteral("Ajuda2"));
+
+    using C = ComandosTEC;
+    // The tool strip shows the main ones under short captions.
+    const std::pair<QAction *, const char *> faixa[] = {
+        {cria(tec, "Historico1", "Histórico de Alíquotas Anteriores", "Alt+A", &C::HistoricoClick),
+         "Histórico"},
+        {cria(tec, "Moedas1", "Moedas", "Alt+B"), "Moedas"},
+        {cria(tec, "Calculo1", "Cálculo", "Alt+C", &C::pCalculo), "Cálculo"},
+        {cria(tec, "Notas1", "Notas", "Alt+D", &C::NotasClick), "Notas"},
+        {cria(tec, "Sumario1", "Sumário", "Alt+E", &C::SumarioClick), "Sumário"},
+        {cria(tec, "Regras1", "Regras", "Alt+F", &C::RegrasClick), "Regras"},
+        {cria(tec, "NESH1", "NESH", "Alt+G", &C::NESHClick), "NESH"},
+        {cria(tec, "Legislacao1", "Legislação", "Alt+H"), "Legislação"},
+        {cria(tec, "Informe1", "Informe", "Alt+I"), "Informe"},
+        {cria(tec, "ICMSRegional1", "ICMS Regional (RIcms)", "Alt+J"), "RIcms"},
+        {cria(tec, "Mensagens1", "Mensagens", "Alt+L"), "Mensagens"},
+        {cria(tec, "Dicas1", "Dicas", "Alt+M"), "Dicas"},
+        {cria(tec, "Correlacoes1", "Correlações", "Alt+N"), "Correlações"},
+        {cria(tec, "TecemIngles1", "Tec em Inglês", "Alt+O"), "Inglês"},
+        {cria(tec, "TecemEspanhol1", "Tec em Espanhol", "Alt+P"), "Espanhol"},
+        {cria(tec, "Impressao1", "Impressão", "Alt+Q", &C::ImpressaoClick), "Imprimir"},
+        {cria(tec, "Email1", "E-mail", "Alt+R", &C::EmailClick), "Email"},
+        {cria(nullptr, "LegisCompl1", "Legis. Compl.", {}, &C::LegisComplClick), "Legis. Compl."},
+        {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10"), "Índice"},
+        {nullptr, nullptr}};
+    cria(ferramentas, "ItemAnterior1", "Ítem Anterior", "F6", &C::ItemAnteriorClick);
+    cria(ferramentas, "ProximoItem1", "Próximo Ítem", "F7", &C::ProximoItemClick);
+    cria(ferramentas, "Favoritos1", "Favoritos", "F8", &C::FavoritosClick);
+    cria(ferramentas, "Resumo1", "Resumo", "F9");
+    cria(ferramentas, "ListarClassificado1", "Listar Posição, Subposição e Item Classificado",
+         "Ctrl+F11", &C::ListarClassificadoClick);
+    cria(ferramentas, "ListarPosicao1", "Listar Posição, SubPosição e Item", "Ctrl+F12",
+         &C::ListarPosicaoClick);
+    cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5");
+    cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
+    cria(ferramentas, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick)
+        ->setVisible(false);
+    cria(ferramentas, "Configuracoes1", "Configurações", {});
+    cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
+    QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
+    cria(nullptr, "Esc1", "Esc", QStringLiteral("Esc"), &C::EscClick);
+    cria(fale, "Suporte1", "Suporte", {}, &C::SuporteClick);
+    cria(fale, "Consultoria1", "Consultoria", {});
+    cria(ajuda, "Ajuda1", "Ajuda", "F1", &C::AjudaClick);
+    cria(ajuda, "Sobre1", "Sobre", "F2", &C::SobreClick);
+
+    if (auto *strip = m_form.findChild<QFrame *>(QStringLiteral("Panel3"));
+        strip && strip->layout()) {
+        auto *layout = static_cast<QBoxLayout *>(strip->layout());
+        int at = 0;
+        auto botao = [&](QAction *acao, const QString &texto) {
+            auto *b = new QToolButton(strip); // owned by the strip
+            b->setObjectName(QStringLiteral("tb") + acao->objectName());
+            b->setDefaultAction(acao);
+            b->setText(texto);
+            b->setToolTip(acao->text());
+            layout->insertWidget(at++, b);
+        };
+        for (const auto &[acao, texto] : faixa) {
+            if (acao)
+                botao(acao, QString::fromUtf8(texto));
+        }
+        botao(ajuda->actions().value(0), QStringLiteral("Ajuda"));
+        botao(sair, QStringLiteral("Sair"));
+    }
+
+    // The grid's pop-up menu.
+    if (auto *grade = m_form.findChild<QTableView *>(QStringLiteral("DBGrid1"))) {
+        QAction *adicionar = cria(nullptr, "AdicionaraosFavoritos1", "Adicionar aos Favoritos",
+                                  QStringLiteral("Shift+F"), &C::AdicionarFavoritosClick);
+        // Only in the grid: Shift+F elsewhere is a capital F being typed.
+        m_form.removeAction(adicionar);
+        adicionar->setShortcutContext(Qt::WidgetShortcut);
+        grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grade->addAction(adicionar);
+    }
+}
+
+template <typename F> void ComandosTEC::protegido(F &&acao)
+{
+    try {
+        acao();
+    } catch (const TecError &error) {
+        Dialogs::critical(&m_form, kTitulo, error.message());
+    }
+}
+
+bool ComandosTEC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_form && event->type() == QEvent::Show && !m_mostrado) {
+        m_mostrado = true;
+        FormShow();
+    }
+    if (watched == &m_form && event->type() == QEvent::Close) {
+        if (!FormClose()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ComandosTEC::FormClose()
+{
+    m_form.Teste1Click();
+    if (Dialogs::question(&m_form, kTitulo, QString::fromUtf8("Confirma Saída do Programa?")) !=
+        QMessageBox::Yes)
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+void ComandosTEC::EscClick()
+{
+    if (m_lista && m_lista->isVisible())
+        m_lista->hide();
+    else
+        m_form.close();
+}
+
+bool ComandosTEC::DouDesatualizado(const QString &dou, const QDateTime &agora)
+{
+    const QDate data = QDate::fromString(dou.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return data.isValid() && QDateTime(data, QTime(0, 0)).msecsTo(agora) > 4 * kDiaMs;
+}
+
+bool ComandosTEC::CotacoesDesatualizadas(const QDate &dtfim, const QDateTime &agora)
+{
+    return dtfim.isValid() && agora.date() > dtfim &&
+           QDateTime(dtfim, QTime(0, 0)).msecsTo(agora) >= 5 * kDiaMs;
+}
+
+void ComandosTEC::FormShow()
+{
+    m_dm.ModoEmail = false;
+    protegido([this] {
+        const QString dou = consulta(m_dm.dbt_tec().database(),
+                                     QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
+                                .toString();
+        if (auto *label = m_form.findChild<QLabel *>(QStringLiteral("dou")))
+            label->setText(dou);
+        if (DouDesatualizado(dou, QDateTime::currentDateTime()))
+            Dialogs::warning(&m_form, kTitulo,
+                             QStringLiteral("Sua TEC esta desatualizada DOU: %1").arg(dou));
+    });
+    // The other notices come once the window has been painted.
+    QTimer::singleShot(0, this, &ComandosTEC::CMFormSetup);
+}
+
+void ComandosTEC::CMFormSetup()
+{
+    m_form.repaint();
+    const QSqlDatabase db = m_dm.dbt_tec().database();
+    if (db.databaseName() == QLatin1String("sardivadb"))
+        return;
+    protegido([&] {
+        const QDate dtfim =
+            consulta(db, QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();
+        if (CotacoesDesatualizadas(dtfim, QDateTime::currentDateTime()))
+            Dialogs::warning(
+                &m_form, kTitulo,
+                QString::fromUtf8("Sua TEC está desatualizada, atualize assim que for possivel."));
+    });
+}
+
+void ComandosTEC::pCalculo()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Qt::WindowStates antes = m_form.windowState() & ~Qt::WindowMinimized;
+    m_form.showMinimized();
+    // Two separate arguments, never one command line: the calculator reads them as they are.
+    ExecAndWait(GetTecFolder() + QStringLiteral("Dravik"), {m_dm.CodigoCliente, m_dm.ChaveEstacao},
+                kShowNormal);
+    m_form.setWindowState(antes);
+    m_form.show();
+    m_form.activateWindow();
+    QApplication::restoreOverrideCursor();
+}
+
+void ComandosTEC::HistoricoClick()
+{
+    const auto *dou = m_form.findChild<QLabel *>(QStringLiteral("dou"));
+    protegido([&] { AbrirHistorico(m_dm, dou ? dou->text() : QString(), &m_form); });
+}
+
+void ComandosTEC::NotasClick()
+{
+    protegido([this] { NotasAliquota::AbrirNotasCapitulo(m_dm, &m_form); });
+}
+
+void ComandosTEC::SumarioClick()
+{
+    protegido([this] { NotasAliquota::AbrirSumario(m_dm, &m_form); });
+}
+
+void ComandosTEC::RegrasClick()
+{
+    protegido([this] { NotasAliquota::AbrirRegras(m_dm, &m_form); });
+}
+
+void ComandosTEC::NESHClick()
+{
+    protegido([this] { NotasAliquota::AbrirNesh(m_dm, &m_form); });
+}
+
+void ComandosTEC::ListarPosicaoClick()
+{
+    if (!m_lista)
+        return;
+    m_lista->Mostra(QStringLiteral("VELMORA - Listar Posição, Subposição e Item - ") +
+                        QLatin1String(kNomeEditora),
+                    TListaRapida::ListaPosicao(m_dm.QTEC()));
+}
+
+void ComandosTEC::ListarClassificadoClick()
+{
+    if (!m_lista)
+        return;
+    protegido([this] {
+        const SqlDataset &qtec = m_dm.QTEC();
+        const auto itens = TListaRapida::ListaClassificada(
+            m_dm.dbt_tec().database(), qtec.field(QStringLiteral("posicao")).asString(),
+            int(qtec.field(QStringLiteral("c")).asInteger()));
+        m_lista->Mostra(QString::fromUtf8("VELMORA - Listar Posição, Subposição e Item "
+                                          "Classificado - ") +
+                            QLatin1String(kNomeEditora),
+                        itens);
+    });
+}
+
+void ComandosTEC::ImpressaoClick()
+{
+    TRelTEC RelTEC(m_dm, &m_form);
+    RelTEC.exec();
+}
+
+void ComandosTEC::EmailClick()
+{
+    m_dm.ModoEmail = true;
+    ImpressaoClick();
+    m_dm.ModoEmail = false;
+}
+
+void ComandosTEC::LegisComplClick()
+{
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("http://%1/informe.html").arg(QLatin1String(kSiteEditora))));
+}
+
+void ComandosTEC::ItemAnteriorClick()
+{
+    protegido([this] { m_dm.QTEC().prior(); });
+}
+
+void ComandosTEC::ProximoItemClick()
+{
+    protegido([this] { m_dm.QTEC().next(); });
+}
+
+void ComandosTEC::FavoritosClick()
+{
+    TfrmFavoritos frmFavoritos(m_dm, &m_form);
+    frmFavoritos.exec();
+}
+
+void ComandosTEC::AdicionarFavoritosClick()
+{
+    protegido([this] {
+        const SqlDataset &qtec = m_dm.QTEC();
+        if (qtec.isEmpty() || qtec.recNo() == 0)
+            return;
+        bool novo = false;
+        {
+            CursorEspera espera;
+            novo = Favoritos::AdicionaDaTEC(m_dm.dbt_tec().database(),
+                                            int(qtec.field(QStringLiteral("c")).asInteger()),
+                                            qtec.field(QStringLiteral("posicao")).asString(),
+                                            m_dm.ChaveEstacao, m_dm.CodigoCliente);
+        }
+        if (!novo)
+            Dialogs::information(
+                &m_form, kTitulo,
+                QString::fromUtf8(
+                    "Esta posição já se encontra cadastrada entre os seus favoritos."));
+    });
+}
+
+void ComandosTEC::CalendarioClick()
+{
+    TFormCalendario calendario(&m_form);
+    calendario.exec();
+}
+
+void ComandosTEC::TECCompletaClick()
+{
+    protegido([this] {
+        m_form.Teste1Click();
+        CursorEspera espera;
+        bool ok = false;
+        const int exibe =
+            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"))
+                .toInt(&ok);
+        m_dm.RecarregaEscopo(!ok || exibe > 1 ? QStringLiteral("%")
+                             : exibe == 0     ? QStringLiteral("01%")
+                                              : QStringLiteral("0101%"));
+        m_dm.RedrawBotoes();
+    });
+}
+
+void ComandosTEC::MinimizarClick()
+{
+    m_form.showMinimized();
+}
+
+void ComandosTEC::SairClick()
+{
+    m_form.close();
+}
+
+void ComandosTEC::SuporteClick()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QLatin1String(kEmailSuporte)));
+}
+
+void ComandosTEC::AjudaClick()
+{
+    if (!ShowHelpTopic(m_dm.dbt_tec().database(), 99, &m_form))
+        Dialogs::critical(&m_form, kTitulo,
+                          QString::fromUtf8("Arquivo de ajuda não encontrado\r\nEntre em contato "
+                                            "com o suporte\r\npara corrigir este erro\r\n") +
+                              QLatin1String(kEmailSuporte));
+}
+
+void ComandosTEC::SobreClick()
+{
+    const QSqlDatabase db = m_dm.dbt_tec().database();
+    // The box frees itself when it closes.
+    QPointer<TAboutBox> sobre = new TAboutBox(
+        [db](int cod, const QString &campo) -> QVariant {
+            static const QStringList campos{QStringLiteral("conteudo"), QStringLiteral("OLE"),
+                                            QStringLiteral("descricao")};
+            if (!campos.contains(campo, Qt::CaseInsensitive))
+                throw TecError(QStringLiteral("Campo desconhecido: ") + campo);
+            return consulta(db, QStringLiteral("SELECT %1 FROM system WHERE cod = ?").arg(campo),
+                            {cod});
+        },
+        &m_form);
+    sobre->exec();
+}

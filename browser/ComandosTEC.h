@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QDate;
+class QDateTime;
+class QMenu;
+class TListaRapida;
+class Tdm1;
+class TVelmFormTEC01;
+
+// The main window's commands besides its panels and searches: the TEC and Ferramentas menus
+// with their tool strip, the start-up notices, the calculator launch, printing and mailing the
+// tariff, the favourites and help. Each command is one slot; the launchers of windows the
+// browser does not have yet are present and do nothing.
+class ComandosTEC : public QObject
+{
+    Q_OBJECT
+public:
+    ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm);
+    ~ComandosTEC() override;
+
+    // A command by its object name ("Calculo1", "Favoritos1"...); nullptr when there is none.
+    QAction *acao(const QString &nome) const;
+
+    // More than four days since the D.O.U. date ("dd/mm/yyyy", the time of day counts); an
+    // unreadable date is not a reason to warn.
+    static bool DouDesatualizado(const QString &dou, const QDateTime &agora);
+    // The rates end before today and at least five days ago.
+    static bool CotacoesDesatualizadas(const QDate &dtfim, const QDateTime &agora);
+
+public slots:
+    void FormShow();
+    void CMFormSetup();
+    void pCalculo();
+    void HistoricoClick();
+    void NotasClick();
+    void SumarioClick();
+    void RegrasClick();
+    void NESHClick();
+    void ListarPosicaoClick();
+    void ListarClassificadoClick();
+    void ImpressaoClick();
+    void EmailClick();
+    void LegisComplClick();
+    void ItemAnteriorClick();
+    void ProximoItemClick();
+    void FavoritosClick();
+    void AdicionarFavoritosClick();
+    void CalendarioClick();
+    void TECCompletaClick();
+    void MinimizarClick();
+    void SairClick();
+    // Esc hides the quick list when it shows, else asks to leave.
+    void EscClick();
+    // The leaving question; false keeps the window open.
+    bool FormClose();
+    void SuporteClick();
+    void AjudaClick();
+    void SobreClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *cria(QMenu *menu, const char *nome, const char *texto, const QString &tecla,
+                  void (ComandosTEC::*slot)() = nullptr);
+    void montaMenus();
+    template <typename F> void protegido(F &&acao);
+
+    TVelmFormTEC01 &m_form;
+    Tdm1 &m_dm;
+    bool m_mostrado = false;
+    TListaRapida *m_lista = nullptr;
+};

@@ -1,0 +1,302 @@
+#include "browser/reports/RepTEC.h"
+
+#include "browser/DataForm.h"
+#include "common/DataModuleEmail.h"
+#include "common/VelmTools.h"
+#include "platform/Error.h"
+#include "platform/report/Report.h"
+#include "platform/report/RowSource.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace RepTEC {
+namespace {
+
+using report::Band;
+using report::BandContext;
+using report::BandType;
+using report::Element;
+
+// AUXREP's fields and the tariff columns they come from.
+const std::pair<const char *, const char *> Campos[] = {
+    {"posicao", "posicao"}, {"naladi", "naladi"}, {"descrico", "descricao"}, {"ipi", "ipi"},
+    {"icms", "icms"},       {"pis", "pis"},       {"cofins", "confins"},     {"tipo", "tipo"},
+    {"dumping", "dumping"}, {"gatt", "gatt"},     {"sgpc", "sgpc"},          {"secex", "secex"},
+    {"nve", "nve"},         {"aladi", "aladi"},   {"mercosul", "mercosul"}};
+
+QString systemText(const QSqlDatabase &db, int cod)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"));
+    query.addBindValue(cod);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+// Positions compare as plain text (binary collation): the table's collation would ignore the
+// dots, and a range such as 0101.95 to 0101.99 would take in 0102.
+// Runs a tariff selection; `condicao` holds only placeholders, the values are bound.
+QList<Linha> seleciona(const Tdm1 &dm, const QSqlDatabase &db, const QString &condicao,
+                       QVariantList valores, const Selecao &selecao)
+{
+    QString sql = QStringLiteral("SELECT * FROM tec WHERE (") + condicao + QLatin1Char(')');
+    const QList<int> excluidos = TiposExcluidos(selecao);
+    if (!excluidos.isEmpty()) {
+        QStringList marcas;
+        for (int tipo : excluidos) {
+            marcas << QStringLiteral("?");
+            valores << tipo;
+        }
+        sql += QStringLiteral(" AND (tipo IS NULL OR tipo NOT IN (%1))").arg(marcas.join(','));
+    }
+    sql += QStringLiteral(" ORDER BY posicao, tipo, ant");
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant &valor : valores)
+        query.addBindValue(valor);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
+    QList<Linha> linhas;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        QVariantMap tec;
+        for (int i = 0; i < record.count(); ++i)
+            tec.insert(record.fieldName(i).toLower(), record.value(i));
+        linhas << CopiaLinha(dm, tec);
+    }
+    return linhas;
+}
+
+struct Fonte
+{
+    bool bold = false;
+    QColor descricao = Qt::black;
+    QColor posicao = Qt::black;
+};
+
+constexpr qreal Largura = 190; // A4 less 10 mm each side
+
+} // namespace
+
+QList<int> TiposExcluidos(const Selecao &selecao)
+{
+    QList<int> tipos;
+    if (!selecao.naladi)
+        tipos << 50;
+    if (!selecao.exOutros)
+        tipos << 40;
+    if (!selecao.exII)
+        tipos << 42;
+    if (!selecao.exIPI)
+        tipos << 41;
+    return tipos;
+}
+
+bool IntervaloValido(const QString &de, const QString &ate)
+{
+    return !ate.isEmpty() && ate >= de;
+}
+
+Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec)
+{
+    Linha linha;
+    for (const auto &[campo, coluna] : Campos)
+        linha.insert(QLatin1String(campo), tec.value(QLatin1String(coluna)));
+    const QString conv = tec.value(QStringLiteral("conv")).toString().trimmed();
+    linha.insert(QStringLiteral("ii"), conv.isEmpty()
+                                           ? tec.value(QStringLiteral("ii")).toString()
+                                           : dm.ValorConvergencia(conv).value_or(QString()));
+    return linha;
+}
+
+QList<Linha> LinhasIntervalo(const Tdm1 &dm, const QSqlDatabase &db, const QString &de,
+                             const QString &ate, const Selecao &selecao)
+{
+    return seleciona(dm, db, QStringLiteral("posicao COLLATE utf8mb4_bin BETWEEN ? AND ?"),
+                     {de, ate}, selecao);
+}
+
+QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringList &posicoes,
+                         const Selecao &selecao)
+{
+    if (posicoes.isEmpty())
+        return {};
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString &posicao : posicoes) {
+        marcas << QStringLiteral("?");
+        valores << posicao;
+    }
+    return seleciona(dm, db,
+                     QStringLiteral("posicao COLLATE utf8mb4_bin IN (%1)").arg(marcas.join(',')),
+                     valores, selecao);
+}
+
+QString TextoRodape(const QSqlDatabase &db)
+{
+    static std::optional<QString> texto;
+    if (!texto)
+        texto = systemText(db, 2);
+    return *texto;
+}
+
+Relatorio::Relatorio(const QSqlDatabase &db, const QString &titulo, const QList<Linha> &linhas,
+                     bool suprimeRepetidas)
+    : m_linhas(std::make_unique<report::ListRowSource>(linhas)),
+      m_report(std::make_unique<report::Report>())
+{
+    report::Report &r = *m_report;
+    r.setRowSource(m_linhas.get());
+
+    Band &cabecalho = r.addBand(BandType::PageHeader, 22);
+    const QString logo = GetTecFolder() + QStringLiteral("logo.bmp");
+    if (QFileInfo::exists(logo))
+        cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), QImage(logo), true);
+    cabecalho
+        .addPageNumber(QStringLiteral("pagina"), QRectF(100, 2, Largura - 100, 6),
+                       QString::fromUtf8("Página %1 de %2"))
+        .alignment = Qt::AlignRight | Qt::AlignVCenter;
+
+    // The title and the column header print on the first page only.
+    Band &child = r.addBand(BandType::Title, 16);
+    Element &tituloElement =
+        child.addLabel(QStringLiteral("titulo"), QRectF(0, 0, Largura, 7), titulo);
+    tituloElement.alignment = Qt::AlignCenter;
+    tituloElement.font.bold = true;
+    tituloElement.font.pointSize = 12;
+    child.addLabel(QStringLiteral("QRLabel4"), QRectF(0, 8, 110, 6),
+                   QString::fromUtf8("Atualizado até o D.O.U. ") + systemText(db, 6));
+    child
+        .addLabel(QStringLiteral("QRLabel5"), QRectF(110, 8, Largura - 110, 6),
+                  QStringLiteral("Emitido em  ") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+        .alignment = Qt::AlignRight | Qt::AlignVCenter;
+
+    // Columns: NCM, NALADI, description, then the five rates.
+    struct Coluna
+    {
+        const char *titulo;
+        const char *campo;
+        qreal x, w;
+    };
+    static const Coluna colunas[] = {
+        {"NCM", "posicao", 0, 22},         {"NALADI", "naladi", 22, 22},
+        {"DESCRIÇÃO", "descrico", 45, 90}, {"II", "ii", 136, 10},
+        {"IPI", "ipi", 147, 10},           {"PIS", "pis", 158, 10},
+        {"COFINS", "cofins", 169, 10},     {"GATT", "gatt", 180, 10}};
+    Band &titulos = child.addChild(7);
+    Band &detalhe = r.addBand(BandType::Detail, 6);
+    for (const Coluna &c : colunas) {
+        Element &t =
+            titulos.addLabel(QString(), QRectF(c.x, 0, c.w, 6), QString::fromUtf8(c.titulo));
+        t.font.bold = true;
+        t.font.pointSize = 8;
+        const bool descricao = QByteArray(c.campo) == "descrico";
+        Element &d = detalhe.addField(QLatin1String(c.campo), QRectF(c.x, 0, c.w, 5.5),
+                                      QLatin1String(c.campo));
+        d.font.pointSize = 8;
+        d.wordWrap = descricao;
+        if (!descricao && QByteArray(c.campo) != "posicao")
+            d.alignment = Qt::AlignCenter;
+        if (QByteArray(c.campo) == "naladi")
+            d.font.bold = true;
+    }
+    detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8));
+    // A new column header forgets the last position printed.
+    titulos.setBeforePrint([this](BandContext &) {
+        m_ultimaPosicao.clear();
+        return true;
+    });
+
+    auto fonte = std::make_shared<Fonte>();
+    r.setBeforeGenerate([this, fonte] {
+        *fonte = Fonte();
+        m_ultimaPosicao.clear();
+    });
+    detalhe.setBeforePrint([this, fonte, suprimeRepetidas](BandContext &ctx) {
+        const QString posicao = ctx.value(QStringLiteral("posicao")).toString();
+        bool mostraPosicao = !suprimeRepetidas || posicao != m_ultimaPosicao;
+        m_ultimaPosicao = posicao;
+        bool ok = false;
+        const int tipo = ctx.value(QStringLiteral("tipo")).toInt(&ok);
+        if (ok) {
+            switch (tipo) {
+            case 0:
+                *fonte = {true, Qt::red, Qt::white};
+                break;
+            case 1:
+                *fonte = {true, Qt::black, Qt::black};
+                break;
+            case 2:
+            case 3:
+                *fonte = {false, Qt::black, Qt::black};
+                break;
+            case 43:
+                *fonte = {false, Qt::black, Qt::white};
+                break;
+            case 50:
+                fonte->bold = true;
+                fonte->descricao = Qt::black;
+                mostraPosicao = false;
+                break;
+            default: // as the line above
+                break;
+            }
+        }
+        Element *p = ctx.element(QStringLiteral("posicao"));
+        p->visible = mostraPosicao;
+        p->color = fonte->posicao;
+        p->font.bold = fonte->bold;
+        Element *d = ctx.element(QStringLiteral("descrico"));
+        d->color = fonte->descricao;
+        d->font.bold = fonte->bold;
+        return true;
+    });
+
+    Band &rodape = r.addBand(BandType::PageFooter, 12);
+    rodape.addLine(QStringLiteral("QRShape2"), QPointF(0, 0.5), QPointF(Largura, 0.5));
+    Element &texto =
+        rodape.addLabel(QStringLiteral("QRLabel6"), QRectF(0, 1, Largura, 5), TextoRodape(db));
+    texto.font.pointSize = 7;
+    rodape
+        .addLabel(QStringLiteral("QRLabel7"), QRectF(0, 6, Largura, 5),
+                  QStringLiteral("TEC -Tarifa Externa Comum"))
+        .font.pointSize = 7;
+}
+
+Relatorio::~Relatorio() = default;
+
+void Relatorio::MargensEmail()
+{
+    QMarginsF margens = m_report->margins();
+    margens.setTop(0);
+    margens.setBottom(0);
+    margens.setLeft(10);
+    m_report->setMargins(margens);
+}
+
+int Relatorio::Prepara()
+{
+    m_report->prepare();
+    return m_report->pageCount();
+}
+
+bool Relatorio::EnviaEmail()
+{
+    MargensEmail();
+    Prepara();
+    TDMEmail local;
+    TDMEmail &mail = DMEmail ? *DMEmail : local;
+    mail.Export1.setReport(m_report->sharedPages());
+    mail.Setsubject(QString::fromUtf8("[TEC] - Posições da TEC"));
+    return mail.EnviaEmail();
+}
+
+} // namespace RepTEC

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+class QSqlDatabase;
+class Tdm1;
+namespace report {
+class ListRowSource;
+class Report;
+} // namespace report
+
+// The band report of the TEC report window: lines of the tariff (a range or a list of
+// positions, or the favourites) over the scratch rows of AUXREP.
+namespace RepTEC {
+
+// The kinds of Ex and NALADI lines the user keeps in a range or list.
+struct Selecao
+{
+    bool exII = true;     // tipo 42
+    bool exIPI = true;    // tipo 41
+    bool exOutros = true; // tipo 40
+    bool naladi = true;   // tipo 50
+};
+
+// The kinds left out by the unchecked boxes.
+QList<int> TiposExcluidos(const Selecao &selecao);
+
+// A range needs its end, and the end must not sort before the start (as texts).
+bool IntervaloValido(const QString &de, const QString &ate);
+
+// One AUXREP record of a tariff line (fields by the line's column names, ignoring case); a
+// line with a convergence code takes its II from the current year's rate, empty when the code
+// has no rate.
+using Linha = QVariantMap;
+Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec);
+
+// The tariff lines between two positions, both included, or whose position is one of a list,
+// less the kinds left out; ordered by position, kind and Ex order. Throws TecError.
+QList<Linha> LinhasIntervalo(const Tdm1 &dm, const QSqlDatabase &db, const QString &de,
+                             const QString &ate, const Selecao &selecao);
+QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringList &posicoes,
+                         const Selecao &selecao);
+
+// The report over the rows: title band on the first page only, "Página n de N", the D.O.U.
+// date, the footer text of the installation. `suprimeRepetidas` prints a position only when it
+// differs from the line above (off for the favourites).
+class Relatorio
+{
+public:
+    Relatorio(const QSqlDatabase &db, const QString &titulo, const QList<Linha> &linhas,
+              bool suprimeRepetidas = true);
+    ~Relatorio();
+
+    report::Report &report() { return *m_report; }
+    // Mail mode: no top or bottom margin, 10 mm on the left.
+    void MargensEmail();
+    // Generates every page; returns the page count.
+    int Prepara();
+    // Mail mode: the pages as a PDF to the mail program, subject "[TEC] - Posições da TEC".
+    bool EnviaEmail();
+
+private:
+    std::unique_ptr<report::ListRowSource> m_linhas;
+    std::unique_ptr<report::Report> m_report;
+    QString m_ultimaPosicao;
+};
+
+// The installation's footer text (`system` row 2), read once per run of the program.
+QString TextoRodape(const QSqlDatabase &db);
+
+} // namespace RepTEC

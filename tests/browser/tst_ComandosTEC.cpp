@@ -1,0 +1,335 @@
+#include "browser/ComandosTEC.h"
+#include "browser/DataForm.h"
+#include "browser/Form01.h"
+#include "browser/ListaRapida.h"
+#include "browser/RelTEC.h"
+#include "browser/uFavoritos.h"
+#include "common/MapiControl.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class tst_ComandosTEC : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Tdm1> dm;
+    std::unique_ptr<TVelmFormTEC01> form;
+    QTemporaryDir m_dir;
+
+    QAction *acao(const char *nome) const
+    {
+        auto *a = form->findChild<QAction *>(QLatin1String(nome));
+        if (!a)
+            qFatal("no action %s", nome);
+        return a;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        {
+            DialogScript dialogs; // the new settings file is announced
+            TestServer::instance();
+        }
+        DialogScript dialogs; // no start-up notice on the fixture's dates
+        dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
+        QVERIFY(dm->DataModuleCreate({"Velmora", "a", "b", "10.1.2.3"}));
+        dm->CodigoCliente = "C 01";
+        form = std::make_unique<TVelmFormTEC01>(*dm);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.texts(), QStringList());
+    }
+    void cleanupTestCase()
+    {
+        form.reset();
+        dm.reset();
+    }
+
+    void dou_data()
+    {
+        QTest::addColumn<int>("dias");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("four days and some hours") << 4 << true;
+        QTest::newRow("three days") << 3 << false;
+        QTest::newRow("today") << 0 << false;
+    }
+    void dou()
+    {
+        QFETCH(int, dias);
+        QFETCH(bool, aviso);
+        const QDateTime agora(QDate(2024, 3, 10), QTime(9, 30));
+        const QString data = agora.date().addDays(-dias).toString("dd/MM/yyyy");
+        QCOMPARE(ComandosTEC::DouDesatualizado(data, agora), aviso);
+        QVERIFY(!ComandosTEC::DouDesatualizado("não é data", agora));
+    }
+
+    void cotacoes_data()
+    {
+        QTest::addColumn<int>("dias");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("five days ago") << 5 << true;
+        QTest::newRow("four days ago") << 4 << false;
+        QTest::newRow("today") << 0 << false;
+        QTest::newRow("future") << -3 << false;
+    }
+    void cotacoes()
+    {
+        QFETCH(int, dias);
+        QFETCH(bool, aviso);
+        const QDateTime agora(QDate(2024, 3, 10), QTime(9, 30));
+        QCOMPARE(ComandosTEC::CotacoesDesatualizadas(agora.date().addDays(-dias), agora), aviso);
+    }
+
+    // Dravik gets the client code and the station key as two arguments; Velmora waits
+    // minimised and comes back.
+    void calculo()
+    {
+        const QString args = TestServer::instance().folder() + "dravik-args";
+        const QString dravik = TestServer::instance().folder() + "Dravik";
+        QFile script(dravik);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nsleep 1\n")
+                         .arg(args)
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        bool minimizado = false;
+        QTimer::singleShot(500, this, [&] { minimizado = form->isMinimized(); });
+        acao("Calculo1")->trigger();
+        QFile::remove(dravik);
+        QVERIFY(minimizado);
+        QVERIFY(!form->isMinimized());
+        QFile recebidos(args);
+        QVERIFY(recebidos.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(recebidos.readAll()).split(QChar(0)),
+                 (QStringList{"C 01", "10.1.2.3", ""}));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Without a calculator nothing is shown and the window comes back.
+    void calculoAusente()
+    {
+        DialogScript dialogs;
+        acao("Calculo1")->trigger();
+        QVERIFY(!form->isMinimized());
+        QVERIFY(dialogs.seen().isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void adicionaFavorito()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.29.00", true));
+        DialogScript dialogs;
+        acao("AdicionaraosFavoritos1")->trigger();
+        QVERIFY(dialogs.seen().isEmpty());
+        acao("AdicionaraosFavoritos1")->trigger();
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QString::fromUtf8(
+                     "Esta posição já se encontra cadastrada entre os seus favoritos.")});
+        TestServer::instance().exec("DELETE FROM favoritos WHERE c = 5");
+    }
+
+    // Commands that open a window of their own, modally.
+    void abreJanela_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("history") << "Historico1"
+                                 << "TfrmHistoricos";
+        QTest::newRow("summary") << "Sumario1"
+                                 << "TFOBS";
+        QTest::newRow("rules") << "Regras1"
+                               << "TFOBS";
+        QTest::newRow("favourites") << "Favoritos1"
+                                    << "TfrmFavoritos";
+        QTest::newRow("print") << "Impressao1"
+                               << "TRelTEC";
+    }
+    void abreJanela()
+    {
+        QFETCH(QString, comando);
+        QFETCH(QString, janela);
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QString aberta;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                aberta = modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        DialogScript dialogs;
+        acao(comando.toLatin1().constData())->trigger();
+        QCOMPARE(aberta, janela);
+    }
+
+    // The chapter's notes open in the notes window; a chapter without notes says so.
+    void notasDoCapitulo()
+    {
+        QString aberta;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *janela = QApplication::activeModalWidget()) {
+                aberta = janela->metaObject()->className();
+                janela->close();
+            }
+        });
+        DialogScript dialogs;
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        acao("Notas1")->trigger();
+        QCOMPARE(aberta, QStringLiteral("TFOBS"));
+        QVERIFY(dm->LocalizaPosicao("1701.14.00"));
+        acao("Notas1")->trigger();
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QString::fromUtf8("Não existe nota cadastrada para este capítulo.")});
+    }
+
+    // The print and mail commands open the report window, the mail one in mail mode.
+    void impressaoEmail_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<bool>("email");
+        QTest::newRow("print") << "Impressao1" << false;
+        QTest::newRow("mail") << "Email1" << true;
+    }
+    void impressaoEmail()
+    {
+        QFETCH(QString, comando);
+        QFETCH(bool, email);
+        bool aberta = false;
+        bool modoEmail = !email;
+        QTimer::singleShot(0, this, [&] {
+            auto *janela = qobject_cast<TRelTEC *>(QApplication::activeModalWidget());
+            aberta = janela;
+            modoEmail = dm->ModoEmail;
+            if (janela)
+                janela->reject();
+        });
+        acao(comando.toLatin1().constData())->trigger();
+        QVERIFY(aberta);
+        QCOMPARE(modoEmail, email);
+        QVERIFY(!dm->ModoEmail);
+    }
+
+    void listaPosicao_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("heading") << "0101" << QStringList{"0101",       "0101.2",     "0101.21.00",
+                                                          "0101.29.00", "0101.30.00", "0101.90.00"};
+        QTest::newRow("item with Ex lines") << "8471.30.12" << QStringList{"8471.30.12"};
+    }
+    void listaPosicao()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(QStringList, esperado);
+        dm->RecarregaEscopo("%");
+        QVERIFY(dm->LocalizaPosicao(posicao, true));
+        const int linha = dm->QTEC().recNo();
+        QStringList achadas;
+        for (const auto &item : TListaRapida::ListaPosicao(dm->QTEC()))
+            achadas << item.posicao;
+        QCOMPARE(achadas, esperado);
+        QCOMPARE(dm->QTEC().recNo(), linha);
+    }
+
+    void listaClassificada()
+    {
+        QStringList achadas;
+        for (const auto &item :
+             TListaRapida::ListaClassificada(TestServer::instance().connection(), "0101.21.00", 4))
+            achadas << item.posicao;
+        QCOMPARE(achadas, (QStringList{"0101", "0101.2", "0101.21.00"}));
+    }
+
+    // The list shown, mailed as a PDF of its lines, and a line chosen with Enter.
+    void listaNaJanela()
+    {
+        const QString recorder = m_dir.filePath("xdg-email");
+        QFile script(recorder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
+                         .arg(m_dir.filePath("args"))
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        TMapiControl::setProgram(recorder);
+
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        acao("ListarClassificado1")->trigger();
+        auto *lista = form->findChild<TListaRapida *>();
+        QVERIFY(lista && lista->isVisible());
+        QCOMPARE(lista->Itens().size(), 3);
+
+        DialogScript dialogs;
+        lista->findChild<QAbstractButton *>("SpeedButton3")->click();
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        TMapiControl::setProgram({});
+        QFile f(m_dir.filePath("args"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC")),
+                 qPrintable(args.join('|')));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QProcess p;
+        p.start("pdftotext", {args[at + 1], "-"});
+        p.waitForFinished(60000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(text.contains("0101.21.00") && text.contains("Cavalos"), qPrintable(text));
+        QVERIFY(!dm->ModoEmail);
+
+        auto *GP = lista->findChild<QTableWidget *>("GP");
+        GP->setCurrentCell(0, 0);
+        QTest::keyClick(GP, Qt::Key_Return);
+        QVERIFY(!lista->isVisible());
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("0101"));
+    }
+
+    void favoritos()
+    {
+        bool aberta = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *janela = qobject_cast<TfrmFavoritos *>(QApplication::activeModalWidget());
+            aberta = janela;
+            if (janela)
+                janela->reject();
+        });
+        acao("Favoritos1")->trigger();
+        QVERIFY(aberta);
+    }
+
+    // Esc with the list open hides it; the next one asks to leave, and "Não" stays.
+    void escESaida()
+    {
+        acao("ListarPosicao1")->trigger();
+        auto *lista = form->findChild<TListaRapida *>();
+        QVERIFY(lista->isVisible());
+        DialogScript dialogs;
+        acao("Esc1")->trigger();
+        QVERIFY(!lista->isVisible());
+        QVERIFY(dialogs.seen().isEmpty());
+        dialogs.answer(QMessageBox::No);
+        acao("Esc1")->trigger();
+        QCOMPARE(dialogs.texts(), QStringList{QString::fromUtf8("Confirma Saída do Programa?")});
+        QVERIFY(form->isVisible());
+        dialogs.answer(QMessageBox::Yes);
+        acao("Sair1")->trigger();
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_ComandosTEC)
+#include "tst_ComandosTEC.moc"

@@ -1,0 +1,375 @@
+#include "browser/DataForm.h"
+#include "browser/RelTEC.h"
+#include "browser/reports/AnaliticoTEC.h"
+#include "browser/reports/RepTEC.h"
+#include "common/MapiControl.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "platform/report/Report.h"
+#include "platform/richtext/PagedDocument.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList posicoes(const QList<RepTEC::Linha> &linhas)
+{
+    QStringList out;
+    for (const auto &l : linhas)
+        out << l.value("posicao").toString() + "/" + l.value("tipo").toString();
+    return out;
+}
+
+} // namespace
+
+class tst_RelTEC : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Tdm1> dm;
+    QSqlDatabase db;
+    QTemporaryDir m_dir;
+
+    QString recorder() const { return m_dir.filePath("xdg-email"); }
+    QStringList handedOver() const
+    {
+        QFile f(m_dir.filePath("args"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        args.removeLast();
+        return args;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        {
+            DialogScript dialogs; // the new settings file is announced
+            db = TestServer::instance().connection();
+        }
+        DialogScript dialogs;
+        dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
+        QVERIFY2(dm->DataModuleCreate({"Velmora"}), qPrintable(dialogs.texts().join('|')));
+        QFile script(recorder());
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
+                         .arg(m_dir.filePath("args"))
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        TMapiControl::setProgram(recorder());
+    }
+    void cleanupTestCase()
+    {
+        TMapiControl::setProgram({});
+        dm.reset();
+    }
+
+    void selecao_data()
+    {
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::addColumn<bool>("exIPI");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("equal ends") << "0101.21.00"
+                                    << "0101.21.00" << true << QStringList{"0101.21.00/3"};
+        QTest::newRow("Ex IPI left out")
+            << "8471.30.12"
+            << "8471.30.12" << false
+            << QStringList{"8471.30.12/3",  "8471.30.12/30", "8471.30.12/40",
+                           "8471.30.12/42", "8471.30.12/43", "8471.30.12/50"};
+        QTest::newRow("ends not in the tariff") << "0101.95"
+                                                << "0101.99" << true << QStringList{};
+    }
+    void selecao()
+    {
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        QFETCH(bool, exIPI);
+        QFETCH(QStringList, esperado);
+        RepTEC::Selecao s;
+        s.exIPI = exIPI;
+        QVERIFY(RepTEC::IntervaloValido(de, ate));
+        const QStringList achadas = posicoes(RepTEC::LinhasIntervalo(*dm, db, de, ate, s));
+        QVERIFY2(achadas == esperado, qPrintable(achadas.join(" ")));
+    }
+
+    void intervaloInvalido()
+    {
+        QVERIFY(!RepTEC::IntervaloValido("0102", "0101"));
+        QVERIFY(!RepTEC::IntervaloValido("0101", ""));
+    }
+
+    // A list entry matches positions exactly, and odd texts are only values.
+    void listaExata()
+    {
+        const auto linhas =
+            RepTEC::LinhasLista(*dm, db, {"0101", "17' OR '1'='1"}, RepTEC::Selecao());
+        QCOMPARE(posicoes(linhas), QStringList{"0101/1"});
+        QVERIFY(RepTEC::LinhasLista(*dm, db, {}, RepTEC::Selecao()).isEmpty());
+    }
+
+    // Convergence codes give the year's rate, a missing code an empty one.
+    void convergencia()
+    {
+        const auto linhas = RepTEC::LinhasIntervalo(*dm, db, "0101.29.00", "0101.90.00", {});
+        QCOMPARE(linhas.size(), 3);
+        for (const auto &l : linhas)
+            QCOMPARE(l.value("ii").toString(),
+                     dm->ValorConvergencia(l.value("posicao").toString() == "0101.29.00"   ? "1"
+                                           : l.value("posicao").toString() == "0101.30.00" ? "2"
+                                                                                           : "3")
+                         .value_or(QString()));
+    }
+
+    void relatorioVazioTemUmaPagina()
+    {
+        RepTEC::Relatorio r(db, QString::fromUtf8("Relatório da TEC "), {});
+        QCOMPARE(r.Prepara(), 1);
+    }
+
+    void bandaEnviadaPorEmail()
+    {
+        QFile::remove(m_dir.filePath("args"));
+        RepTEC::Relatorio r(db, QString::fromUtf8("Relatório da TEC "),
+                            RepTEC::LinhasIntervalo(*dm, db, "01", "0102.21.90", {}));
+        QVERIFY(r.EnviaEmail());
+        const QStringList args = handedOver();
+        QVERIFY(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QVERIFY(QFile::exists(args[at + 1]));
+        QCOMPARE(r.report().margins().top(), 0.0);
+    }
+
+    void posicaoAtualEmPdf()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QTextDocument vazio;
+        const auto doc =
+            AnaliticoTEC::MontaDocumento(db, dm->QTEC(), "Posição Atual", vazio)->Paginas();
+        const QString file = m_dir.filePath("atual.pdf");
+        doc->writePdf(file);
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains(QString::fromUtf8("Posição Atual")), qPrintable(text));
+        QVERIFY(text.contains("0101.21.00"));
+        QVERIFY(text.contains(QString::fromUtf8("Reprodutores de raça pura")));
+        QVERIFY2(text.contains("Cavalos,"), qPrintable(text));
+        QVERIFY(text.contains(QString::fromUtf8("Posição NCM/SH")));
+    }
+
+    void analiticoComNotas()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QVERIFY(AnaliticoTEC::PossuiObservacoes(dm->QTEC()));
+        AnaliticoTEC::Notas todas;
+        todas.fill(true);
+        QTextDocument corpo;
+        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), todas, &corpo);
+        const QString body = corpo.toPlainText();
+        QVERIFY2(body.contains("Nota 001 do II"), qPrintable(body));
+        QVERIFY(!body.contains("Nota duplicada"));
+        QVERIFY(body.contains(QString::fromUtf8("Resumo de Atos Legais Vinculados ")));
+        QVERIFY(body.contains(QString::fromUtf8("       - Resolução de exemplo nº 1/2024")));
+        QVERIFY(body.contains("        - Acordos Internacionais."));
+
+        const auto doc = AnaliticoTEC::MontaDocumento(db, dm->QTEC(),
+                                                      QString::fromUtf8("Relatório da TEC"), corpo)
+                             ->Paginas();
+        const QString file = m_dir.filePath("analitico.pdf");
+        doc->writePdf(file);
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains("Nota 001 do II"), qPrintable(text));
+        QVERIFY(text.contains(QString::fromUtf8("Relatório da TEC")));
+
+        QFile::remove(m_dir.filePath("args"));
+        QVERIFY(AnaliticoTEC::EnviaEmail(*doc, QString::fromUtf8("Relatório da TEC")));
+        const QStringList args = handedOver();
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC")),
+                 qPrintable(args.join('|')));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QVERIFY(pdfText(args[at + 1]).contains("Nota 001 do II"));
+    }
+
+    // No list and no II note: the default act; no box: only the classification remains.
+    void analiticoSemNotas()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.90.00", true));
+        AnaliticoTEC::Notas marcadas;
+        marcadas.fill(false);
+        marcadas[AnaliticoTEC::Resumo] = true;
+        QTextDocument corpo;
+        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        QVERIFY(corpo.toPlainText().contains(
+            QString::fromUtf8("Imposto sobre Importação - II\n       - RESOLUÇÃO CAMEX Nº 94")));
+        marcadas.fill(false);
+        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        QVERIFY(corpo.isEmpty());
+    }
+
+    void seamDasNotas()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QStringList chamadas;
+        AnaliticoTEC::SetMontadorNotas(
+            [&](QTextCursor &c, const QString &codigos, const QString &tabela) {
+                chamadas << tabela + ":" + codigos;
+                c.insertText("montado");
+            });
+        AnaliticoTEC::Notas marcadas;
+        marcadas.fill(false);
+        marcadas[AnaliticoTEC::II] = true;
+        marcadas[AnaliticoTEC::IPI] = true;
+        QTextDocument corpo;
+        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        AnaliticoTEC::SetMontadorNotas({});
+        QCOMPARE(chamadas, (QStringList{"ii:001 ", "ipi:001 002 "}));
+        QVERIFY(corpo.toPlainText().contains("montado"));
+    }
+
+    void organiza_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("digit") << "010" << int(Qt::Key_1) << "1"
+                               << "0101";
+        QTest::newRow("dot after four") << "0101" << int(Qt::Key_2) << "2"
+                                        << "0101.2";
+        QTest::newRow("dot after seven") << "0101.21" << int(Qt::Key_0) << "0"
+                                         << "0101.21.0";
+        QTest::newRow("full") << "0101.21.00" << int(Qt::Key_5) << "5"
+                              << "0101.21.00";
+        QTest::newRow("letter swallowed") << "0101" << int(Qt::Key_A) << "a"
+                                          << "0101";
+        QTest::newRow("backspace") << "0101.2" << int(Qt::Key_Backspace) << ""
+                                   << "0101.";
+    }
+    void organiza()
+    {
+        QFETCH(QString, texto);
+        QFETCH(int, tecla);
+        QFETCH(QString, digitado);
+        QFETCH(QString, esperado);
+        QCOMPARE(TRelTEC::organiza(texto, tecla, digitado), esperado);
+    }
+
+    // The window's mail of the current position: the subject and the position in the PDF.
+    void janelaEnviaPosicaoAtual()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QFile::remove(m_dir.filePath("args"));
+        DialogScript dialogs;
+        dm->ModoEmail = true;
+        TRelTEC janela(*dm);
+        auto *email = janela.findChild<QAbstractButton *>("BitBtn4");
+        QVERIFY(!janela.findChild<QAbstractButton *>("BitBtn2")->isVisibleTo(&janela));
+        email->click();
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+        const QStringList args = handedOver();
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC ")),
+                 qPrintable(args.join('|')));
+        const int at = int(args.indexOf("--attach"));
+        QVERIFY(at >= 0);
+        QVERIFY(pdfText(args[at + 1]).contains("0101.21.00"));
+        QVERIFY(!dm->ModoEmail);
+    }
+
+    // Reversed ranges and empty lists are refused with the window's message, not an error box.
+    void janelaIntervaloInvalido_data()
+    {
+        QTest::addColumn<QString>("escolha");
+        QTest::addColumn<QString>("de");
+        QTest::addColumn<QString>("ate");
+        QTest::newRow("reversed") << "posicao"
+                                  << "0102"
+                                  << "0101";
+        QTest::newRow("no end") << "posicao"
+                                << "0101"
+                                << "";
+        QTest::newRow("empty list") << "RadioLista"
+                                    << ""
+                                    << "";
+    }
+    void janelaIntervaloInvalido()
+    {
+        QFETCH(QString, escolha);
+        QFETCH(QString, de);
+        QFETCH(QString, ate);
+        int previews = 0;
+        TRelTEC::SetPreviewBanda([&](auto, QWidget *) { ++previews; });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.findChild<QAbstractButton *>(escolha)->click();
+        janela.findChild<QLineEdit *>("Edit1")->setText(de);
+        janela.findChild<QLineEdit *>("Edit2")->setText(ate);
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(previews, 0);
+        QVERIFY2(dialogs.texts().contains(QString::fromUtf8("Intervalo de Posições não é valido!")),
+                 qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(dialogs.seen().last().kind, Dialogs::Kind::Information);
+    }
+
+    void janelaPreviewDaLista()
+    {
+        int paginas = 0;
+        TRelTEC::SetPreviewBanda(
+            [&](std::shared_ptr<const report::PageStore> p, QWidget *) { paginas = p ? 1 : 0; });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.findChild<QAbstractButton *>("RadioLista")->click();
+        auto *edit3 = janela.findChild<QLineEdit *>("Edit3");
+        QTest::keyClicks(edit3, "01012100");
+        QCOMPARE(edit3->text(), QStringLiteral("0101.21.00"));
+        QTest::keyClick(edit3, Qt::Key_Return);
+        QCOMPARE(janela.findChild<QListWidget *>("Lista")->count(), 1);
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(paginas, 1);
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+
+    void janelaAnaliticoSemObservacoes()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101", true));
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.show();
+        janela.findChild<QAbstractButton *>("rbAnalitico")->click();
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        QVERIFY(
+            dialogs.texts().contains(QString::fromUtf8("Posição 0101 Não possui Observações.")));
+        QVERIFY(janela.isVisible());
+    }
+
+    void posicaoSemObservacoes()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101", true));
+        QVERIFY(!AnaliticoTEC::PossuiObservacoes(dm->QTEC()));
+    }
+};
+
+QTEST_MAIN(tst_RelTEC)
+#include "tst_RelTEC.moc"

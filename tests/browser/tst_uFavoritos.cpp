@@ -1,0 +1,236 @@
+#include "browser/DataForm.h"
+#include "browser/uExs.h"
+#include "browser/uFavoritos.h"
+#include "browser/uPosicao.h"
+#include "common/MapiControl.h"
+#include "common/VelmTools.h"
+#include "platform/dataset/Connection.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class tst_uFavoritos : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Tdm1> dm;
+    QSqlDatabase db;
+    QTemporaryDir m_dir;
+
+    QStringList favoritos(const QString &cliente) const
+    {
+        QSqlQuery q(db);
+        q.prepare("SELECT c FROM favoritos WHERE ip = '0.0.0.0' AND cliente = ? ORDER BY c");
+        q.addBindValue(cliente);
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QStringList handedOver() const
+    {
+        QFile f(m_dir.filePath("args"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        args.removeLast();
+        return args;
+    }
+    void clica(TfrmFavoritos &janela, const char *botao)
+    {
+        janela.findChild<QAbstractButton *>(QLatin1String(botao))->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        {
+            DialogScript dialogs; // the new settings file is announced
+            db = TestServer::instance().connection();
+        }
+        dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
+        QVERIFY(dm->DataModuleCreate({"Velmora"}));
+        QCOMPARE(dm->ChaveEstacao, QStringLiteral("0.0.0.0"));
+        dm->CodigoCliente = "0";
+        const QString recorder = m_dir.filePath("xdg-email");
+        QFile script(recorder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
+                         .arg(m_dir.filePath("args"))
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        TMapiControl::setProgram(recorder);
+    }
+    void init()
+    {
+        TestServer::instance().exec("DELETE FROM favoritos");
+        TestServer::instance().exec(
+            "INSERT INTO favoritos (c, posicao, ip, cliente) VALUES (4, '0101.21.00', "
+            "'0.0.0.0', '0'), (23, '1701.14.00', '0.0.0.0', '0'), (999, '0101.99.99', "
+            "'0.0.0.0', '0'), (48, '8471.30.12', '0.0.0.0', '7')");
+    }
+    void cleanupTestCase()
+    {
+        TMapiControl::setProgram({});
+        TfrmFavoritos::SetPerguntaPosicao({});
+        dm.reset();
+    }
+
+    void digita_data()
+    {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("five digits") << "01012"
+                                     << "0101.2";
+        QTest::newRow("backspace takes the dot too") << "01012\b"
+                                                     << "0101";
+        QTest::newRow("full") << "01012100999"
+                              << "0101.21.00";
+        QTest::newRow("letters ignored") << "01a01"
+                                         << "0101";
+    }
+    void digita()
+    {
+        QFETCH(QString, teclas);
+        QFETCH(QString, esperado);
+        QString texto;
+        for (QChar ch : teclas)
+            texto = ch == '\b' ? TfrmPos::Digita(texto, Qt::Key_Backspace, {})
+                               : TfrmPos::Digita(texto, 0, QString(ch));
+        QCOMPARE(texto, esperado);
+    }
+
+    void regras()
+    {
+        QCOMPARE(Favoritos::TipoEx(30), QStringLiteral("OUTROS"));
+        QCOMPARE(Favoritos::TipoEx(42), QStringLiteral("II"));
+        QCOMPARE(Favoritos::TipoEx(3), QString());
+        QCOMPARE(Favoritos::NaladiExibida("0101.21.00", "10"), QStringLiteral("0101.21.10"));
+        QCOMPARE(Favoritos::NaladiExibida("0101.90.00", "01019000"), QStringLiteral("01019000"));
+        QCOMPARE(Favoritos::PadraoEscopo(0, "0101.21.00"), QStringLiteral("01%"));
+        QCOMPARE(Favoritos::PadraoEscopo(1, "0101.21.00"), QStringLiteral("0101%"));
+        QCOMPARE(Favoritos::PadraoEscopo(2, "0101.21.00"), QStringLiteral("%"));
+    }
+
+    // The list of this station and client; a favourite whose line is gone drops out.
+    void lista()
+    {
+        TfrmFavoritos janela(*dm);
+        QCOMPARE(janela.qFavoritos().recordCount(), 2);
+        QVERIFY(janela.NaLista(4));
+        QVERIFY(!janela.NaLista(48));
+    }
+
+    void adiciona_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("depois");
+        QTest::newRow("one line") << "0101.29.00" << QString()
+                                  << QStringList{"4", "5", "23", "999"};
+        QTest::newRow("duplicate") << "0101.21.00" << QString::fromUtf8("Posição já cadastrada!")
+                                   << QStringList{"4", "23", "999"};
+        QTest::newRow("only NALADI lines")
+            << "8418.69.99" << QString::fromUtf8("Posição não encontrada!")
+            << QStringList{"4", "23", "999"};
+        QTest::newRow("unknown") << "9999.99.99" << QString::fromUtf8("Posição não encontrada!")
+                                 << QStringList{"4", "23", "999"};
+        QTest::newRow("cancelled") << "" << QString() << QStringList{"4", "23", "999"};
+    }
+    void adiciona()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, depois);
+        TfrmFavoritos::SetPerguntaPosicao([&](QWidget *) { return posicao; });
+        DialogScript dialogs;
+        TfrmFavoritos janela(*dm);
+        clica(janela, "btnAdicionar");
+        QCOMPARE(dialogs.texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+        QCOMPARE(favoritos("0"), depois);
+        QCOMPARE(janela.qFavoritos().recordCount(), depois.size() - 1); // 999 has no line
+    }
+
+    // Several lines of one position: the chooser lists them and Enter adds the current one.
+    void escolheEntreVarias()
+    {
+        TfrmFavoritos::SetPerguntaPosicao([](QWidget *) { return QStringLiteral("8471.30.12"); });
+        DialogScript dialogs;
+        TfrmFavoritos janela(*dm);
+        int linhas = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto *exs = qobject_cast<TfrmExs *>(QApplication::activeModalWidget());
+            QVERIFY(exs);
+            auto *grade = exs->findChild<QTableView *>("DBGrid1");
+            linhas = grade->model()->rowCount();
+            grade->setCurrentIndex(grade->model()->index(1, 0));
+            QTest::keyClick(grade, Qt::Key_Return);
+        });
+        clica(janela, "btnAdicionar");
+        QCOMPARE(linhas, 6); // the item and its Ex lines, not the NALADI line
+        QCOMPARE(favoritos("0"), (QStringList{"4", "23", "49", "999"}));
+    }
+
+    // The main window checks the line and the station key only; the window checks its list.
+    void insercaoDaTEC()
+    {
+        QVERIFY(!Favoritos::AdicionaDaTEC(db, 4, "0101.21.00", "0.0.0.0", "9"));
+        QVERIFY(Favoritos::AdicionaDaTEC(db, 5, "0101.29.00", "0.0.0.0", "0"));
+        QVERIFY(!Favoritos::AdicionaDaTEC(db, 5, "0101.29.00", "0.0.0.0", "0"));
+        TfrmFavoritos::SetPerguntaPosicao([](QWidget *) { return QStringLiteral("0101.29.00"); });
+        DialogScript dialogs;
+        TfrmFavoritos janela(*dm);
+        clica(janela, "btnAdicionar");
+        QCOMPARE(dialogs.texts(), QStringList{QString::fromUtf8("Posição já cadastrada!")});
+    }
+
+    void exclui()
+    {
+        TfrmFavoritos janela(*dm);
+        janela.qFavoritos().first(); // 0101.21.00
+        clica(janela, "btnExcluir");
+        QCOMPARE(favoritos("0"), (QStringList{"23", "999"}));
+        QCOMPARE(favoritos("7"), QStringList{"48"});
+        QCOMPARE(janela.qFavoritos().recordCount(), 1);
+    }
+
+    void irParaPosicao()
+    {
+        GravaIni("CORVANE", "Exibe", "0");
+        TfrmFavoritos janela(*dm);
+        janela.qFavoritos().last(); // 1701.14.00
+        clica(janela, "btnIr");
+        GravaIni("CORVANE", "Exibe", "2");
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("1701.14.00"));
+        dm->QTEC().first();
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("17"));
+        dm->RecarregaEscopo("01%");
+    }
+
+    void enviaPorEmail()
+    {
+        QFile::remove(m_dir.filePath("args"));
+        TfrmFavoritos janela(*dm);
+        clica(janela, "btnEmail");
+        const QStringList args = handedOver();
+        QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")),
+                 qPrintable(args.join('|')));
+        QVERIFY(args.contains("--attach"));
+        QVERIFY(!dm->ModoEmail);
+    }
+};
+
+QTEST_MAIN(tst_uFavoritos)
+#include "tst_uFavoritos.moc"
