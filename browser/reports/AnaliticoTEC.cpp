@@ -1,4 +1,5 @@
 #include "browser/reports/AnaliticoTEC.h"
+#include "browser/ClassificacaoTEC.h"
 
 #include "browser/MontarRTF.h"
 #include "common/DataModuleEmail.h"
@@ -32,19 +33,12 @@ MontadorOrgaos &montadorOrgaos()
     return montador;
 }
 
-// Note tables the lists may name; table names never come from data.
-bool tabelaConhecida(const QString &tabela)
-{
-    static const QStringList tabelas{"ii",     "ipi",  "pis", "icms", "cide", "dumping",  "secex",
-                                     "anvisa", "mapa", "nve", "gatt", "sgpc", "mercosul", "tau"};
-    return tabelas.contains(tabela);
-}
-
 // The first row of a note table with that code: its column `coluna`.
 QVariant nota(const QSqlDatabase &db, const QString &tabela, const QString &codigo,
               const char *coluna)
 {
-    if (!tabelaConhecida(tabela))
+    // Table names never come from data: only the note tables of the fixed list.
+    if (!NotasTEC::TabelaDeNotasValida(tabela))
         throw TecError(QStringLiteral("Tabela de notas desconhecida: ") + tabela);
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT %1 FROM `%2` WHERE cod = ? ORDER BY c LIMIT 1")
@@ -96,40 +90,6 @@ void notas(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
         montador(cursor, codigos, tabela);
     else
         MontarRTF(db, cursor, codigos, tabela);
-}
-
-// The classification table's cells (widths in hundredths of a percent).
-RelatorioHelper::CellCallback DesenharTabelaClassificacao(MemoryDataset &aux)
-{
-    return [&aux](int row, int column, RelatorioHelper::Cell &cell) {
-        static const int larguras[] = {1400, 1400, 2400, 600, 600, 600, 600, 600};
-        static const char *titulos[] = {"Posição NCM/SH", "NALADI", "Descrição", "II", "IPI", "PIS",
-                                        "COFINS",         "GATT"};
-        static const char *campos[] = {"posicao", "naladi", "descrico", "ii",
-                                       "ipi",     "pis",    "cofins",   "gatt"};
-        cell.width = larguras[column - 1];
-        QTextCharFormat fonte;
-        fonte.setFontFamilies({QStringLiteral("Arial")});
-        fonte.setFontPointSize(8);
-        QTextBlockFormat alinhamento;
-        alinhamento.setAlignment(column == 1   ? Qt::AlignLeft
-                                 : column == 3 ? Qt::AlignJustify
-                                               : Qt::AlignHCenter);
-        if (row < 0) {
-            fonte.setFontWeight(QFont::Bold);
-            alinhamento.setAlignment(Qt::AlignHCenter);
-            cell.cursor.setBlockFormat(alinhamento);
-            cell.cursor.insertText(QString::fromUtf8(titulos[column - 1]), fonte);
-            return;
-        }
-        cell.cursor.setBlockFormat(alinhamento);
-        QString texto = aux.field(QLatin1String(campos[column - 1])).asString();
-        if (column == 1 && aux.field(QStringLiteral("tipo")).asInteger() > 4)
-            texto.clear();
-        cell.cursor.insertText(QLatin1Char('\n') + texto + QLatin1Char('\n'), fonte);
-        if (column == 8)
-            aux.next();
-    };
 }
 
 } // namespace
