@@ -1,7 +1,9 @@
 #include "browser/TratamentoSiscomex.h"
 
+#include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -19,12 +21,14 @@ const QList<Coluna> kTratamento = {{"cdregime", "Regime"},     {"cdfundamento", 
                                    {"dtvalidade", "Data Fim"}, {"descricao", "Descrição"}};
 const QList<Coluna> kAlerta = {{"dsanuente", "Anuente"}, {"dsalerta", "Alerta"}};
 
-QList<QVariantList> consulta(Connection &connection, const QString &sql, const QString &posicao,
+QList<QVariantList> consulta(const QSqlDatabase &db, const QString &sql, const QString &posicao,
                              int colunas)
 {
-    QSqlQuery query = connection.prepare(sql);
+    QSqlQuery query(db);
+    query.prepare(sql);
     query.addBindValue(posicao);
-    connection.exec(query);
+    if (!query.exec())
+        throw TecError(query.lastError().text());
     QList<QVariantList> linhas;
     while (query.next()) {
         QVariantList linha;
@@ -173,14 +177,34 @@ Tabela PrepararDados(const QList<Coluna> &colunas, const QList<QVariantList> &li
     return t;
 }
 
-void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QString &posicao)
+namespace {
+
+Tabela lerTratamento(const QSqlDatabase &db, const QString &posicao)
 {
-    const Tabela tratamento = PrepararDados(
-        kTratamento, consulta(connection,
+    return PrepararDados(
+        kTratamento, consulta(db,
                               QStringLiteral("SELECT %1 FROM siscomex WHERE ncm = ? "
                                              "ORDER BY cddestaque, descricao, dsanuente, dspais")
                                   .arg(lista(kTratamento)),
                               posicao, int(kTratamento.size())));
+}
+
+Tabela lerAlertas(const QSqlDatabase &db, const QString &posicao)
+{
+    return PrepararDados(
+        kAlerta, consulta(db,
+                          QStringLiteral("SELECT dsanuente, dsalerta FROM siscomex WHERE ncm = ? "
+                                         "AND dsalerta <> '' ORDER BY dsli, cddestaque, "
+                                         "dsanuente, dspais"),
+                          posicao, 2));
+}
+
+} // namespace
+
+void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QString &posicao)
+{
+    const QSqlDatabase db = connection.database();
+    const Tabela tratamento = lerTratamento(db, posicao);
     if (tratamento.linhas.isEmpty()) {
         paragrafoFinal(viewer,
                        QStringLiteral("Não existe Tratamento para essa posição no Siscomex"));
@@ -188,12 +212,7 @@ void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QSt
     }
     QTextCursor cursor = viewer->textCursor();
     tabelaTratamento(cursor, tratamento);
-    const Tabela alertas = PrepararDados(
-        kAlerta, consulta(connection,
-                          QStringLiteral("SELECT dsanuente, dsalerta FROM siscomex WHERE ncm = ? "
-                                         "AND dsalerta <> '' ORDER BY dsli, cddestaque, "
-                                         "dsanuente, dspais"),
-                          posicao, 2));
+    const Tabela alertas = lerAlertas(db, posicao);
     QTextCursor inicio(viewer->document());
     inicio.insertBlock();
     inicio.movePosition(QTextCursor::Start);
@@ -204,6 +223,21 @@ void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QSt
         tabelaAlerta(fim, alertas);
     }
     paragrafoFinal(viewer, QString(140, QLatin1Char('-')));
+}
+
+void InserirOrgaosAnuentes(QTextCursor &cursor, const QSqlDatabase &db, const QString &posicao)
+{
+    const Tabela tratamento = lerTratamento(db, posicao);
+    if (tratamento.linhas.isEmpty())
+        return;
+    tabelaTratamento(cursor, tratamento);
+    const Tabela alertas = lerAlertas(db, posicao);
+    if (!alertas.linhas.isEmpty()) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        tabelaAlerta(cursor, alertas);
+    }
+    cursor.movePosition(QTextCursor::End);
 }
 
 } // namespace TratamentoSiscomex

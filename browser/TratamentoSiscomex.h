@@ -5,6 +5,8 @@
 #include <QStringList>
 
 class Connection;
+class QSqlDatabase;
+class QTextCursor;
 class QTextEdit;
 
 // The Siscomex administrative-treatment tables of a position, shown above the notes of the
@@ -38,5 +40,9 @@ Tabela PrepararDados(const QList<Coluna> &colunas, const QList<QVariantList> &li
 // Reads the treatments and alerts of `posicao` and puts their tables at the start of the
 // viewer; a position without treatments gets the line saying so at the end instead.
 void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QString &posicao);
+
+// The same tables inserted at the cursor, for a report that appends them to its text; nothing
+// when the position has no treatments.
+void InserirOrgaosAnuentes(QTextCursor &cursor, const QSqlDatabase &db, const QString &posicao);
 
 } // namespace TratamentoSiscomex

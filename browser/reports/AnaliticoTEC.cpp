@@ -2,6 +2,7 @@
 #include "browser/ClassificacaoTEC.h"
 
 #include "browser/MontarRTF.h"
+#include "browser/TratamentoSiscomex.h"
 #include "common/DataModuleEmail.h"
 #include "common/RelatorioHelper.h"
 #include "platform/Error.h"
@@ -24,12 +25,6 @@ namespace {
 MontadorNotas &montadorNotas()
 {
     static MontadorNotas montador;
-    return montador;
-}
-
-MontadorOrgaos &montadorOrgaos()
-{
-    static MontadorOrgaos montador;
     return montador;
 }
 
@@ -97,11 +92,6 @@ void notas(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
 void SetMontadorNotas(MontadorNotas montador)
 {
     montadorNotas() = std::move(montador);
-}
-
-void SetMontadorOrgaos(MontadorOrgaos montador)
-{
-    montadorOrgaos() = std::move(montador);
 }
 
 void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
@@ -175,8 +165,7 @@ void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &
                 paragrafo(cursor);
                 paragrafo(cursor, QString::fromUtf8("....... Orgãos Anuentes ......."));
                 paragrafo(cursor);
-                if (const MontadorOrgaos &orgaos = montadorOrgaos())
-                    orgaos(cursor, campo(qtec, "posicao"));
+                TratamentoSiscomex::InserirOrgaosAnuentes(cursor, db, campo(qtec, "posicao"));
                 paragrafo(cursor);
                 paragrafo(cursor, QStringLiteral("......... Siscomex  .........."));
                 notas(db, cursor, campo(qtec, "obssecex"), QStringLiteral("secex"));

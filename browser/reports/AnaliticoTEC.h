@@ -46,10 +46,6 @@ using Notas = std::array<bool, NotasCount>;
 using MontadorNotas =
     std::function<void(QTextCursor &cursor, const QString &codigos, const QString &tabela)>;
 void SetMontadorNotas(MontadorNotas montador);
-// The consenting agencies' tables of a position (Siscomex treatment and alerts), appended at
-// the cursor; the notes window provides them. Nothing is appended while none is set.
-using MontadorOrgaos = std::function<void(QTextCursor &cursor, const QString &posicao)>;
-void SetMontadorOrgaos(MontadorOrgaos montador);
 
 // The report's own assembly of a note-code list.
 void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,

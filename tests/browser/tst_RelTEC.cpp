@@ -177,6 +177,20 @@ private slots:
         QVERIFY(text.contains(QString::fromUtf8("Posição NCM/SH")));
     }
 
+    void analiticoTrazOsOrgaosAnuentes()
+    {
+        QVERIFY(dm->LocalizaPosicao("1701.14.00", true));
+        AnaliticoTEC::Notas marcadas{};
+        marcadas[AnaliticoTEC::Tratamento] = true;
+        QTextDocument corpo;
+        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        const QString body = corpo.toPlainText();
+        QVERIFY2(body.contains(QString::fromUtf8("Orgãos Anuentes")), qPrintable(body));
+        QVERIFY(body.contains("Impedir embarque sem LI"));
+        QVERIFY(body.contains("Alertar antes do embarque")); // the red marks are gone
+        QVERIFY(body.indexOf("DECEX") < body.indexOf("Siscomex  "));
+    }
+
     void analiticoComNotas()
     {
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
