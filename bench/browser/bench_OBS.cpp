@@ -4,7 +4,8 @@
 //
 //   cmake --build build --target bench && build/bench/browser/bench_OBS [sample.sql]
 //
-// Without an argument build/data/sample.sql is used.
+// Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/support/BenchSupport.h"
 #include "browser/DataForm.h"
 #include "browser/MontarRTF.h"
 #include "browser/NotasAliquota.h"
@@ -14,7 +15,6 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
-#include "tests/support/TestServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,31 +24,11 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-template <typename Run> double medianMs(int runs, Run run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
-        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
-    if (qEnvironmentVariableIsEmpty("TEC_BINARY_DIR"))
-        qputenv("TEC_BINARY_DIR", TEC_BINARY_DIR_DEFAULT);
+    bench::useBuildTrees();
     QStringList boxes;
     Dialogs::setHook([&](const Dialogs::Request &r) {
         boxes << r.text;
@@ -58,9 +38,8 @@ int main(int argc, char **argv)
         TestServer &server = TestServer::instance();
         server.exec(QStringLiteral("TRUNCATE TABLE tec"));
         server.exec(QStringLiteral("TRUNCATE TABLE ii"));
-        const QString sample = app.arguments().value(1, QStringLiteral(TEC_BINARY_DIR_DEFAULT) +
-                                                            QStringLiteral("/data/sample.sql"));
-        server.loadSqlFile(sample);
+        const QTemporaryDir scratch;
+        server.loadSqlFile(bench::sampleFile(app.arguments().value(1), scratch));
         GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
         Tdm1 dm(nullptr, [](bool) {});
         if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))
@@ -87,7 +66,7 @@ int main(int argc, char **argv)
         dm.LocalizaPosicao(posicao, true);
 
         const auto *ii = NotasAliquota::ListaDoBotao(QStringLiteral("ButtonII"));
-        const double abreMs = medianMs(21, [&] {
+        const double abreMs = bench::medianMs(21, [&] {
             TFOBS janela(dm);
             janela.MostrarPaineis(true);
             janela.SetTitulo(QString::fromUtf8(ii->titulo) + posicao);
@@ -97,13 +76,13 @@ int main(int argc, char **argv)
             janela.close();
         });
         int caracteres = 0;
-        const double montaMs = medianMs(51, [&] {
+        const double montaMs = bench::medianMs(51, [&] {
             QTextEdit viewer;
             NotasTEC::MontarRTF(&viewer, dm.dbt_tec(), lista, QStringLiteral("obs"),
                                 QStringLiteral("ii"));
             caracteres = int(viewer.toPlainText().size());
         });
-        const double clienteMs = medianMs(21, [&] {
+        const double clienteMs = bench::medianMs(21, [&] {
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("MYSQL_PWD"), server.password());

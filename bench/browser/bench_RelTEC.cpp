@@ -4,7 +4,8 @@
 //
 //   cmake --build build --target bench && build/bench/browser/bench_RelTEC [sample.sql]
 //
-// Without an argument build/data/sample.sql is used (the `sample-data` target builds it).
+// Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/support/BenchSupport.h"
 #include "browser/DataForm.h"
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
@@ -14,7 +15,6 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/richtext/PagedDocument.h"
-#include "tests/support/TestServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,35 +25,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-template <typename Run> double medianMs(int runs, Run run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TEC_SOURCE_DIR"))
-        qputenv("TEC_SOURCE_DIR", TEC_SOURCE_DIR_DEFAULT);
+    bench::useBuildTrees();
     Dialogs::setHook([](const Dialogs::Request &) { return Dialogs::Answer{QMessageBox::Ok, {}}; });
     try {
-        const QString sample = app.arguments().value(1, QStringLiteral(TEC_BINARY_DIR_DEFAULT) +
-                                                            QStringLiteral("/data/sample.sql"));
-        if (!QFileInfo::exists(sample))
-            throw TecError(QStringLiteral("sem amostra: ") + sample);
+        const QTemporaryDir scratch;
+        const QString sample = bench::sampleFile(app.arguments().value(1), scratch);
         TestServer &server = TestServer::instance();
         server.exec(QStringLiteral("TRUNCATE TABLE tec"));
         server.loadSqlFile(sample);
@@ -83,7 +63,7 @@ int main(int argc, char **argv)
         AnaliticoTEC::Notas todas;
         todas.fill(true);
         int paginas = 0;
-        const double analitico = medianMs(7, [&] {
+        const double analitico = bench::medianMs(7, [&] {
             QTextDocument corpo;
             AnaliticoTEC::ImprimeAnalitico(db, dm.QTEC(), todas, &corpo);
             const auto documento = AnaliticoTEC::MontaDocumento(
@@ -98,7 +78,7 @@ int main(int argc, char **argv)
 
         int linhas = 0;
         int paginasBanda = 0;
-        const double banda = medianMs(7, [&] {
+        const double banda = bench::medianMs(7, [&] {
             const auto selecao = RepTEC::LinhasIntervalo(dm, db, QStringLiteral("84"),
                                                          QStringLiteral("8499.99.99"), {});
             linhas = int(selecao.size());
