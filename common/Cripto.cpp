@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray toCp1252(const QString &text)
@@ -73,7 +75,8 @@ QByteArray TCriptografa::fromHex(const QString &hex)
             return c.unicode() - '0';
         if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
             return c.unicode() - 'A' + 10;
-        throw TecError(QStringLiteral("Valor criptografado inválido: \"%1\" não é hexadecimal.").arg(hex));
+        throw TecError(
+            QStringLiteral("Valor criptografado inválido: \"%1\" não é hexadecimal.").arg(hex));
     };
     for (qsizetype i = 0; i + 1 < upper.size(); i += 2)
         out.append(static_cast<char>(digit(upper.at(i)) * 16 + digit(upper.at(i + 1))));

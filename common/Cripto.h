@@ -21,7 +21,8 @@ public:
     void setKey(const QString &key);
     void setText(const QString &text);
     void setCriptoBin(const QByteArray &bin);
-    // Throws TecError when a pair of characters is not hexadecimal; a trailing odd digit is ignored.
+    // Throws TecError when a pair of characters is not hexadecimal; a trailing odd digit is
+    // ignored.
     void setCriptoHex(const QString &hex);
 
     static QByteArray scramble(const QByteArray &clear, const QString &key);

@@ -1,9 +1,24 @@
 #include "common/VelmTools.h"
 
+#include "common/ConfigSettings.h"
+#include "common/UnitConfig.h"
+#include "platform/Error.h"
 #include "platform/IniFile.h"
 
+#include <QByteArrayMatcher>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,21 +41,44 @@ QString withSlash(QString folder)
     return folder;
 }
 
+QString runningProgram()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
 IniFile settingsFile()
 {
     IniFile ini(GetIniFilename());
-    // The handler writes through GravaIni itself; guard against coming back here meanwhile.
+    // The creation may write through GravaIni itself; guard against coming back here meanwhile.
     static bool creating = false;
-    if (!creating && !ini.exists() && missingIniHandler()) {
-        creating = true;
-        try {
-            missingIniHandler()();
-        } catch (...) {
-            creating = false;
-            throw;
+    // Files whose trouble the user was told about: once per run is enough, the defaults stand in.
+    static QSet<QString> told;
+    if (creating || told.contains(ini.path()))
+        return ini;
+    if (ini.exists()) {
+        if (const QString problem = ini.check(); !problem.isEmpty()) {
+            told.insert(ini.path());
+            ConfigSettings::Informa(problem, true);
         }
-        creating = false;
+        return ini;
     }
+    creating = true;
+    try {
+        if (missingIniHandler())
+            missingIniHandler()();
+        else
+            CriaConfigPadrao();
+    } catch (const TecError &e) {
+        ConfigSettings::Informa(e.message(), true);
+    } catch (...) {
+        creating = false;
+        throw;
+    }
+    creating = false;
+    if (!ini.exists())
+        told.insert(ini.path()); // could not be made: reads give the defaults, writes fail
     return ini;
 }
 
@@ -60,7 +98,7 @@ QString GetTecFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return TecFolderOf(QCoreApplication::applicationDirPath());
+    return TecFolderOf(QFileInfo(runningProgram()).absolutePath());
 }
 
 void SetTecFolderOverride(const QString &folder)
@@ -68,7 +106,10 @@ void SetTecFolderOverride(const QString &folder)
     folderOverride() = folder.isEmpty() ? QString() : withSlash(folder);
 }
 
-QString GetIniFilename() { return GetTecFolder() + QStringLiteral("ConfigDataBase.ini"); }
+QString GetIniFilename()
+{
+    return GetTecFolder() + QStringLiteral("ConfigDataBase.ini");
+}
 
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue)
 {
@@ -80,19 +121,161 @@ void GravaIni(const QString &section, const QString &key, const QString &value)
     settingsFile().writeString(section, key, value);
 }
 
-void DeleteSecao(const QString &section) { settingsFile().eraseSection(section); }
+void DeleteSecao(const QString &section)
+{
+    settingsFile().eraseSection(section);
+}
 
 void SetMissingIniHandler(std::function<void()> handler)
 {
     missingIniHandler() = std::move(handler);
 }
 
-QString GetAppName(const QString &path)
+bool UsaServidorLocal()
 {
-    const QString file = path.isEmpty() ? QCoreApplication::applicationFilePath() : path;
-    return QFileInfo(file).completeBaseName();
+    return ReadIni(QStringLiteral("DATABASE"), QStringLiteral("OpenPellaro"),
+                   QStringLiteral("1")) != QStringLiteral("0");
 }
 
-QString GetPellaroApp() { return GetTecFolder() + QStringLiteral("mysql/bin/Pellaro"); }
+InstallationLogin GetInstallationLogin()
+{
+    const IniFile ini(GetTecFolder() + QStringLiteral("mysql/login.ini"));
+    const auto clear = [&](const QString &key) {
+        try {
+            return DeCript(ini.readString(QStringLiteral("LOGIN"), key), kChaveConfig);
+        } catch (const TecError &) {
+            return QString();
+        }
+    };
+    return {clear(QStringLiteral("User")), clear(QStringLiteral("Pass"))};
+}
 
-QString GetPellaroAppName() { return GetAppName(GetPellaroApp()); }
+QString GetAppName(const QString &path)
+{
+    return QFileInfo(path.isEmpty() ? runningProgram() : path).completeBaseName();
+}
+
+QString ReadVersionMarker(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+        return {};
+    QByteArray whole;
+    const char *data = reinterpret_cast<const char *>(f.map(0, f.size()));
+    qsizetype size = f.size();
+    if (!data) {
+        whole = f.readAll();
+        data = whole.constData();
+        size = whole.size();
+    }
+    // Built from pieces so that this routine's own text never reads as a marker.
+    const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
+    const QByteArrayMatcher matcher(prefix);
+    static const QRegularExpression versionText(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    for (qsizetype at = matcher.indexIn(data, size); at >= 0;
+         at = matcher.indexIn(data, size, at + 1)) {
+        const qsizetype from = at + prefix.size();
+        const qsizetype end = QByteArrayView(data + from, size - from).indexOf('\0');
+        if (end <= 0 || end > 40)
+            continue;
+        const QString version = QString::fromLatin1(data + from, end);
+        if (versionText.match(version).hasMatch())
+            return version;
+    }
+    return {};
+}
+
+QString GetAppVersion(const QString &path)
+{
+    const QString file = path.isEmpty() ? runningProgram() : path;
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("0");
+    const QString marker = ReadVersionMarker(file);
+    if (!marker.isEmpty())
+        return marker;
+    return info.lastModified().toString(QStringLiteral("yyyy.MM.dd.HHmm"));
+}
+
+QString GetPellaroApp()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/Pellaro");
+}
+
+QString GetPellaroAppName()
+{
+    return GetAppName(GetPellaroApp());
+}
+
+namespace {
+
+// A folder that only we can enter: ours, a real folder (not a link), mode 0700.
+bool isPrivateFolder(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+void pruneOldFiles(const QString &folder)
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(-3);
+    QDirIterator it(folder, {QStringLiteral("TEC-*")}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified() < limit)
+            QFile::remove(it.filePath());
+    }
+}
+
+} // namespace
+
+QString TempDir()
+{
+    static QString folder;
+    if (!folder.isEmpty() && isPrivateFolder(folder.chopped(1)))
+        return folder;
+    // The system's temporary folder is shared by every user: use a folder of our own there,
+    // and fall back to the user's cache folder when someone else holds that name.
+    const QString candidates[] = {
+        QDir::tempPath() + QStringLiteral("/tec-") + QString::number(::getuid()),
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            QStringLiteral("/tec-tmp"),
+    };
+    for (const QString &candidate : candidates) {
+        QDir().mkpath(QFileInfo(candidate).absolutePath());
+        if (isPrivateFolder(candidate)) {
+            folder = withSlash(candidate);
+            pruneOldFiles(folder);
+            return folder;
+        }
+    }
+    throw TecError(QStringLiteral("Não foi possível criar uma pasta temporária particular em %1.")
+                       .arg(QDir::tempPath()));
+}
+
+QString TempFile()
+{
+    const QString base = TempDir() + QStringLiteral("TEC-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    for (int n = 0; n < 10000; ++n) {
+        const QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (f.exists())
+            continue;
+        throw TecError(QStringLiteral("Não foi possível criar o arquivo temporário %1: %2")
+                           .arg(name, f.errorString()));
+    }
+    throw TecError(
+        QStringLiteral("Não foi possível criar um arquivo temporário em %1.").arg(TempDir()));
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/Cripto.h"
+
 #include <QString>
 #include <functional>
 
-// Installation folder and shared settings file of the three programs.
+// Installation folder, shared settings file, program names and versions, temporary files.
 
 // The folder of the running program, cut before a path component named "mysql", with a
 // trailing "/". Pellaro runs from <folder>/mysql/bin/ and finds the same folder.
@@ -17,14 +19,49 @@ void SetTecFolderOverride(const QString &folder);
 QString GetIniFilename();
 
 // Each call opens the file afresh, so every read sees what any program last wrote. A missing
-// file is first created with the settings dialog's defaults (see SetMissingIniHandler).
+// file is first created with every default of the settings dialog, and the user is told once
+// (CriaConfigPadrao in UnitConfig.h). A file that cannot be read, or holds lines that are no
+// settings, is reported once per run; reads then give the defaults. Writes throw TecError when
+// the file cannot be written, and never replace a file that could not be read.
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue);
 void GravaIni(const QString &section, const QString &key, const QString &value);
 void DeleteSecao(const QString &section);
 
-// What creates a missing settings file. The settings dialog installs itself here.
+// Replaces what creates a missing settings file (tests, tools); an empty handler restores the
+// settings dialog's creation.
 void SetMissingIniHandler(std::function<void()> handler);
 
+// Whether the programs use the local database server through Pellaro (DATABASE OpenPellaro
+// not "0"). A missing key means yes in every program; every connection module asks here.
+bool UsaServidorLocal();
+
+// The installation's own database login, written by the set-up (enciphered) into
+// <installation>/mysql/login.ini. Empty texts when the file is missing or does not decode.
+struct InstallationLogin
+{
+    QString user;
+    QString password;
+};
+InstallationLogin GetInstallationLogin();
+
+// File name without extension; of the running program when the path is empty.
 QString GetAppName(const QString &path = {});
+
+// Version of a program file without running it: the version marker compiled into it
+// (common/VersionMarker.h), else its modification time as "yyyy.MM.dd.HHmm", or "0" when the
+// file does not exist. The running program when the path is empty.
+QString GetAppVersion(const QString &path = {});
+// Just the marker's version text; empty when the file carries no valid marker.
+QString ReadVersionMarker(const QString &path);
+
 QString GetPellaroApp();
 QString GetPellaroAppName();
+
+// The user's private temporary folder (mode 0700, with a trailing "/"), inside the system's
+// temporary folder. TEC files left there for more than three days are removed on first use.
+// Throws TecError when no private folder can be made.
+QString TempDir();
+// A new name "TEC-" + yyyyMMddhhmmsszzz in TempDir, without extension; the caller appends
+// one. The name is reserved by an empty file of that name, so two calls never return the same
+// name, in one program or in several ("-1", "-2"... are added within one millisecond).
+QString TempFile();

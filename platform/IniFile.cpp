@@ -27,13 +27,19 @@ QString decode(const QByteArray &bytes)
     return latin(bytes);
 }
 
-QString lockPath(const QString &path) { return path + QStringLiteral(".lock"); }
+QString lockPath(const QString &path)
+{
+    return path + QStringLiteral(".lock");
+}
 
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
-bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+bool IniFile::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
 
 std::vector<IniFile::Line> IniFile::parse(const QString &text)
 {
@@ -64,18 +70,38 @@ std::vector<IniFile::Line> IniFile::parse(const QString &text)
     return lines;
 }
 
-QString IniFile::load() const
+IniFile::Read IniFile::load(QString &text, QString *error) const
 {
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return decode(f.readAll());
+    if (!f.exists())
+        return Read::Missing;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return Read::Failed;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return Read::Failed;
+    }
+    text = decode(bytes);
+    return Read::Ok;
+}
+
+// A file that cannot be read reads as empty, as the profile API does.
+std::vector<IniFile::Line> IniFile::lines() const
+{
+    QString text;
+    load(text);
+    return parse(text);
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
                             const QString &defaultValue) const
 {
-    for (const Line &l : parse(load()))
+    for (const Line &l : lines())
         if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key))
             return l.value;
     return defaultValue;
@@ -83,7 +109,7 @@ QString IniFile::readString(const QString &section, const QString &key,
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
-    for (const Line &l : parse(load()))
+    for (const Line &l : lines())
         if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key))
             return true;
     return false;
@@ -92,7 +118,7 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
 QStringList IniFile::sections() const
 {
     QStringList out;
-    for (const Line &l : parse(load()))
+    for (const Line &l : lines())
         if (l.key.isEmpty() && !l.section.isEmpty() &&
             !out.contains(l.section, Qt::CaseInsensitive))
             out << l.section;
@@ -102,7 +128,7 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList out;
-    for (const Line &l : parse(load()))
+    for (const Line &l : lines())
         if (!l.key.isEmpty() && sameName(l.section, section) &&
             !out.contains(l.key, Qt::CaseInsensitive))
             out << l.key;
@@ -113,12 +139,17 @@ template <typename Change> void IniFile::modify(Change change)
 {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw TecError(QStringLiteral("Não foi possível criar a pasta %1").arg(info.absolutePath()));
+        throw TecError(
+            QStringLiteral("Não foi possível criar a pasta %1").arg(info.absolutePath()));
     QLockFile lock(lockPath(m_path));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(10000))
-        throw TecError(QStringLiteral("O arquivo %1 está bloqueado por outro programa.").arg(m_path));
-    std::vector<Line> lines = parse(load());
+        throw TecError(
+            QStringLiteral("O arquivo %1 está bloqueado por outro programa.").arg(m_path));
+    QString text, error;
+    if (load(text, &error) == Read::Failed)
+        throw TecError(QStringLiteral("Não foi possível ler %1: %2").arg(m_path, error));
+    std::vector<Line> lines = parse(text);
     change(lines);
     store(lines);
 }
@@ -132,39 +163,105 @@ void IniFile::store(const std::vector<Line> &lines)
     }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
-        throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+        throw TecError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(out);
     if (!f.commit())
-        throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+        throw TecError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+}
+
+namespace {
+
+void setValue(std::vector<IniFile::Line> &lines, const QString &section, const QString &key,
+              const QString &value)
+{
+    // A line break would end the value and start a line of its own.
+    for (const QString *part : {&section, &key, &value})
+        if (part->contains(QLatin1Char('\n')) || part->contains(QLatin1Char('\r')))
+            throw TecError(QStringLiteral("Valor inválido para %1/%2: contém quebra de linha.")
+                               .arg(section, key));
+    int lastOfSection = -1;
+    for (int i = 0; i < int(lines.size()); ++i) {
+        IniFile::Line &l = lines[size_t(i)];
+        if (!sameName(l.section, section))
+            continue;
+        if (!l.key.isEmpty() && sameName(l.key, key)) {
+            l.text = l.key + QLatin1Char('=') + value;
+            l.value = value;
+            return;
+        }
+        if (!l.text.trimmed().isEmpty())
+            lastOfSection = i;
+    }
+    IniFile::Line added{key + QLatin1Char('=') + value, section, key, value};
+    if (lastOfSection >= 0) {
+        lines.insert(lines.begin() + lastOfSection + 1, added);
+        return;
+    }
+    if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
+        lines.push_back(IniFile::Line{QString(), lines.back().section, {}, {}});
+    lines.push_back(IniFile::Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}});
+    lines.push_back(added);
+}
+
+// Blank lines, comments, section headers and key=value lines; anything else was not written
+// by a settings program.
+bool isSettingsLine(const IniFile::Line &l)
+{
+    const QString t = l.text.trimmed();
+    for (const QChar c : t)
+        if (c.unicode() < 32 && c != QLatin1Char('\t'))
+            return false;
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+        return true;
+    if (t.startsWith(QLatin1Char('[')))
+        return t.endsWith(QLatin1Char(']'));
+    return !l.key.isEmpty();
+}
+
+} // namespace
+
+QString IniFile::check() const
+{
+    QString text, error;
+    switch (load(text, &error)) {
+    case Read::Missing:
+        return {};
+    case Read::Failed:
+        return QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(m_path, error);
+    case Read::Ok:
+        break;
+    }
+    QStringList bad;
+    for (const Line &l : parse(text))
+        if (!isSettingsLine(l))
+            bad << l.text;
+    if (bad.isEmpty())
+        return {};
+    QString first = bad.first().left(40);
+    for (QChar &c : first)
+        if (c.unicode() < 32)
+            c = QLatin1Char('?');
+    return QStringLiteral(
+               "O arquivo %1 tem %2 linha(s) que não puderam ser lidas, a primeira \"%3\"; "
+               "elas foram ignoradas e serão mantidas no arquivo.")
+        .arg(m_path)
+        .arg(bad.size())
+        .arg(first);
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    modify([&](std::vector<Line> &lines) { setValue(lines, section, key, value); });
+}
+
+void IniFile::writeStrings(const std::vector<Entry> &entries)
+{
     modify([&](std::vector<Line> &lines) {
-        const QString text = key + QLatin1Char('=') + value;
-        int lastOfSection = -1;
-        for (int i = 0; i < int(lines.size()); ++i) {
-            Line &l = lines[size_t(i)];
-            if (!sameName(l.section, section))
-                continue;
-            if (!l.key.isEmpty() && sameName(l.key, key)) {
-                l.text = l.key + QLatin1Char('=') + value;
-                l.value = value;
-                return;
-            }
-            if (!l.text.trimmed().isEmpty())
-                lastOfSection = i;
-        }
-        Line added{text, section, key, value};
-        if (lastOfSection >= 0) {
-            lines.insert(lines.begin() + lastOfSection + 1, added);
-            return;
-        }
-        if (!lines.empty() && !lines.back().text.trimmed().isEmpty())
-            lines.push_back(Line{QString(), lines.back().section, {}, {}});
-        lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, {}, {}});
-        lines.push_back(added);
+        for (const Entry &e : entries)
+            setValue(lines, e.section, e.key, e.value);
     });
 }
 

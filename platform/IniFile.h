@@ -24,8 +24,22 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
-    // Throws TecError when the file cannot be written.
+    // What is wrong with the file, in words for the user: it exists but cannot be read, or it
+    // holds lines that are neither sections, keys nor comments (they are ignored and kept).
+    // Empty when the file is sound or missing.
+    QString check() const;
+
+    // Changes throw TecError when the file cannot be written, or when it exists but cannot be
+    // read (rewriting it would lose what it holds).
     void writeString(const QString &section, const QString &key, const QString &value);
+    struct Entry
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Writes several keys in one go: other programs see all of them or none.
+    void writeStrings(const std::vector<Entry> &entries);
     void eraseSection(const QString &section);
     void deleteKey(const QString &section, const QString &key);
 
@@ -40,7 +54,14 @@ public:
     static std::vector<Line> parse(const QString &text);
 
 private:
-    QString load() const;
+    enum class Read
+    {
+        Missing,
+        Ok,
+        Failed
+    };
+    Read load(QString &text, QString *error = nullptr) const;
+    std::vector<Line> lines() const;
     void store(const std::vector<Line> &lines);
     template <typename Change> void modify(Change change);
 

@@ -1,7 +1,9 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,7 +72,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.ini");
-        static const char bytes[] = "[DATABASE\nPort=33\x00\xff\xfe\n=semchave\nlixo sem igual\n[GERAL]\nAno=2026";
+        static const char bytes[] =
+            "[DATABASE\nPort=33\x00\xff\xfe\n=semchave\nlixo sem igual\n[GERAL]\nAno=2026";
         put(path, QByteArray(bytes, sizeof bytes - 1));
         IniFile ini(path);
         QCOMPARE(ini.readString("GERAL", "Ano"), QString("2026"));
@@ -90,6 +93,48 @@ private slots:
 
         IniFile blocked("/proc/tec-no-such-folder/x.ini");
         QVERIFY_THROWS_EXCEPTION(TecError, blocked.writeString("A", "b", "c"));
+    }
+    void checkNamesWhatIsWrong()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        IniFile ini(path);
+        QVERIFY(ini.check().isEmpty()); // missing is not wrong
+        put(path, "; nota\n# outra\n[A]\nx=1\n\n");
+        QVERIFY(ini.check().isEmpty());
+        put(path, "[A]\nx=1\nlixo sem igual\n[B\nz\x01=2\n");
+        QVERIFY(ini.check().contains("3 linha(s)"));
+        QVERIFY(ini.check().contains("\"lixo sem igual\""));
+
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path)); // exists, cannot be read as a file
+        QVERIFY(ini.check().contains("Não foi possível ler"));
+        QCOMPARE(ini.readString("A", "x", "d"), QString("d"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ini.writeString("A", "x", "2"));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    void severalKeysInOneWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        put(path, "[B]\nk=old\n");
+        IniFile ini(path);
+        ini.writeStrings({{"A", "x", "1"}, {"b", "K", "new"}, {"A", "y", "2"}});
+        QCOMPARE(contents(path), QByteArray("[B]\r\nk=new\r\n\r\n[A]\r\nx=1\r\ny=2\r\n"));
+    }
+
+    void lineBreaksCannotAddLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        IniFile ini(path);
+        ini.writeString("A", "x", "1");
+        QVERIFY_THROWS_EXCEPTION(TecError,
+                                 ini.writeString("A", "x", "2\r\n[DATABASE]\r\nHost=evil"));
+        QVERIFY_THROWS_EXCEPTION(TecError,
+                                 ini.writeStrings({{"A", "y", "ok"}, {"A", "k\nz", "v"}}));
+        QCOMPARE(contents(path), QByteArray("[A]\r\nx=1\r\n"));
     }
 };
 

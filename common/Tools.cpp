@@ -1,0 +1,101 @@
+#include "common/Tools.h"
+
+#include "common/RegTools.h"
+#include "platform/Error.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <thread>
+
+QString StrZero(qint64 number, int width)
+{
+    return QString::number(number).rightJustified(width, QLatin1Char('0'));
+}
+
+QString Alltrim(const QString &text)
+{
+    const auto printable = [](QChar c) { return c.unicode() >= 33 && c.unicode() <= 126; };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && !printable(text.at(from)))
+        ++from;
+    while (to > from && !printable(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+void Delay(int n)
+{
+    const int ms = n > 0 ? n * 10 : 0;
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QCoreApplication::processEvents();
+    if (ms == 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString DtoC(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString Repl(const QString &text, int n)
+{
+    return n > 0 ? text.repeated(n) : QString();
+}
+
+QString LeMaquina()
+{
+    return ReadUserValue(QStringLiteral("Velmora"), QStringLiteral("Geral"),
+                         QStringLiteral("Maquina"), QStringLiteral("0000"));
+}
+
+void Executar(const QString &target)
+{
+    const QString text = target.trimmed();
+    if (text.isEmpty())
+        return;
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = scheme.match(text);
+    QUrl url;
+    if (!m.hasMatch()) {
+        url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+    } else {
+        // Only what the programs hand over: web pages, mail and local files. Other schemes
+        // could start arbitrary handlers from a link in downloaded text.
+        const QString s = m.captured(1).toLower();
+        if (s != QLatin1String("http") && s != QLatin1String("https") &&
+            s != QLatin1String("mailto") && s != QLatin1String("file"))
+            return;
+        url = QUrl(text, QUrl::TolerantMode);
+    }
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+void Jpeg2Bmp(const QString &bitmapFile, const QString &jpegFile)
+{
+    QImageReader reader(jpegFile, "jpeg");
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw TecError(QStringLiteral("Não foi possível ler a imagem %1: %2")
+                           .arg(jpegFile, reader.errorString()));
+    if (!image.save(bitmapFile, "BMP"))
+        throw TecError(QStringLiteral("Não foi possível gravar a imagem %1.").arg(bitmapFile));
+}

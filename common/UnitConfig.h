@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class FormConfig;
+}
+
+// The settings dialog "Configurações TEC": database, proxy, confirmation and update settings of
+// ConfigDataBase.ini. Velmora shows it when its connection fails, Pellaro from its tray menu;
+// every program uses it unseen to create a missing settings file.
+class TFormConfig : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Velmora and Dravik show the database and Internet pages and open on "Internet"; Pellaro
+    // shows every page, opens on "Banco de Dados" and offers the log-on start.
+    enum class Modo
+    {
+        Velmora,
+        Pellaro
+    };
+    static Modo ModoDoPrograma(); // Pellaro when the running program is Pellaro
+
+    // Closing the dialog after "Salvar" was pressed returns mrRetry (QDialog::Accepted): the
+    // caller tries its connection again. Otherwise it returns QDialog::Rejected.
+    static constexpr int mrRetry = QDialog::Accepted;
+
+    // What "Testar" checks: the proxy settings as typed.
+    struct TesteProxy
+    {
+        bool useProxy = false;
+        QString host;
+        int port = 0; // 0 when the typed port is no number
+        bool useLogin = false;
+        QString user;
+        QString password;
+    };
+    // The Internet reachability check, installed by the HTTP module; true when it got through.
+    // Without one, "Testar" stays disabled.
+    using Testador = std::function<bool(const TesteProxy &)>;
+    static void SetTestador(Testador testador);
+
+    explicit TFormConfig(QWidget *parent = nullptr) : TFormConfig(ModoDoPrograma(), parent) {}
+    TFormConfig(Modo modo, QWidget *parent = nullptr);
+    ~TFormConfig() override;
+
+    Modo modo() const { return m_modo; }
+
+    // Loads every control from the settings file; runs at creation.
+    void CarregarConfig();
+    // Writes every control into the settings file and tells the user. False when the file could
+    // not be written (the user was told why).
+    bool SalvarConfig();
+    // Shows the page at that position among the visible pages (0 = "Banco de Dados").
+    void SetActiveTabIndex(int index);
+
+    void done(int result) override;
+
+private slots:
+    void CheckBoxUseRemoteBaseClick();
+    void CheckBoxUseProxyClick();
+    void CheckBoxAutoConfigClick();
+    void CheckBoxUseProxyLoginClick();
+    void ButtonPastaClick();
+    void ButtonTestarProxyClick();
+    void ButtonSalvarClick();
+    void ButtonFecharClick();
+
+private:
+    void AjustaProxy(bool on);
+    void HabilitaBase();
+
+    std::unique_ptr<Ui::FormConfig> ui;
+    Modo m_modo;
+    bool m_salvo = false;
+    int m_activeTabIndex = 0;
+};
+
+// Creates a missing settings file with every default of the dialog and tells the user once:
+// through the unseen dialog when the program has windows, without it otherwise.
+void CriaConfigPadrao();

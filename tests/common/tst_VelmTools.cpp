@@ -1,0 +1,334 @@
+#include "common/ConfigSettings.h"
+#include "common/RegTools.h"
+#include "common/VelmTools.h"
+#include "common/VersionMarker.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "tests/support/DialogScript.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Runs without a QApplication: the settings must work in a program without windows.
+class tst_VelmTools : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tec;
+
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString decipher(const QString &section, const QString &key)
+    {
+        return DeCript(IniFile(GetIniFilename()).readString(section, key), kChaveConfig);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tec.isValid());
+        SetTecFolderOverride(m_tec.path());
+        QDir().mkpath(m_tec.filePath("mysql"));
+        IniFile login(m_tec.filePath("mysql/login.ini"));
+        login.writeString("LOGIN", "User", EnCript("tec_inst", kChaveConfig));
+        login.writeString("LOGIN", "Pass", EnCript("s3gr3d0", kChaveConfig));
+    }
+    void init()
+    {
+        QFile::remove(GetIniFilename());
+        QFile::remove(AutostartFile("Pellaro"));
+    }
+
+    void tecFolder_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("installation") << "/opt/tec"
+                                      << "/opt/tec/";
+        QTest::newRow("mysql component") << "/opt/tec/mysql/bin"
+                                         << "/opt/tec/";
+        QTest::newRow("mysql last") << "/opt/tec/mysql/"
+                                    << "/opt/tec/";
+        QTest::newRow("first of two") << "/a/mysql/b/mysql/bin"
+                                      << "/a/";
+        QTest::newRow("MySQL not cut") << "/opt/MySQL/bin"
+                                       << "/opt/MySQL/bin/";
+        QTest::newRow("mysql at the start") << "/mysql/bin"
+                                            << "/mysql/bin/";
+        QTest::newRow("inside a name") << "/home/mysqlfan/tec"
+                                       << "/home/mysqlfan/tec/";
+    }
+    void tecFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, folder);
+        QCOMPARE(TecFolderOf(program), folder);
+    }
+
+    void namesOfPrograms()
+    {
+        QCOMPARE(GetIniFilename(), m_tec.path() + "/ConfigDataBase.ini");
+        QCOMPARE(GetPellaroApp(), m_tec.path() + "/mysql/bin/Pellaro");
+        QCOMPARE(GetPellaroAppName(), QString("Pellaro"));
+        QCOMPARE(GetAppName("/x/y/Velmora.exe"), QString("Velmora"));
+        QCOMPARE(GetAppName(), QString("tst_VelmTools"));
+    }
+
+    void versionOfThisProgram()
+    {
+        QCOMPARE(GetAppVersion(), QString(TEC_PROGRAM_VERSION));
+        QCOMPARE(ReadVersionMarker(QCoreApplication::applicationFilePath()),
+                 QString(TEC_PROGRAM_VERSION));
+    }
+
+    void versionFromFileBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("version");
+        const QByteArray junk(3 << 20, '\x7f'); // beyond one read of the file
+        // a C string as it lies in a program file, with its terminating zero
+        const auto z = [](const QByteArray &text) { return text + '\0'; };
+        // marker texts are put together here, so that this program's own file holds no marker
+        // other than its real one
+        const auto m = [](const char *version) {
+            return "@(#)TEC-" + QByteArray("VERSION:") + version;
+        };
+        QTest::newRow("marker") << z("ELF") + z(m("2.0.0.10")) + "rest"
+                                << "2.0.0.10";
+        QTest::newRow("far into the file") << junk + z(m("3.1.0.7")) << "3.1.0.7";
+        QTest::newRow("bad marker skipped")
+            << z(m("")) + z(m("1.x")) + z(m("1.2.3.4")) << "1.2.3.4";
+        QTest::newRow("unterminated") << m("9.9.9.9") << "";
+        QTest::newRow("none") << QByteArray("just bytes") << "";
+    }
+    void versionFromFileBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Dravik");
+        put(file, bytes);
+        QCOMPARE(ReadVersionMarker(file), version);
+        if (!version.isEmpty())
+            QCOMPARE(GetAppVersion(file), version);
+    }
+
+    void versionWithoutMarkerOrFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Velmora");
+        put(file, "no marker here");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2011, 3, 5), QTime(17, 42, 31)),
+                              QFileDevice::FileModificationTime));
+        f.close();
+        QCOMPARE(GetAppVersion(file), QString("2011.03.05.1742"));
+        QCOMPARE(GetAppVersion(dir.filePath("missing")), QString("0"));
+    }
+
+    void tempFilesAreUniqueAndPrivate()
+    {
+        const QString dir = TempDir();
+        QVERIFY(dir.endsWith('/'));
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(dir.chopped(1)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QCOMPARE(st.st_uid, ::getuid());
+
+        static const QRegularExpression name("^TEC-\\d{17}(-\\d+)?$");
+        QSet<QString> seen;
+        for (int i = 0; i < 300; ++i) { // many fall in the same millisecond
+            const QString f = TempFile();
+            QVERIFY2(!seen.contains(f), qPrintable(f));
+            seen.insert(f);
+            QVERIFY(f.startsWith(dir));
+            QVERIFY2(name.match(f.mid(dir.size())).hasMatch(), qPrintable(f));
+            QVERIFY(QFile::exists(f)); // reserved, so other programs do not take it
+        }
+    }
+
+    void tempDirIsNotTakenOver()
+    {
+        const QString dir = TempDir().chopped(1);
+        // Someone loosened our folder: it is made private again.
+        QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7755)));
+        QCOMPARE(TempDir(), dir + '/');
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+
+        // The name is a link planted elsewhere: not used; the cache folder takes over and its
+        // TEC files older than three days are removed, nothing else.
+        const QString cache =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/tec-tmp";
+        QVERIFY(QDir().mkpath(cache));
+        QVERIFY(
+            QFile::setPermissions(cache, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        put(cache + "/TEC-old", "x");
+        put(cache + "/other-old", "x");
+        for (const char *n : {"/TEC-old", "/other-old"}) {
+            QFile f(cache + n);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-4),
+                                  QFileDevice::FileModificationTime));
+        }
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(dir).removeRecursively());
+        QVERIFY(QFile::link(elsewhere.path(), dir));
+        QCOMPARE(TempDir(), cache + '/');
+        QVERIFY(!QFile::exists(cache + "/TEC-old"));
+        QVERIFY(QFile::exists(cache + "/other-old"));
+        QVERIFY(TempFile().startsWith(cache + "/TEC-"));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QFile::remove(dir);
+    }
+
+    void missingFileIsCreatedOnce_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("ReadIni") << 0;
+        QTest::newRow("GravaIni") << 1;
+        QTest::newRow("DeleteSecao") << 2;
+    }
+    void missingFileIsCreatedOnce()
+    {
+        QFETCH(int, operation);
+        DialogScript script;
+        QVERIFY(!QFile::exists(GetIniFilename()));
+        if (operation == 0)
+            QCOMPARE(ReadIni("DATABASE", "Host", "x"), QString("127.0.0.1"));
+        else if (operation == 1)
+            GravaIni("MOEDA", "Default", "978");
+        else
+            DeleteSecao("INDICE");
+
+        const IniFile ini(GetIniFilename());
+        for (const ConfigSettings::Row &r : ConfigSettings::Rows())
+            QVERIFY2(ini.hasKey(r.section, r.key), qPrintable(r.section + "/" + r.key));
+        QCOMPARE(ini.readString("DATABASE", "OpenPellaro"), QString("1"));
+        QCOMPARE(ini.readString("GERAL", "LoadPellaro"), QString("1"));
+        QCOMPARE(ini.readString("GERAL", "FirstUpdateCheck"), QString("3"));
+        QCOMPARE(decipher("DATABASE", "Base"), QString("TEC"));
+        QCOMPARE(decipher("DATABASE", "User"), QString("tec_inst"));
+        QCOMPARE(decipher("DATABASE", "Pass"), QString("s3gr3d0"));
+        QVERIFY(contents(AutostartFile("Pellaro")).contains(QFile::encodeName(GetPellaroApp())));
+        if (operation == 1)
+            QCOMPARE(ini.readString("MOEDA", "Default"), QString("978"));
+
+        ReadIni("GERAL", "Ano", "0");
+        GravaIni("GERAL", "Ano", "2026");
+        QCOMPARE(script.texts(), QStringList{ConfigSettings::kMensagemSalvo});
+        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Information);
+    }
+
+    void localServerUnlessOpenPellaroIsZero_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("key missing") << QByteArray("[DATABASE]\nHost=10.0.0.9\n") << true;
+        QTest::newRow("1") << QByteArray("[DATABASE]\nOpenPellaro=1\n") << true;
+        QTest::newRow("0") << QByteArray("[DATABASE]\nOpenPellaro=0\n") << false;
+        QTest::newRow("other text") << QByteArray("[DATABASE]\nOpenPellaro=sim\n") << true;
+    }
+    void localServerUnlessOpenPellaroIsZero()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, local);
+        put(GetIniFilename(), file);
+        QCOMPARE(UsaServidorLocal(), local);
+    }
+
+    void installationLogin()
+    {
+        QCOMPARE(GetInstallationLogin().user, QString("tec_inst"));
+        QCOMPARE(GetInstallationLogin().password, QString("s3gr3d0"));
+        const QString path = m_tec.filePath("mysql/login.ini");
+        const QByteArray saved = contents(path);
+        put(path, "[LOGIN]\nUser=not hex\n");
+        QVERIFY(GetInstallationLogin().user.isEmpty());
+        QVERIFY(GetInstallationLogin().password.isEmpty());
+        QFile::remove(path);
+        QVERIFY(GetInstallationLogin().user.isEmpty());
+        put(path, saved);
+    }
+
+    // Values the dialog cannot use are reported and replaced by their defaults for the user to
+    // save; the file itself is left alone, and a later save keeps what it does not own.
+    void badValuesAreReportedNotLost()
+    {
+        const QByteArray file =
+            "[GERAL]\r\nShowUpdate=abc\r\nNextUpdateCheck=15\r\nLoadPellaro=1\r\n"
+            "\x01\x02 garbage \xff\r\n"
+            "[DATABASE]\r\nUser=ZZZZ\r\nHost=10.0.0.7\r\nOpenPellaro=0\r\n"
+            "[MOEDA]\r\nResumo=220,978,790\r\n";
+        put(GetIniFilename(), file);
+        const ConfigSettings::Loaded loaded = ConfigSettings::Load();
+        QCOMPARE(contents(GetIniFilename()), file);
+        QCOMPARE(loaded.problems.size(), 3);
+        QVERIFY(loaded.problems.at(0).contains("linha"));
+        QVERIFY(loaded.problems.join('\n').contains("GERAL/ShowUpdate"));
+        QVERIFY(loaded.problems.join('\n').contains("DATABASE/User"));
+        QVERIFY(!loaded.problems.join('\n').contains("ZZZZ")); // enciphered values are not shown
+        QCOMPARE(loaded.values["CheckBoxShowUpdateForm"], QString("0"));
+        QCOMPARE(loaded.values["EditDBUser"], QString("tec_inst"));
+        QCOMPARE(loaded.values["EditDBHost"], QString("10.0.0.7"));
+        QCOMPARE(loaded.values["EditNextUpdateCheck"], QString("15"));
+        QCOMPARE(loaded.values["CheckBoxUseRemoteBase"], QString("1"));
+
+        ConfigSettings::Save(loaded.values);
+        const IniFile ini(GetIniFilename());
+        QCOMPARE(ini.readString("MOEDA", "Resumo"), QString("220,978,790"));
+        QCOMPARE(ini.readString("GERAL", "ShowUpdate"), QString("0"));
+        QCOMPARE(ini.readString("DATABASE", "OpenPellaro"), QString("0"));
+        QVERIFY(contents(GetIniFilename()).contains(" garbage "));
+    }
+
+    void unreadableFileIsNeverOverwritten()
+    {
+        // A folder where the file should be cannot be read by anyone, root included. A folder of
+        // its own: the user is told about a file once per run.
+        QTemporaryDir other;
+        SetTecFolderOverride(other.path());
+        QVERIFY(QDir().mkpath(GetIniFilename()));
+        put(GetIniFilename() + "/keep", "x");
+        DialogScript script;
+        QCOMPARE(ReadIni("DATABASE", "Host", "dflt"), QString("dflt"));
+        QCOMPARE(ReadIni("DATABASE", "Port", "dflt"), QString("dflt"));
+        QCOMPARE(script.seen().size(), 1); // told once, not at every read
+        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Warning);
+        QVERIFY(script.texts().first().contains(GetIniFilename()));
+        QVERIFY_THROWS_EXCEPTION(TecError, GravaIni("DATABASE", "Host", "h"));
+        const ConfigSettings::Loaded loaded = ConfigSettings::Load();
+        QVERIFY(loaded.problems.first().contains("Não foi possível ler"));
+        QCOMPARE(loaded.values["EditDBHost"], QString("127.0.0.1"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::Save(loaded.values));
+        QCOMPARE(contents(GetIniFilename() + "/keep"), QByteArray("x"));
+        SetTecFolderOverride(m_tec.path());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VelmTools)
+#include "tst_VelmTools.moc"
