@@ -46,6 +46,8 @@ private slots:
         const IniFile file(login);
         QCOMPARE(DeCript(file.readString("LOGIN", "User"), kChaveConfig), server.user());
         QCOMPARE(DeCript(file.readString("LOGIN", "Pass"), kChaveConfig), server.password());
+        QCOMPARE(GetInstallationLogin().user, server.user());
+        QCOMPARE(GetInstallationLogin().password, server.password());
     }
 
     void loginReachesTecOnly()
