@@ -1,5 +1,6 @@
 #include "setup/InstallationSetup.h"
 
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
@@ -159,6 +160,10 @@ int InstallationSetup::freePort()
 void InstallationSetup::createFolders()
 {
     SetTecFolderOverride(m_options.folder);
+    // A new settings file gets every default, as the programs write it, but without the
+    // message they show then: the set-up may run inside a test that answers the boxes.
+    if (!QFileInfo::exists(GetIniFilename()))
+        ConfigSettings::Save(ConfigSettings::Load().values);
     for (const char *sub : {"mysql/bin", "backup"}) {
         if (!QDir().mkpath(m_options.folder + QLatin1String(sub))) {
             throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")

@@ -103,6 +103,28 @@ private slots:
         QFile::remove(link);
     }
 
+    // A server's main thread may end before the threads that still hold its port and files.
+    void programRunsUntilItsLastThreadEnds()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        const qint64 pid = spawn(
+            python, {QStringLiteral("-c"),
+                     QStringLiteral("import threading, time, ctypes\n"
+                                    "threading.Thread(target=time.sleep, args=(60,)).start()\n"
+                                    "ctypes.CDLL(None).pthread_exit(None)\n")});
+        QVERIFY(pid);
+        QTRY_VERIFY([&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ");
+        }());
+        QVERIFY(process::isAlive(pid));
+        QVERIFY(listed(pid));
+        QVERIFY(process::terminate({pid}, 5000));
+        QVERIFY(!process::isAlive(pid));
+    }
+
     void findByName_data()
     {
         QTest::addColumn<QString>("name");

@@ -3,6 +3,7 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
 #include <QFile>
@@ -27,7 +28,11 @@ class tst_TestServer : public QObject
 private slots:
     void installationIsSetUpWithItsOwnLogin()
     {
+        // The set-up shows nothing: tests that answer boxes start the server too.
+        DialogScript boxes;
         TestServer &server = TestServer::instance();
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(ReadIni("GERAL", "ShowUpdate", ""), QStringLiteral("0")); // the defaults are there
         QCOMPARE(GetTecFolder(), server.folder());
         QCOMPARE(ReadIni("DATABASE", "OpenPellaro", ""), QStringLiteral("0"));
         QCOMPARE(ReadIni("DATABASE", "Host", ""), QStringLiteral("127.0.0.1"));
@@ -46,6 +51,8 @@ private slots:
         const IniFile file(login);
         QCOMPARE(DeCript(file.readString("LOGIN", "User"), kChaveConfig), server.user());
         QCOMPARE(DeCript(file.readString("LOGIN", "Pass"), kChaveConfig), server.password());
+        QCOMPARE(GetInstallationLogin().user, server.user());
+        QCOMPARE(GetInstallationLogin().password, server.password());
     }
 
     void loginReachesTecOnly()
