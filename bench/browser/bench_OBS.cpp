@@ -30,16 +30,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     bench::useBuildTrees();
     QStringList boxes;
-    Dialogs::setHook([&](const Dialogs::Request &r) {
-        boxes << r.text;
-        return Dialogs::Answer{QMessageBox::Ok, {}};
-    });
+    bench::answerBoxes(&boxes);
     try {
         TestServer &server = TestServer::instance();
-        server.exec(QStringLiteral("TRUNCATE TABLE tec"));
-        server.exec(QStringLiteral("TRUNCATE TABLE ii"));
         const QTemporaryDir scratch;
-        server.loadSqlFile(bench::sampleFile(app.arguments().value(1), scratch));
+        bench::loadSample(server, app.arguments().value(1), scratch);
         GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
         Tdm1 dm(nullptr, [](bool) {});
         if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))

@@ -30,13 +30,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useBuildTrees();
-    Dialogs::setHook([](const Dialogs::Request &) { return Dialogs::Answer{QMessageBox::Ok, {}}; });
+    bench::answerBoxes();
     try {
         const QTemporaryDir scratch;
-        const QString sample = bench::sampleFile(app.arguments().value(1), scratch);
         TestServer &server = TestServer::instance();
-        server.exec(QStringLiteral("TRUNCATE TABLE tec"));
-        server.loadSqlFile(sample);
+        bench::loadSample(server, app.arguments().value(1), scratch);
         GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
         Tdm1 dm(nullptr, [](bool) {});
         if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))

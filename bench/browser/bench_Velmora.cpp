@@ -52,18 +52,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useBuildTrees();
-    // No box may wait for a user here.
     QStringList boxes;
-    Dialogs::setHook([&](const Dialogs::Request &r) {
-        boxes << r.text;
-        return Dialogs::Answer{QMessageBox::Ok, {}};
-    });
+    bench::answerBoxes(&boxes);
 
     try {
         TestServer &server = TestServer::instance();
-        server.exec(QStringLiteral("TRUNCATE TABLE tec"));
         QTemporaryDir dir;
-        server.loadSqlFile(bench::sampleFile(app.arguments().value(1), dir));
+        bench::loadSample(server, app.arguments().value(1), dir);
         GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
         const auto semControle = [](bool) {};
 

@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useBuildTrees();
-    Dialogs::setHook([](const Dialogs::Request &) { return Dialogs::Answer{QMessageBox::Ok, {}}; });
+    bench::answerBoxes();
 
     try {
         TestServer &server = TestServer::instance();

@@ -31,17 +31,6 @@ template <typename Run> double medianMs(Run run)
     return bench::medianMs(kRuns, run);
 }
 
-void emptyDatabase(TestServer &server)
-{
-    QSqlQuery q(server.connection());
-    q.exec(QStringLiteral("SHOW TABLES"));
-    QStringList tables;
-    while (q.next())
-        tables << q.value(0).toString();
-    for (const QString &t : tables)
-        server.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
-}
-
 void insertSynthetic(TestServer &server)
 {
     const QString obs = QStringLiteral("{\\rtf1 nota de exemplo}");
@@ -75,7 +64,7 @@ int main(int argc, char **argv)
 
     try {
         TestServer &server = TestServer::instance();
-        emptyDatabase(server);
+        bench::emptyDatabase(server);
         QTemporaryDir dir;
         QString sample = app.arguments().value(1);
         const bool forceSynthetic = sample == QLatin1String("--synthetic");

@@ -3,12 +3,14 @@
 // What the benchmarks share: the source and build trees, medians of timed runs, the process's
 // memory, the `mariadb` command-line client as the yardstick, and the full sample tariff.
 
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "tests/support/TestServer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <unistd.h>
@@ -107,6 +109,36 @@ inline QString sampleFile(const QString &given, const QTemporaryDir &scratch)
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         throw TecError(QStringLiteral("não foi possível gerar a amostra"));
     return out;
+}
+
+// Every table of database tec emptied, so that loaded rows never meet the test fixture's.
+inline void emptyDatabase(TestServer &server)
+{
+    QSqlQuery q(server.connection());
+    q.exec(QStringLiteral("SHOW TABLES"));
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    for (const QString &t : tables)
+        server.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
+}
+
+// The full sample tariff (see sampleFile) in place of the fixture.
+inline void loadSample(TestServer &server, const QString &given, const QTemporaryDir &scratch)
+{
+    const QString sample = sampleFile(given, scratch);
+    emptyDatabase(server);
+    server.loadSqlFile(sample);
+}
+
+// Answers every box with Ok, nothing may wait for a user here; keeps the texts in `seen`.
+inline void answerBoxes(QStringList *seen = nullptr)
+{
+    Dialogs::setHook([seen](const Dialogs::Request &r) {
+        if (seen)
+            *seen << r.text;
+        return Dialogs::Answer{QMessageBox::Ok, {}};
+    });
 }
 
 } // namespace bench
