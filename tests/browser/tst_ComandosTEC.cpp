@@ -7,6 +7,7 @@
 #include "common/MapiControl.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -98,25 +99,15 @@ private slots:
     // minimised and comes back.
     void calculo()
     {
-        const QString args = TestServer::instance().folder() + "dravik-args";
-        const QString dravik = TestServer::instance().folder() + "Dravik";
-        QFile script(dravik);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nsleep 1\n")
-                         .arg(args)
-                         .toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const RecordingProgram dravik(TestServer::instance().folder(), "Dravik", "sleep 1");
+        QVERIFY(dravik.ok());
         bool minimizado = false;
         QTimer::singleShot(500, this, [&] { minimizado = form->isMinimized(); });
         acao("Calculo1")->trigger();
-        QFile::remove(dravik);
+        QFile::remove(dravik.path());
         QVERIFY(minimizado);
         QVERIFY(!form->isMinimized());
-        QFile recebidos(args);
-        QVERIFY(recebidos.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(recebidos.readAll()).split(QChar(0)),
-                 (QStringList{"C 01", "10.1.2.3", ""}));
+        QCOMPARE(dravik.arguments(), (QStringList{"C 01", "10.1.2.3"}));
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -257,15 +248,9 @@ private slots:
     // The list shown, mailed as a PDF of its lines, and a line chosen with Enter.
     void listaNaJanela()
     {
-        const QString recorder = m_dir.filePath("xdg-email");
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
-                         .arg(m_dir.filePath("args"))
-                         .toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        TMapiControl::setProgram(recorder);
+        const RecordingProgram mail(m_dir.path(), "xdg-email");
+        QVERIFY(mail.ok());
+        TMapiControl::setProgram(mail.path());
 
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
         acao("ListarClassificado1")->trigger();
@@ -277,17 +262,12 @@ private slots:
         lista->findChild<QAbstractButton *>("SpeedButton3")->click();
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
         TMapiControl::setProgram({});
-        QFile f(m_dir.filePath("args"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        const QStringList args = mail.arguments();
         QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC")),
                  qPrintable(args.join('|')));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
-        QProcess p;
-        p.start("pdftotext", {args[at + 1], "-"});
-        p.waitForFinished(60000);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = PdfText(args[at + 1]);
         QVERIFY2(text.contains("0101.21.00") && text.contains("Cavalos"), qPrintable(text));
         QVERIFY(!dm->ModoEmail);
 

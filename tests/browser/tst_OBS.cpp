@@ -9,6 +9,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "platform/richtext/PagedDocument.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,7 @@ class tst_OBS : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
     std::unique_ptr<TVelmFormTEC01> form;
@@ -58,25 +60,6 @@ class tst_OBS : public QObject
         return vista;
     }
 
-    QString argsFile() const { return m_dir.filePath(QStringLiteral("args")); }
-    QStringList entregue() const
-    {
-        QFile f(argsFile());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
-        args.removeLast();
-        return args;
-    }
-
-    static QString pdfTexto(const QString &arquivo)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
     void vaiPara(const QString &posicao) { QVERIFY(dm->LocalizaPosicao(posicao, true)); }
     QAbstractButton *botao(const char *nome) { return w<QAbstractButton>(form.get(), nome); }
 
@@ -94,14 +77,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
         // A stand-in for xdg-email that records its arguments, each ended by a NUL.
-        const QString recorder = m_dir.filePath(QStringLiteral("xdg-email"));
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n").arg(argsFile()).toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        TMapiControl::setProgram(recorder);
+        mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
+        QVERIFY(mail->ok());
+        TMapiControl::setProgram(mail->path());
     }
     void cleanupTestCase()
     {
@@ -148,7 +126,7 @@ private slots:
                 QVERIFY(janela.RichEdit1()->find(QStringLiteral("Nota 003 do II")));
                 const QString trecho = m_dir.filePath(QStringLiteral("trecho.pdf"));
                 janela.DocumentoImpressao()->writePdf(trecho);
-                const QString selecionado = pdfTexto(trecho);
+                const QString selecionado = PdfText(trecho);
                 QVERIFY2(selecionado.contains(QStringLiteral("Nota 003 do II")),
                          qPrintable(selecionado));
                 QVERIFY(!selecionado.contains(QStringLiteral("Nota 005 do II")));
@@ -159,20 +137,20 @@ private slots:
         QVERIFY(botao("ButtonII")->isEnabled());
         QVERIFY(dialogs.seen().isEmpty());
 
-        const QString impresso = pdfTexto(pdf);
+        const QString impresso = PdfText(pdf);
         QVERIFY2(impresso.contains(QStringLiteral("Nota 001 do II")), qPrintable(impresso));
         QVERIFY(impresso.contains(QStringLiteral("Nota 010 do II")));
         QVERIFY(impresso.contains(QStringLiteral("OBS do Imposto sobre Importação")));
         QVERIFY(impresso.contains(QStringLiteral("Prenhes ou com cria"))); // classification
 
-        const QStringList args = entregue();
+        const QStringList args = mail->arguments();
         const int assunto = args.indexOf(QStringLiteral("--subject"));
         QVERIFY2(assunto >= 0, qPrintable(args.join(' ')));
         QCOMPARE(args.value(assunto + 1), QStringLiteral("[TEC] - ") + titulo);
         const int anexo = args.indexOf(QStringLiteral("--attach"));
         QVERIFY(anexo >= 0);
         QVERIFY(args.value(anexo + 1).endsWith(QStringLiteral(".pdf")));
-        QVERIFY(pdfTexto(args.value(anexo + 1)).contains(QStringLiteral("Nota 005 do II")));
+        QVERIFY(PdfText(args.value(anexo + 1)).contains(QStringLiteral("Nota 005 do II")));
     }
 
     void listsWithMissingNotes_data()
@@ -308,7 +286,7 @@ private slots:
                                  // Printed without the classification table.
                                  const QString pdf = m_dir.filePath("capitulo.pdf");
                                  janela.DocumentoImpressao()->writePdf(pdf);
-                                 const QString impresso = pdfTexto(pdf);
+                                 const QString impresso = PdfText(pdf);
                                  QVERIFY(impresso.contains("NOTA DO CAPÍTULO 01"));
                                  QVERIFY2(!impresso.contains("Reprodutores"), qPrintable(impresso));
                              }));
@@ -367,7 +345,7 @@ private slots:
     {
         DialogScript dialogs;
         vaiPara("0101.21.00");
-        QFile::remove(argsFile());
+        mail->clear();
         QVERIFY(comJanela<TFormAladi>(
             [&] { botao("ButtonALADI")->click(); },
             [&](TFormAladi &janela) {
@@ -390,10 +368,10 @@ private slots:
                 w<QAbstractButton>(&janela, "btnEmail")->click();
             }));
         QVERIFY(dialogs.seen().isEmpty());
-        const QStringList args = entregue();
+        const QStringList args = mail->arguments();
         QCOMPARE(args.value(args.indexOf(QStringLiteral("--subject")) + 1),
                  QStringLiteral("[TEC] - OBS do ACORDO - 0101.21.00"));
-        const QString impresso = pdfTexto(args.value(args.indexOf(QStringLiteral("--attach")) + 1));
+        const QString impresso = PdfText(args.value(args.indexOf(QStringLiteral("--attach")) + 1));
         QVERIFY2(impresso.contains(QStringLiteral("complementação econômica com a Argentina")),
                  qPrintable(impresso + args.join(' ')));
     }

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/richtext/PagedDocument.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -21,14 +22,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QStringList posicoes(const QList<RepTEC::Linha> &linhas)
 {
@@ -47,17 +40,7 @@ class tst_RelTEC : public QObject
     std::unique_ptr<Tdm1> dm;
     QSqlDatabase db;
     QTemporaryDir m_dir;
-
-    QString recorder() const { return m_dir.filePath("xdg-email"); }
-    QStringList handedOver() const
-    {
-        QFile f(m_dir.filePath("args"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
-        args.removeLast();
-        return args;
-    }
+    std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
 
 private slots:
     void initTestCase()
@@ -69,14 +52,9 @@ private slots:
         DialogScript dialogs;
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY2(dm->DataModuleCreate({"Velmora"}), qPrintable(dialogs.texts().join('|')));
-        QFile script(recorder());
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
-                         .arg(m_dir.filePath("args"))
-                         .toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        TMapiControl::setProgram(recorder());
+        mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
+        QVERIFY(mail->ok());
+        TMapiControl::setProgram(mail->path());
     }
     void cleanupTestCase()
     {
@@ -153,7 +131,7 @@ private slots:
         RepTEC::Relatorio r(db, QString::fromUtf8("Relatório da TEC "),
                             RepTEC::LinhasIntervalo(*dm, db, "01", "0102.21.90", {}));
         QVERIFY(r.EnviaEmail());
-        const QStringList args = handedOver();
+        const QStringList args = mail->arguments();
         QVERIFY(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
@@ -169,7 +147,7 @@ private slots:
             AnaliticoTEC::MontaDocumento(db, dm->QTEC(), "Posição Atual", vazio)->Paginas();
         const QString file = m_dir.filePath("atual.pdf");
         doc->writePdf(file);
-        const QString text = pdfText(file);
+        const QString text = PdfText(file, true);
         QVERIFY2(text.contains(QString::fromUtf8("Posição Atual")), qPrintable(text));
         QVERIFY(text.contains("0101.21.00"));
         QVERIFY(text.contains(QString::fromUtf8("Reprodutores de raça pura")));
@@ -211,18 +189,18 @@ private slots:
                              ->Paginas();
         const QString file = m_dir.filePath("analitico.pdf");
         doc->writePdf(file);
-        const QString text = pdfText(file);
+        const QString text = PdfText(file, true);
         QVERIFY2(text.contains("Nota 001 do II"), qPrintable(text));
         QVERIFY(text.contains(QString::fromUtf8("Relatório da TEC")));
 
         QFile::remove(m_dir.filePath("args"));
         QVERIFY(AnaliticoTEC::EnviaEmail(*doc, QString::fromUtf8("Relatório da TEC")));
-        const QStringList args = handedOver();
+        const QStringList args = mail->arguments();
         QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC")),
                  qPrintable(args.join('|')));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
-        QVERIFY(pdfText(args[at + 1]).contains("Nota 001 do II"));
+        QVERIFY(PdfText(args[at + 1], true).contains("Nota 001 do II"));
     }
 
     // No list and no II note: the default act; no box: only the classification remains.
@@ -301,12 +279,12 @@ private slots:
         QVERIFY(!janela.findChild<QAbstractButton *>("BitBtn2")->isVisibleTo(&janela));
         email->click();
         QCOMPARE(janela.result(), int(QDialog::Accepted));
-        const QStringList args = handedOver();
+        const QStringList args = mail->arguments();
         QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Relatório da TEC ")),
                  qPrintable(args.join('|')));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
-        QVERIFY(pdfText(args[at + 1]).contains("0101.21.00"));
+        QVERIFY(PdfText(args[at + 1], true).contains("0101.21.00"));
         QVERIFY(!dm->ModoEmail);
     }
 

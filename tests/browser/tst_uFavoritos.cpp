@@ -7,6 +7,7 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@ class tst_uFavoritos : public QObject
     std::unique_ptr<Tdm1> dm;
     QSqlDatabase db;
     QTemporaryDir m_dir;
+    std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
 
     QStringList favoritos(const QString &cliente) const
     {
@@ -36,15 +38,6 @@ class tst_uFavoritos : public QObject
         while (q.next())
             out << q.value(0).toString();
         return out;
-    }
-    QStringList handedOver() const
-    {
-        QFile f(m_dir.filePath("args"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
-        args.removeLast();
-        return args;
     }
     void clica(TfrmFavoritos &janela, const char *botao)
     {
@@ -63,14 +56,9 @@ private slots:
         QCOMPARE(dm->ChaveEstacao, QStringLiteral("0.0.0.0"));
         dm->CodigoCliente = "0";
         const QString recorder = m_dir.filePath("xdg-email");
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n")
-                         .arg(m_dir.filePath("args"))
-                         .toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        TMapiControl::setProgram(recorder);
+        mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
+        QVERIFY(mail->ok());
+        TMapiControl::setProgram(mail->path());
     }
     void init()
     {
@@ -224,7 +212,7 @@ private slots:
         QFile::remove(m_dir.filePath("args"));
         TfrmFavoritos janela(*dm);
         clica(janela, "btnEmail");
-        const QStringList args = handedOver();
+        const QStringList args = mail->arguments();
         QVERIFY2(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")),
                  qPrintable(args.join('|')));
         QVERIFY(args.contains("--attach"));

@@ -6,6 +6,7 @@
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@ class tst_uHistoricos : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
 
@@ -36,7 +38,6 @@ class tst_uHistoricos : public QObject
             qFatal("no widget %s", name);
         return widget;
     }
-    QString argsFile() const { return m_dir.filePath(QStringLiteral("args")); }
 
 private slots:
     void initTestCase()
@@ -47,14 +48,9 @@ private slots:
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora"}));
         email = std::make_unique<TDMEmail>();
-        const QString recorder = m_dir.filePath(QStringLiteral("xdg-email"));
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(
-            QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\n").arg(argsFile()).toUtf8());
-        script.close();
-        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        TMapiControl::setProgram(recorder);
+        mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
+        QVERIFY(mail->ok());
+        TMapiControl::setProgram(mail->path());
     }
     void cleanupTestCase()
     {
@@ -137,9 +133,8 @@ private slots:
 
         w<QAbstractButton>(&janela, "btnEmail")->click();
         QVERIFY(dialogs.seen().isEmpty());
-        QFile f(argsFile());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QStringList args = QString::fromUtf8(f.readAll()).split(QChar(0));
+        const QStringList args = mail->arguments();
+        QVERIFY(!args.isEmpty());
         const int anexo = args.indexOf(QStringLiteral("--attach"));
         QVERIFY(anexo >= 0);
         const int assunto = args.indexOf(QStringLiteral("--subject"));
