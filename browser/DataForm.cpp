@@ -288,8 +288,12 @@ bool Tdm1::ConexaoAtiva()
 {
     if (!m_dbt_tec->isConnected())
         return false;
-    QSqlQuery q(m_dbt_tec->database());
-    return q.exec(QStringLiteral("SELECT 1"));
+    try {
+        m_dbt_tec->value(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const TecError &) {
+        return false;
+    }
 }
 
 void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
@@ -298,7 +302,7 @@ void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
     if (column != QLatin1String("moeda") && column != QLatin1String("ricms"))
         return;
     try {
-        if (m_dbt_tec->database().databaseName() != QLatin1String("sardivadb"))
+        if (m_dbt_tec->databaseName() != QLatin1String("sardivadb"))
             return;
         m_dbt_tec->execute(
             QStringLiteral("UPDATE usuariomail SET %1 = ? WHERE usuario = ?").arg(column),

@@ -10,7 +10,6 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTime>
 #include <limits>
@@ -193,7 +192,7 @@ void TdmCalculo::AbreqryANOCONV(const QDate &hoje)
 
 bool TdmCalculo::FiltraCliente() const
 {
-    return m_connection->database().databaseName() != QLatin1String("tec");
+    return m_connection->databaseName() != QLatin1String("tec");
 }
 
 void TdmCalculo::AbreTabela(SqlDataset &dataset, const QString &name)
