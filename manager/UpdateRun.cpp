@@ -1,5 +1,6 @@
 #include "manager/UpdateRun.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/ProcessTools.h"
@@ -102,14 +103,12 @@ int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
     for (const QString &line : std::as_const(remote)) {
         if (programs) {
             // Only newer programs: an older one offered by the site would be a downgrade.
-            const QString recorded = ReadIni(QStringLiteral("VERSOES"), nameOf(line), {});
+            const QString recorded = ConfigSettings::VersaoPrograma(nameOf(line));
             if (CompareVersions(versionOf(line), recorded) > 0)
                 list << line;
         } else {
             // Any difference counts for tables: the publisher may take a table back.
-            const QString recorded =
-                ReadIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), QStringLiteral("\x01"));
-            if (recorded != versionOf(line))
+            if (ConfigSettings::VersaoTabela(nameOf(line)) != versionOf(line))
                 list << line;
         }
     }
@@ -171,7 +170,7 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
             // Recorded only now, so a table that did not go in is fetched again at the next
             // check.
             for (const QString &line : done)
-                GravaIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), versionOf(line));
+                ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
         } else if (!PreparePrograms(ready)) {
             result = false;
         }
@@ -430,7 +429,7 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOwner);
             QFile::remove(archive);
-            GravaIni(QStringLiteral("VERSOES"), fileName, version);
+            ConfigSettings::GravaVersaoPrograma(fileName, version);
         } catch (const TecError &error) {
             Log(error.message());
             allOk = false;

@@ -244,9 +244,7 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port;
     if (chosen <= 0) {
-        const QString saved =
-            ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString());
-        if (!saved.isEmpty())
+        if (ConfigSettings::PortaBancoGravada())
             return;
         QTcpServer probe;
         chosen = probe.listen(QHostAddress::LocalHost, 3306) ? 3306 : freePort();
