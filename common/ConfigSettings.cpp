@@ -38,9 +38,21 @@ QString decifrado(const char *secao, const char *chave, const QString &padrao = 
     return DeCript(texto(secao, chave, EnCript(padrao, kChaveConfig)), kChaveConfig);
 }
 
-void grava(const char *secao, const QString &chave, const QString &valor)
+// A program's own write: a file that cannot take it is told to the user, not thrown.
+template <typename Escrita> bool semFalha(Escrita escrita)
 {
-    GravaIni(QLatin1String(secao), chave, valor);
+    try {
+        escrita();
+        return true;
+    } catch (const TecError &e) {
+        AvisaConfiguracao(e.message(), true);
+        return false;
+    }
+}
+
+bool grava(const char *secao, const QString &chave, const QString &valor)
+{
+    return semFalha([&] { GravaIni(QLatin1String(secao), chave, valor); });
 }
 
 } // namespace
@@ -175,6 +187,12 @@ Loaded Load()
     return out;
 }
 
+QStringList CriaPadrao()
+{
+    const Loaded loaded = Load();
+    return loaded.problems + Save(loaded.values);
+}
+
 QStringList Save(const Values &values)
 {
     const std::vector<Row> rows = Rows();
@@ -214,6 +232,8 @@ QStringList Save(const Values &values)
 
 void Informa(const QString &text, bool problem)
 {
+    if (problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     // Without windows a message box cannot be shown, unless a test answers it.
     Dialogs::Hook hook = Dialogs::setHook({});
     const bool answered = bool(hook);
@@ -226,7 +246,8 @@ void Informa(const QString &text, bool problem)
             Dialogs::information(nullptr, title, text);
         return;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 bool UsaServidorLocal()
@@ -270,10 +291,10 @@ QString SenhaBanco()
     return decifrado("DATABASE", "Pass", GetInstallationLogin().password);
 }
 
-void GravaLoginBanco(const QString &usuario, const QString &senha)
+bool GravaLoginBanco(const QString &usuario, const QString &senha)
 {
-    grava("DATABASE", QStringLiteral("User"), EnCript(usuario, kChaveConfig));
-    grava("DATABASE", QStringLiteral("Pass"), EnCript(senha, kChaveConfig));
+    return grava("DATABASE", QStringLiteral("User"), EnCript(usuario, kChaveConfig)) &&
+           grava("DATABASE", QStringLiteral("Pass"), EnCript(senha, kChaveConfig));
 }
 
 QString CodigoCliente()
@@ -292,10 +313,10 @@ bool MostraAtualizacao()
     return marcado("GERAL", "ShowUpdate");
 }
 
-void GravaMostraAtualizacao(bool mostra)
+bool GravaMostraAtualizacao(bool mostra)
 {
-    grava("GERAL", QStringLiteral("ShowUpdate"),
-          mostra ? QStringLiteral("-1") : QStringLiteral("0"));
+    return grava("GERAL", QStringLiteral("ShowUpdate"),
+                 mostra ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 int MinutosDeVerificacao(const QString &texto, int padrao)
@@ -330,9 +351,9 @@ QString Ano()
     return texto("GERAL", "Ano", QStringLiteral("0"));
 }
 
-void GravaAno(const QString &ano)
+bool GravaAno(const QString &ano)
 {
-    grava("GERAL", QStringLiteral("Ano"), ano);
+    return grava("GERAL", QStringLiteral("Ano"), ano);
 }
 
 bool AtualizacaoLocalPrimeiro()
@@ -418,9 +439,9 @@ QString VersaoPrograma(const QString &arquivo)
     return ReadIni(QStringLiteral("VERSOES"), arquivo, QString());
 }
 
-void GravaVersaoPrograma(const QString &arquivo, const QString &versao)
+bool GravaVersaoPrograma(const QString &arquivo, const QString &versao)
 {
-    grava("VERSOES", arquivo, versao);
+    return grava("VERSOES", arquivo, versao);
 }
 
 std::optional<QString> VersaoTabela(const QString &tabela)
@@ -433,14 +454,14 @@ std::optional<QString> VersaoTabela(const QString &tabela)
     return versao;
 }
 
-void GravaVersaoTabela(const QString &tabela, const QString &versao)
+bool GravaVersaoTabela(const QString &tabela, const QString &versao)
 {
-    grava("TABLEVERSIONS", tabela, versao);
+    return grava("TABLEVERSIONS", tabela, versao);
 }
 
-void ApagaVersoesTabelas()
+bool ApagaVersoesTabelas()
 {
-    DeleteSecao(QStringLiteral("TABLEVERSIONS"));
+    return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });
 }
 
 int Exibe()

@@ -6,7 +6,6 @@
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UpdateRun.h"
 #include "platform/zip/ZipArchive.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
@@ -101,7 +100,6 @@ class tst_AtualizadorNovo : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript quiet; // the settings file is created on first use
         TestServer &server = TestServer::instance();
         TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
         GravaIni("ATUALIZACAO", "SenhaArquivo",
