@@ -4,6 +4,7 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/ServerControl.h"
 #include "manager/UnitAtualizadorNovo.h"
+#include "manager/UpdateRun.h"
 #include "platform/zip/ZipArchive.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
@@ -148,8 +149,8 @@ private slots:
         }
         tableIndex = "upda=1.0\nupdb=2.0\nupdc=2.0\nupdd=3.0\n../../evil=1\n";
 
-        QDir().mkpath(TFormAtualizadorNovo::GetScriptsDir());
-        const QString waiting = TFormAtualizadorNovo::GetScriptsDir() + "Dravik";
+        QDir().mkpath(UpdateRun::GetScriptsDir());
+        const QString waiting = UpdateRun::GetScriptsDir() + "Dravik";
         writeFile(waiting, "preparado antes");
 
         TFormAtualizadorNovo form;
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
         QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));
         QVERIFY(readAll(server.folder() + "mysql/bin/updatelog.rtf").startsWith("{\\rtf"));
-        QVERIFY(QDir(TFormAtualizadorNovo::GetDownloadsDir()).isEmpty());
+        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
         QVERIFY(QFile::remove(waiting)); // a prepared program survives a table update
 
         // The next check offers only what did not go in.
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(form.CheckProgramUpdates());
         QCOMPARE(form.findChild<QListWidget *>("ListBox1")->count(), 3);
         QVERIFY(!form.UpdatePrograms());
-        const QString scripts = TFormAtualizadorNovo::GetScriptsDir();
+        const QString scripts = UpdateRun::GetScriptsDir();
         QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList("Velmora"));
         QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
         QCOMPARE(ReadIni("VERSOES", "Velmora.exe", ""), QString("1.10.0.0"));
