@@ -1,7 +1,5 @@
 #include "manager/TableFiles.h"
 
-#include "common/Cripto.h"
-#include "common/VelmTools.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -16,15 +14,6 @@ const QStringList &extensions()
     static const QStringList list{QStringLiteral(".frm"), QStringLiteral(".MYD"),
                                   QStringLiteral(".MYI")};
     return list;
-}
-
-QString decipheredSetting(const QString &section, const QString &key)
-{
-    try {
-        return DeCript(ReadIni(section, key, {}), kChaveConfig);
-    } catch (const TecError &) {
-        return {};
-    }
 }
 
 void moveFile(const QString &from, const QString &to)
@@ -79,17 +68,6 @@ QStringList ExistingTableFiles(const QString &dataFolder, const QString &table)
             files << path;
     }
     return files;
-}
-
-QByteArray ArchivePassword()
-{
-    QString password =
-        decipheredSetting(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"));
-    if (password.isEmpty())
-        password = decipheredSetting(QStringLiteral("DATABASE"), QStringLiteral("Pass"));
-    if (password.isEmpty())
-        throw TecError(QStringLiteral("A senha dos arquivos compactados não está configurada."));
-    return password.toLatin1();
 }
 
 TableFileSwap::TableFileSwap(QString dataFolder, QString stagingFolder, QString keepFolder)

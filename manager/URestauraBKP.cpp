@@ -1,6 +1,7 @@
 #include "manager/URestauraBKP.h"
 #include "ui_URestauraBKP.h"
 
+#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "manager/PersonalBackup.h"
 #include "manager/ServerControl.h"
