@@ -1,5 +1,7 @@
 #include "manager/TableFiles.h"
 
+#include "common/ConfigSettings.h"
+#include "common/VelmTools.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -68,6 +70,16 @@ QStringList ExistingTableFiles(const QString &dataFolder, const QString &table)
             files << path;
     }
     return files;
+}
+
+QByteArray ArchivePassword()
+{
+    QString password = ConfigSettings::SenhaArquivo();
+    if (password.isEmpty())
+        password = ConfigSettings::SenhaBanco();
+    if (password.isEmpty())
+        throw TecError(QStringLiteral("A senha dos arquivos compactados não está configurada."));
+    return password.toLatin1();
 }
 
 TableFileSwap::TableFileSwap(QString dataFolder, QString stagingFolder, QString keepFolder)

@@ -20,6 +20,11 @@ QString TableOfFile(const QString &fileName);
 // The files of `table` that exist in `dataFolder`, in the order .frm, .MYD, .MYI.
 QStringList ExistingTableFiles(const QString &dataFolder, const QString &table);
 
+// The password of update and backup archives: ATUALIZACAO/SenhaArquivo (enciphered as the other
+// passwords of the settings file), else the database password of the settings. Throws TecError
+// when neither is set.
+QByteArray ArchivePassword();
+
 // Replaces table files in `dataFolder` by the files staged in `stagingFolder` (normalised names),
 // moving the files they replace, and those of the same tables that no longer come, into
 // `keepFolder`. The server must be stopped. Commit or Rollback afterwards; Rollback puts the old

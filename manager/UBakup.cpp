@@ -2,7 +2,6 @@
 #include "ui_UBakup.h"
 
 #include "common/DataModulePrincipal.h"
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "manager/PersonalBackup.h"
 #include "manager/ServerControl.h"

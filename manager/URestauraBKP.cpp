@@ -1,7 +1,6 @@
 #include "manager/URestauraBKP.h"
 #include "ui_URestauraBKP.h"
 
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "manager/PersonalBackup.h"
 #include "manager/ServerControl.h"

@@ -1,10 +1,10 @@
 #include "manager/UpdateRun.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/ProcessTools.h"
 #include "common/UpdateFiles.h"
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/FileTools.h"
@@ -113,14 +113,12 @@ int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
     for (const QString &line : std::as_const(remote)) {
         if (programs) {
             // Only newer programs: an older one offered by the site would be a downgrade.
-            const QString recorded = ReadIni(QStringLiteral("VERSOES"), nameOf(line), {});
+            const QString recorded = ConfigSettings::VersaoPrograma(nameOf(line));
             if (CompareVersions(versionOf(line), recorded) > 0)
                 list << line;
         } else {
             // Any difference counts for tables: the publisher may take a table back.
-            const QString recorded =
-                ReadIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), QStringLiteral("\x01"));
-            if (recorded != versionOf(line))
+            if (ConfigSettings::VersaoTabela(nameOf(line)) != versionOf(line))
                 list << line;
         }
     }
@@ -155,9 +153,9 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
     // for their move, and their versions are already recorded, so deleting them would lose the
     // update.
     try {
-        if (kind == UpdateKind::Programs && PublisherPublicKey().isEmpty()) {
+        if (kind == UpdateKind::Programs && ConfigSettings::ChavePublicaEditor().isEmpty()) {
             // Without the publisher's key no program can be checked, so none is fetched.
-            throw TecError(PublisherPublicKeySet()
+            throw TecError(ConfigSettings::ChavePublicaGravada()
                                ? QStringLiteral("A chave pública do editor (ATUALIZACAO "
                                                 "ChavePublica) não é válida; nenhum programa foi "
                                                 "atualizado.")
@@ -192,7 +190,7 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
             // Recorded only now, so a table that did not go in is fetched again at the next
             // check.
             for (const QString &line : done)
-                GravaIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), versionOf(line));
+                ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
         } else if (!PreparePrograms(ready)) {
             result = false;
         }
@@ -414,7 +412,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
 
 bool UpdateRun::PreparePrograms(const QStringList &list)
 {
-    const QByteArray publicKey = PublisherPublicKey();
+    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
     bool allOk = true;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString fileName = nameOf(list[i]);
@@ -470,7 +468,7 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOwner);
             QFile::remove(archive);
-            GravaIni(QStringLiteral("VERSOES"), fileName, version);
+            ConfigSettings::GravaVersaoPrograma(fileName, version);
         } catch (const TecError &error) {
             Log(error.message());
             Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));

@@ -2,11 +2,11 @@
 
 #include "common/ConfigSettings.h"
 #include "common/Cripto.h"
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/dataset/Connection.h"
 #include "platform/process/ProcessTable.h"
 
 #include <QDir>
@@ -16,9 +16,6 @@
 #include <QHostAddress>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -98,16 +95,7 @@ InstallationSetup::InstallationSetup(Options options) : m_options(std::move(opti
     m_options.folder = QDir::cleanPath(QDir(m_options.folder).absolutePath()) + QLatin1Char('/');
 }
 
-InstallationSetup::~InstallationSetup()
-{
-    for (const QString &database : {QString(), kDatabase}) {
-        const QString name = adminConnectionName(database);
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-}
+InstallationSetup::~InstallationSetup() = default;
 
 void InstallationSetup::run()
 {
@@ -268,9 +256,7 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port;
     if (chosen <= 0) {
-        const QString saved =
-            ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString());
-        if (!saved.isEmpty())
+        if (ConfigSettings::PortaBancoGravada())
             return;
         QTcpServer probe;
         chosen = probe.listen(QHostAddress::LocalHost, 3306) ? 3306 : freePort();
@@ -285,37 +271,29 @@ void InstallationSetup::startServer()
     manager.Start();
 }
 
-QString InstallationSetup::adminConnectionName(const QString &database) const
+Connection &InstallationSetup::adminConnection(const QString &database)
 {
-    return QStringLiteral("tec-setup-admin-%1-%2").arg(database, m_options.folder);
+    std::unique_ptr<Connection> &admin = m_admin[database];
+    if (!admin) {
+        admin = std::make_unique<Connection>();
+        admin->setUserName(osUser());
+        admin->setDatabaseName(database);
+        admin->setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socketPath());
+    }
+    return *admin;
 }
 
 void InstallationSetup::adminExec(const QString &sql, const QString &database)
 {
-    const QString name = adminConnectionName(database);
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase("QMYSQL", name);
-    if (!db.isOpen()) {
-        db.setUserName(osUser());
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socketPath());
-        if (!db.open()) {
-            throw TecError(QStringLiteral("Não foi possível conectar ao servidor de banco de "
-                                          "dados:\r\n%1")
-                               .arg(db.lastError().text()));
-        }
-    }
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        const QSqlError error = query.lastError();
-        // A server restarted since the last statement: connect again once.
-        if (error.nativeErrorCode() == QLatin1String("2006") ||
-            error.nativeErrorCode() == QLatin1String("2013")) {
-            db.close();
-            adminExec(sql, database);
-            return;
-        }
-        throw TecError(QStringLiteral("Erro no comando SQL:\r\n%1\r\n%2").arg(sql, error.text()));
+    Connection &admin = adminConnection(database);
+    const bool wasConnected = admin.isConnected();
+    try {
+        admin.execute(sql);
+    } catch (const TecError &) {
+        // A server restarted since the last statement leaves the connection closed: once more.
+        if (!wasConnected || admin.isConnected())
+            throw;
+        admin.execute(sql);
     }
 }
 
@@ -430,7 +408,7 @@ void InstallationSetup::writeUpdateSettings()
 {
     SetTecFolderOverride(m_options.folder);
     if (!m_options.archivePassword.isEmpty())
-        SetArchivePassword(m_options.archivePassword);
+        ConfigSettings::GravaSenhaArquivo(m_options.archivePassword);
     if (!m_options.publisherKey.isEmpty())
-        SetPublisherPublicKey(m_options.publisherKey);
+        ConfigSettings::GravaChavePublicaEditor(m_options.publisherKey);
 }

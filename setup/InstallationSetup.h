@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
+
+class Connection;
 
 // Sets up (or brings up to date) an installation folder with its own database server: the
 // folder layout, the server program link, the data folder, database `tec` with its schema and
@@ -78,10 +82,11 @@ public:
     static void initialiseDataFolder(const QString &target);
 
 private:
-    QString adminConnectionName(const QString &database) const;
+    Connection &adminConnection(const QString &database);
     void ensureTemplate() const;
 
     Options m_options;
+    std::map<QString, std::unique_ptr<Connection>> m_admin; // by default database
     QString m_user;
     QString m_password;
 };

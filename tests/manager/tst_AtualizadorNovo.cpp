@@ -1,6 +1,6 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/DataModulePrincipal.h"
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/ServerControl.h"
@@ -225,7 +225,7 @@ private slots:
     void programsArePreparedOnlyWhenTheyCheck()
     {
         const Signature::KeyPair publisher = Signature::Generate();
-        SetPublisherPublicKey(publisher.publicKey);
+        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
         const QByteArray velmora = program("1.10.0.0");
         writeFile(work.filePath("site/atu2/Velmora11000"),
                   programArchive({{"Velmora", velmora},
@@ -286,7 +286,7 @@ private slots:
         QFETCH(QString, logged);
         const Signature::KeyPair publisher = Signature::Generate();
         const Signature::KeyPair other = Signature::Generate();
-        SetPublisherPublicKey(publisher.publicKey);
+        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
         if (kind == "no key")
             GravaIni("ATUALIZACAO", "ChavePublica", "");
         if (kind == "bad key")

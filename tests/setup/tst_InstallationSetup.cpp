@@ -1,6 +1,6 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/ProcessTools.h"
-#include "common/UpdateSettings.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
@@ -183,15 +183,15 @@ private slots:
         o.archivePassword = QStringLiteral("senha do editor");
         o.publisherKey = QByteArray(32, '\x5a');
         InstallationSetup(o).run();
-        QCOMPARE(ArchivePassword(), QByteArray("senha do editor"));
+        QCOMPARE(ConfigSettings::SenhaArquivo(), QString("senha do editor"));
         QVERIFY(ReadIni("ATUALIZACAO", "SenhaArquivo", "") != QLatin1String("senha do editor"));
-        QCOMPARE(PublisherPublicKey(), QByteArray(32, '\x5a'));
+        QCOMPARE(ConfigSettings::ChavePublicaEditor(), QByteArray(32, '\x5a'));
         // A later run without them keeps them.
         o.archivePassword.clear();
         o.publisherKey.clear();
         InstallationSetup(o).run();
-        QCOMPARE(ArchivePassword(), QByteArray("senha do editor"));
-        QCOMPARE(PublisherPublicKey(), QByteArray(32, '\x5a'));
+        QCOMPARE(ConfigSettings::SenhaArquivo(), QString("senha do editor"));
+        QCOMPARE(ConfigSettings::ChavePublicaEditor(), QByteArray(32, '\x5a'));
     }
 
     void failedSampleLeavesNoHalfDatabase()

@@ -3,6 +3,7 @@
 #include "common/ProcessTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/process/ProcessTable.h"
 #include "setup/InstallationSetup.h"
 
@@ -200,6 +201,15 @@ QSqlDatabase TestServer::connection(const QString &name)
                            .arg(db.lastError().text()));
     }
     return db;
+}
+
+void TestServer::configure(Connection &connection) const
+{
+    connection.setHostName(QStringLiteral("127.0.0.1"));
+    connection.setPort(port());
+    connection.setDatabaseName(QStringLiteral("tec"));
+    connection.setUserName(user());
+    connection.setPassword(password());
 }
 
 void TestServer::exec(const QString &sql)
