@@ -110,6 +110,11 @@ private slots:
         server.start();
         QSqlDatabase db = server.connection(QStringLiteral("after-restart"));
         QCOMPARE(scalar(db, "SELECT 1").toInt(), 1);
+
+        // A reset after the restart empties tec again and loads the fixture once.
+        server.exec("CREATE TABLE after_restart (a INT)");
+        QVERIFY_THROWS_NO_EXCEPTION(server.resetDatabase());
+        QVERIFY(!scalar(db, "SELECT COUNT(*) FROM after_restart").isValid());
     }
 
     // Rows a user's statements wrote survive a server that is killed outright; the next start
