@@ -422,7 +422,8 @@ QString SenhaArquivo()
 
 void GravaSenhaArquivo(const QString &senha)
 {
-    grava("ATUALIZACAO", QStringLiteral("SenhaArquivo"), EnCript(senha, kChaveConfig));
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"),
+             EnCript(senha, kChaveConfig));
 }
 
 QByteArray ChavePublicaEditor()
@@ -437,7 +438,8 @@ bool ChavePublicaGravada()
 
 void GravaChavePublicaEditor(const QByteArray &chave)
 {
-    grava("ATUALIZACAO", QStringLiteral("ChavePublica"), QString::fromLatin1(chave.toHex()));
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ChavePublica"),
+             QString::fromLatin1(chave.toHex()));
 }
 
 QString HostAtualizacao()
