@@ -116,17 +116,30 @@ void layOutLines(const Element &e, const QString &text, qreal bandHeight,
         y += line.height();
     }
     layout.endLayout();
-    const qreal room = qMax(e.rect.height(), bandHeight - e.rect.top());
+    // A text taller than its room starts at the top, so that every line can be printed.
+    const qreal spare =
+        qMax<qreal>(0, qMax(e.rect.height(), bandHeight - e.rect.top()) - y / kUnits);
     qreal shift = e.rect.top();
     if (e.alignment & Qt::AlignVCenter)
-        shift += (room - y / kUnits) / 2;
+        shift += spare / 2;
     else if (e.alignment & Qt::AlignBottom)
-        shift += room - y / kUnits;
+        shift += spare;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         const qreal next = i + 1 < layout.lineCount() ? layout.lineAt(i + 1).y() : y;
         use(line, shift + line.y() / kUnits, shift + next / kUnits);
     }
+}
+
+// The height a wrapping text needs: as drawText measures it, and no less than its lines take
+// when the band prints in slices.
+qreal wrappedTextHeight(const Element &e, const QString &text)
+{
+    qreal lines = 0;
+    layOutLines(e, text, 0, [&lines, &e](const QTextLine &, qreal, qreal bottom) {
+        lines = bottom - e.rect.top();
+    });
+    return qMax(wrappedHeight(e, text), lines);
 }
 
 // The lines of a rich text, laid out as it prints.
@@ -466,7 +479,7 @@ qreal Generator::heightOf(const Band &band) const
         if (!e.visible)
             continue;
         if (e.wordWrap && isText(e))
-            height = qMax(height, e.rect.top() + wrappedHeight(e, textOf(e)));
+            height = qMax(height, e.rect.top() + wrappedTextHeight(e, textOf(e)));
         else if (e.kind == Element::Kind::RichText)
             height = qMax(height, e.rect.top() + richTextHeight(e));
     }
