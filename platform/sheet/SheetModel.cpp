@@ -200,6 +200,23 @@ void SheetModel::setColumnWidth(int firstColumn, int lastColumn, double width)
     m_widths << Column{firstColumn, lastColumn, width};
 }
 
+void SheetModel::setColumnFormat(int firstColumn, int lastColumn, const CellFormat &format)
+{
+    m_columnFormats << ColumnFormat{firstColumn, lastColumn, format};
+}
+
+const CellFormat *SheetModel::formatAt(int row, int column) const
+{
+    const auto it = m_formats.constFind(key(row, column));
+    if (it != m_formats.cend())
+        return &*it;
+    for (const ColumnFormat &c : m_columnFormats) {
+        if (column >= c.first && column <= c.last)
+            return &c.format;
+    }
+    return nullptr;
+}
+
 void SheetModel::setColumnHidden(int column, bool hidden)
 {
     m_hidden.removeAll(column);
@@ -274,17 +291,41 @@ void SheetModel::save(const QString &path) const
         return made;
     };
     const auto formatAt = [&](int row, int column) {
-        const auto it = m_formats.constFind(key(row, column));
-        return lxwFormat(it == m_formats.cend() ? nullptr : &*it);
+        return lxwFormat(this->formatAt(row, column));
     };
     const auto check = [&](lxw_error error) {
         if (error != LXW_NO_ERROR)
             throw failure(QString::fromUtf8(lxw_strerror(error)));
     };
 
+    // Widths and column formats go out per run of columns that share both.
+    QList<int> edges;
     for (const Column &c : m_widths)
-        check(worksheet_set_column(ws, lxw_col_t(c.first - 1), lxw_col_t(c.last - 1), c.width,
-                                   nullptr));
+        edges << c.first << c.last + 1;
+    for (const ColumnFormat &c : m_columnFormats)
+        edges << c.first << c.last + 1;
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    for (int i = 0; i + 1 < edges.size(); ++i) {
+        const int first = edges[i];
+        const int last = edges[i + 1] - 1;
+        double width = LXW_DEF_COL_WIDTH;
+        bool sized = false;
+        for (const Column &c : m_widths) {
+            if (first >= c.first && first <= c.last) {
+                width = c.width;
+                sized = true;
+            }
+        }
+        const CellFormat *format = nullptr;
+        for (const ColumnFormat &c : m_columnFormats) {
+            if (first >= c.first && first <= c.last)
+                format = &c.format;
+        }
+        if (sized || format)
+            check(worksheet_set_column(ws, lxw_col_t(first - 1), lxw_col_t(last - 1), width,
+                                       lxwFormat(format)));
+    }
     for (const int column : m_hidden) {
         lxw_row_col_options hidden{};
         hidden.hidden = 1;
@@ -294,7 +335,7 @@ void SheetModel::save(const QString &path) const
                 width = c.width;
         }
         check(worksheet_set_column_opt(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width,
-                                       nullptr, &hidden));
+                                       formatAt(1, column), &hidden));
     }
 
     const auto inMerge = [this](int row, int column) {

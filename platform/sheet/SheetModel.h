@@ -89,6 +89,9 @@ public:
 
     // Width in characters of the default font.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
+    // The format of the columns' cells that have none of their own, as a spreadsheet program
+    // gives a value typed into a formatted column.
+    void setColumnFormat(int firstColumn, int lastColumn, const CellFormat &format);
     void setColumnHidden(int column, bool hidden);
     PageSetup &pageSetup() { return m_page; }
     const PageSetup &pageSetup() const { return m_page; }
@@ -105,6 +108,13 @@ private:
         int last;
         double width;
     };
+    struct ColumnFormat
+    {
+        int first;
+        int last;
+        CellFormat format;
+    };
+    const CellFormat *formatAt(int row, int column) const;
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
 
     QString m_name;
@@ -112,6 +122,7 @@ private:
     QMap<quint64, CellFormat> m_formats;
     QList<Range> m_merges;
     QList<Column> m_widths;
+    QList<ColumnFormat> m_columnFormats;
     QList<int> m_hidden;
     PageSetup m_page;
 };
