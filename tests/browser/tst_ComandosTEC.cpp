@@ -239,8 +239,7 @@ private slots:
     void listaClassificada()
     {
         QStringList achadas;
-        for (const auto &item :
-             TListaRapida::ListaClassificada(TestServer::instance().connection(), "0101.21.00", 4))
+        for (const auto &item : TListaRapida::ListaClassificada(dm->dbt_tec(), "0101.21.00", 4))
             achadas << item.posicao;
         QCOMPARE(achadas, (QStringList{"0101", "0101.2", "0101.21.00"}));
     }

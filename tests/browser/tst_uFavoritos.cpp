@@ -173,9 +173,9 @@ private slots:
     // The main window checks the line and the station key only; the window checks its list.
     void insercaoDaTEC()
     {
-        QVERIFY(!Favoritos::AdicionaDaTEC(db, 4, "0101.21.00", "0.0.0.0", "9"));
-        QVERIFY(Favoritos::AdicionaDaTEC(db, 5, "0101.29.00", "0.0.0.0", "0"));
-        QVERIFY(!Favoritos::AdicionaDaTEC(db, 5, "0101.29.00", "0.0.0.0", "0"));
+        QVERIFY(!Favoritos::AdicionaDaTEC(dm->dbt_tec(), 4, "0101.21.00", "0.0.0.0", "9"));
+        QVERIFY(Favoritos::AdicionaDaTEC(dm->dbt_tec(), 5, "0101.29.00", "0.0.0.0", "0"));
+        QVERIFY(!Favoritos::AdicionaDaTEC(dm->dbt_tec(), 5, "0101.29.00", "0.0.0.0", "0"));
         TfrmFavoritos::SetPerguntaPosicao([](QWidget *) { return QStringLiteral("0101.29.00"); });
         DialogScript dialogs;
         TfrmFavoritos janela(*dm);
