@@ -8,7 +8,6 @@
 #include "platform/richtext/RtfReader.h"
 
 #include <QLocale>
-#include <QSqlQuery>
 #include <QTextDocument>
 #include <optional>
 
@@ -72,11 +71,9 @@ calculo::Valor DadosEstimativa::parcelaSiscomex(const Linha &item) const
 
 QString LeRodape(TdmCalculo &dm)
 {
-    QSqlQuery q =
-        dm.dbt_Calc().prepare(QStringLiteral("SELECT conteudo FROM `system` WHERE cod = ?"));
-    q.addBindValue(QStringLiteral("2"));
-    dm.dbt_Calc().exec(q);
-    return q.next() ? q.value(0).toString() : QString();
+    return dm.dbt_Calc()
+        .value(QStringLiteral("SELECT conteudo FROM `system` WHERE cod = ?"), {QStringLiteral("2")})
+        .toString();
 }
 
 QString RodapeEstimativa(TdmCalculo &dm)
