@@ -1,5 +1,6 @@
 #include "calculator/CalculoTrabalho.h"
 
+#include "calculator/LinhasTrabalho.h"
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Tributos.h"
 #include "calculator/uDMCalculo.h"
@@ -38,41 +39,19 @@ LinhaMoeda linha(const Dataset &h, const char *valor, const char *moeda, const c
     return {num(h, valor), texto(h, moeda).trimmed(), num(h, cotacao)};
 }
 
-// A stored tax: its type and the figure PERC… holds, which is the rate or amount the last
-// calculation used; a figure never stored is one the user must still type.
-Tributo tributo(const Dataset &item, const char *tipo, const char *perc)
-{
-    Tributo t;
-    t.tipo = tipoTributo(inteiro(item, tipo)).value_or(TipoTributo::AliquotaTec);
-    if (!item.field(QLatin1String(perc)).isNull())
-        t.tec = t.digitado = num(item, perc);
-    return t;
-}
-
-Icms icms(const Dataset &item)
-{
-    Icms i;
-    i.tipo = tipoIcms(inteiro(item, "TIPOICMS")).value_or(TipoIcms::Aliquota);
-    if (!item.field(QStringLiteral("PERCICMS")).isNull())
-        i.aliquota = num(item, "PERCICMS");
-    return i;
-}
-
 const char *const ColunasIncidencia[] = {"INCIDEII",     "INCIDEIPI",      "INCIDEPIS",
                                          "INCIDECOFINS", "INCIDESISCOMEX", "INCIDEARM",
                                          "INCIDEAFRMM",  "INCIDEOUTROS"};
 
-// The flags of `d`; a flag `d` has never stored comes from `padrao` (a single addition that
-// was never calculated takes its header's).
-Incidencias incidencias(const Dataset &d, const Dataset *padrao = nullptr)
+// A single addition's flags; one that has never stored them (it was never calculated) takes its
+// header's.
+Incidencias incidenciasAdicao(const Dataset &item, const Dataset &cabecalho)
 {
-    bool f[8];
-    for (int i = 0; i < 8; ++i) {
-        const char *coluna = ColunasIncidencia[i];
-        const bool guardado = !d.field(QLatin1String(coluna)).isNull();
-        f[i] = guardado || !padrao ? marcado(d, coluna) : marcado(*padrao, coluna);
+    for (const char *coluna : ColunasIncidencia) {
+        if (!item.field(QLatin1String(coluna)).isNull())
+            return LinhasTrabalho::incidencias(item);
     }
-    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+    return LinhasTrabalho::incidencias(cabecalho);
 }
 
 void gravaIncidencias(Dataset &d, const Incidencias &i)
@@ -112,14 +91,6 @@ std::vector<double> debitosBr(SqlDataset &debitos)
     for (debitos.first(); !debitos.eof(); debitos.next())
         valores.push_back(num(debitos, "ValorBR"));
     return valores;
-}
-
-// Writes one figure into its three columns (FOB gives FOBBR, FOBUSD and FOBME).
-void grava(Dataset &d, const QString &coluna, const Valor &v)
-{
-    d.setValue(coluna + QStringLiteral("BR"), v.br);
-    d.setValue(coluna + QStringLiteral("USD"), v.usd);
-    d.setValue(coluna + QStringLiteral("ME"), v.me);
 }
 
 void editando(Dataset &d)
@@ -169,19 +140,20 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     e.qtde = num(item, "QTDE");
     e.siscomex = num(h, "SISCOMEX");
     e.cifCapatazia = marcado(h, "CPT");
-    e.ii = tributo(item, "TIPOII", "PERCII");
-    e.ipi = tributo(item, "TIPOIPI", "PERCIPI");
-    e.pis = tributo(item, "TIPOPIS", "PERCPIS");
-    e.cofins = tributo(item, "TIPOCOFINS", "PERCCOFINS");
-    e.icms = icms(item);
+    e.ii = LinhasTrabalho::tributo(item, QStringLiteral("TIPOII"), QStringLiteral("PERCII"));
+    e.ipi = LinhasTrabalho::tributo(item, QStringLiteral("TIPOIPI"), QStringLiteral("PERCIPI"));
+    e.pis = LinhasTrabalho::tributo(item, QStringLiteral("TIPOPIS"), QStringLiteral("PERCPIS"));
+    e.cofins =
+        LinhasTrabalho::tributo(item, QStringLiteral("TIPOCOFINS"), QStringLiteral("PERCCOFINS"));
+    e.icms = LinhasTrabalho::icms(item);
     e.multa = num(item, "MULTABR");
-    e.acordo = acordo(inteiro(item, "ACORDO")).value_or(Acordo::Nenhum);
+    e.acordo = LinhasTrabalho::acordo(item);
     e.margem = num(item, "MARGEM");
     e.taxaArmazenagem = num(h, "ARM");
     e.transporte = transporte(inteiro(h, "TRANSTIPO")).value_or(Transporte::Aereo);
     e.marinhaIncide = inteiro(h, "MARINHA") == 0;
     e.outrasDespesasAfrmm = num(item, "OutrasAFRMM");
-    e.incide = incidencias(item, &h);
+    e.incide = incidenciasAdicao(item, h);
     e.despesasAduaneiras = num(item, "VALOROUTROSBR");
     e.cotacaoUsd = cotacaoDolar(dm);
     e.debitosBr = debitosBr(dm.tbDiversosAtu());
@@ -216,7 +188,7 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
                                                               {"AFRMM", &q.afrmm},
                                                               {"TOTALITEM", &r.totalAdicao}};
     for (const auto &[coluna, valor] : colunas)
-        grava(item, QLatin1String(coluna), *valor);
+        LinhasTrabalho::gravaValor(item, QLatin1String(coluna), *valor);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;
@@ -256,7 +228,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     p.transporte = transporte(inteiro(h, "TRANSTIPO")).value_or(Transporte::Aereo);
     p.marinhaIncide = inteiro(h, "MARINHA") == 0;
     p.outrasDespesasAfrmm = num(h, "OutrasAFRMM");
-    p.incide = incidencias(h);
+    p.incide = LinhasTrabalho::incidencias(h);
     p.despesasAduaneiras = num(h, "VALOROUTROSBR");
     p.siscomex = num(h, "SISCOMEX");
     const MoedaMe me = escolheMoedaMe(p.fob, p.frete, p.seguro, p.capatazia, p.modoSeguro);
@@ -266,21 +238,8 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     p.debitosBr = debitosBr(dm.tbDiversosAtu());
 
     std::vector<Adicao> adicoes;
-    for (itens.first(); !itens.eof(); itens.next()) {
-        Adicao &a = adicoes.emplace_back();
-        a.peso = num(itens, "PESO");
-        a.valorFob = num(itens, "VALORFOB");
-        a.qtde = num(itens, "QTDE");
-        a.ii = tributo(itens, "TIPOII", "PERCII");
-        a.ipi = tributo(itens, "TIPOIPI", "PERCIPI");
-        a.pis = tributo(itens, "TIPOPIS", "PERCPIS");
-        a.cofins = tributo(itens, "TIPOCOFINS", "PERCCOFINS");
-        a.icms = icms(itens);
-        a.acordo = acordo(inteiro(itens, "ACORDO")).value_or(Acordo::Nenhum);
-        a.margem = num(itens, "MARGEM");
-        a.multaBr = num(itens, "MULTABR");
-        a.incide = p.incide;
-    }
+    for (itens.first(); !itens.eof(); itens.next())
+        adicoes.push_back(LinhasTrabalho::adicao(itens));
 
     m.resultado = calculoPlanilha(p, adicoes);
     const ResultadoPlanilha &r = m.resultado;
@@ -324,7 +283,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
                                                                   {"AFRMM", &it.afrmm},
                                                                   {"TOTALITEM", &it.totalItem}};
         for (const auto &[coluna, valor] : colunas)
-            grava(itens, QLatin1String(coluna), *valor);
+            LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *valor);
         // What each tax was computed with, so that a typed rate survives reopening.
         itens.setValue(QStringLiteral("PERCII"), it.aliquotas.ii);
         itens.setValue(QStringLiteral("PERCIPI"), it.aliquotas.ipi);
