@@ -51,6 +51,10 @@ public:
     // Used by the grid's delegate.
     void prepareCell(QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // Every move of the current row ends here: the rows that can share the viewport with the
+    // target take their wrapped height first, so the row lands inside the viewport.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void ColumnClick(int index, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint pos);
     void ColumnLeftClick(int index, Qt::KeyboardModifiers keys, QPoint pos);
@@ -62,8 +66,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool hasWrappedColumns() const;
+    void fitRows(int first, int last);
     void fitVisibleRows();
     int wrappedHeight(int row) const;
+    bool rowFullyVisible(int row) const;
 
     struct PendingClick
     {
