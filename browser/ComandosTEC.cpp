@@ -149,15 +149,13 @@ void ComandosTEC::montaMenus()
 
     if (auto *strip = m_form.findChild<QFrame *>(QStringLiteral("Panel3"));
         strip && strip->layout()) {
-        auto *layout = static_cast<QBoxLayout *>(strip->layout());
-        int at = 0;
         auto botao = [&](QAction *acao, const QString &texto) {
             auto *b = new QToolButton(strip); // owned by the strip
             b->setObjectName(QStringLiteral("tb") + acao->objectName());
             b->setDefaultAction(acao);
             b->setText(texto);
             b->setToolTip(acao->text());
-            layout->insertWidget(at++, b);
+            strip->layout()->addWidget(b);
         };
         for (const auto &[acao, texto] : faixa) {
             if (acao)

@@ -65,6 +65,32 @@ bool TDBGridPlus::isWrapped(int column) const
            (m_memoColumns.contains(column) || (m_resizebleCol >= 0 && column == m_resizebleCol));
 }
 
+void TDBGridPlus::setFillColumn(int column, int minimum)
+{
+    m_fillColumn = column;
+    m_fillMinimum = minimum;
+    fillWidth();
+}
+
+bool TDBGridPlus::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        fillWidth();
+    return QTableView::viewportEvent(event);
+}
+
+void TDBGridPlus::fillWidth()
+{
+    if (m_fillColumn < 0 || !model() || m_fillColumn >= model()->columnCount())
+        return;
+    int others = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (column != m_fillColumn && !isColumnHidden(column))
+            others += columnWidth(column);
+    }
+    setColumnWidth(m_fillColumn, qMax(m_fillMinimum, viewport()->width() - others));
+}
+
 void TDBGridPlus::setDefaultRowHeight(int height)
 {
     if (height > 0)
