@@ -10,6 +10,7 @@
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
+#include "common/ConfigSettings.h"
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
@@ -396,13 +397,10 @@ void ComandosTEC::TECCompletaClick()
     protegido([this] {
         m_form.Teste1Click();
         CursorEspera espera;
-        bool ok = false;
-        const int exibe =
-            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"))
-                .toInt(&ok);
-        m_dm.RecarregaEscopo(!ok || exibe > 1 ? QStringLiteral("%")
-                             : exibe == 0     ? QStringLiteral("01%")
-                                              : QStringLiteral("0101%"));
+        const int exibe = ConfigSettings::Exibe();
+        m_dm.RecarregaEscopo(exibe > 1    ? QStringLiteral("%")
+                             : exibe == 0 ? QStringLiteral("01%")
+                                          : QStringLiteral("0101%"));
         m_dm.RedrawBotoes();
     });
 }

@@ -8,10 +8,10 @@
 #include "browser/NotasAliquota.h"
 #include "browser/PaineisTEC.h"
 #include "browser/PosicaoTEC.h"
+#include "common/ConfigSettings.h"
 #include "common/FlowLayout.h"
 #include "common/RTFTools.h"
 #include "common/TitulosGrade.h"
-#include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -468,8 +468,7 @@ void TVelmFormTEC01::localizaDigitado()
 {
     const QString texto = ui->posicao->text();
     try {
-        const int exibe = LeExibe(
-            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2")));
+        const int exibe = ConfigSettings::Exibe();
         if (const auto param = RecargaDigitando(exibe, texto)) {
             m_dm.RecarregaEscopo(*param);
             m_dm.RedrawBotoes();

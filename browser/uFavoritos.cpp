@@ -7,7 +7,7 @@
 #include "browser/uExs.h"
 #include "browser/uPosicao.h"
 #include "common/Ajuda.h"
-#include "common/VelmTools.h"
+#include "common/ConfigSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -282,11 +282,7 @@ void TfrmFavoritos::btnIrClick()
 {
     protegido([this] {
         SqlDataset &q = *m_qFavoritos;
-        bool ok = false;
-        int exibe = ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"))
-                        .toInt(&ok);
-        if (!ok)
-            exibe = 2;
+        const int exibe = ConfigSettings::Exibe();
         const bool temLinha = !q.isEmpty() && q.recNo() > 0;
         const QString posicao =
             temLinha ? q.field(QStringLiteral("posicao")).asString() : QString();

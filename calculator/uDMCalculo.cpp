@@ -4,6 +4,7 @@
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
@@ -17,8 +18,6 @@
 TdmCalculo *dmCalculo = nullptr;
 
 namespace {
-
-const QString kDatabase = QStringLiteral("DATABASE");
 
 // Columns that older installations lack, added at start where the table exists without them.
 struct Atualizacao
@@ -179,7 +178,7 @@ TdmCalculo::~TdmCalculo()
 
 void TdmCalculo::ConectaConfiguracao(Connection &connection)
 {
-    m_serverControl(UsaServidorLocal());
+    m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection, QStringLiteral("TEC"));
 }
 
@@ -208,7 +207,7 @@ void TdmCalculo::DataModuleCreate()
 {
     Ampulheta ampulheta;
     try {
-        GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
+        ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     } catch (const TecError &) {
         // Only the browser's version display reads it; the calculator works without.
     }
@@ -227,7 +226,7 @@ void TdmCalculo::DataModuleCreate()
         m_connection->connect();
     } catch (const TecError &) {
         throw TecError(QStringLiteral("Ocorreu um erro ao tentar conectar ao servidor :") +
-                       ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")) +
+                       ConfigSettings::HostBanco() +
                        QStringLiteral("\nEntre em contato com o suporte técnico."));
     }
 

@@ -239,7 +239,7 @@ void TFormConfig::ButtonTestarProxyClick()
     TesteProxy t;
     t.useProxy = ui->CheckBoxUseProxy->isChecked();
     t.host = ui->EditProxyHost->text();
-    t.port = ProxyPort(ui->EditProxyPort->text());
+    t.port = ConfigSettings::PortaDoTexto(ui->EditProxyPort->text());
     t.useLogin = ui->CheckBoxUseProxyLogin->isChecked();
     t.user = ui->EditProxyUser->text();
     t.password = ui->EditProxyPass->text();

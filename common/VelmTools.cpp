@@ -131,12 +131,6 @@ void SetMissingIniHandler(std::function<void()> handler)
     missingIniHandler() = std::move(handler);
 }
 
-bool UsaServidorLocal()
-{
-    return ReadIni(QStringLiteral("DATABASE"), QStringLiteral("OpenPellaro"),
-                   QStringLiteral("1")) != QStringLiteral("0");
-}
-
 InstallationLogin GetInstallationLogin()
 {
     const IniFile ini(GetTecFolder() + QStringLiteral("mysql/login.ini"));

@@ -31,10 +31,6 @@ void DeleteSecao(const QString &section);
 // settings dialog's creation.
 void SetMissingIniHandler(std::function<void()> handler);
 
-// Whether the programs use the local database server through Pellaro (DATABASE OpenPellaro
-// not "0"). A missing key means yes in every program; every connection module asks here.
-bool UsaServidorLocal();
-
 // The installation's own database login, written by the set-up (enciphered) into
 // <installation>/mysql/login.ini. Empty texts when the file is missing or does not decode.
 struct InstallationLogin

@@ -149,12 +149,13 @@ private slots:
                 ->Paginas();
         const QString file = m_dir.filePath("atual.pdf");
         doc->writePdf(file);
-        const QString text = PdfText(file, true);
-        QVERIFY2(text.contains(QString::fromUtf8("Posição Atual")), qPrintable(text));
-        QVERIFY(text.contains("0101.21.00"));
-        QVERIFY(text.contains(QString::fromUtf8("Reprodutores de raça pura")));
-        QVERIFY2(text.contains("Cavalos,"), qPrintable(text));
-        QVERIFY(text.contains(QString::fromUtf8("Posição NCM/SH")));
+        // The column heads are narrow: with a wider font "Posição NCM/SH" takes two lines.
+        const QString text = PdfTextWithoutBreaks(file);
+        for (const char *expected : {"Posição Atual", "Posição NCM/SH", "NALADI", "0101.21.00",
+                                     "Reprodutores de raça pura", "Cavalos, asininos e muares"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(expected).remove(QLatin1Char(' '))),
+                     qPrintable(PdfText(file, true)));
+        }
     }
 
     void analiticoTrazOsOrgaosAnuentes()

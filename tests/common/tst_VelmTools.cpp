@@ -258,7 +258,58 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, local);
         put(GetIniFilename(), file);
-        QCOMPARE(UsaServidorLocal(), local);
+        QCOMPARE(ConfigSettings::UsaServidorLocal(), local);
+    }
+
+    void typedReadersTakeTheirDefaults()
+    {
+        put(GetIniFilename(), "[GERAL]\n");
+        QCOMPARE(ConfigSettings::HostBanco(), QString("127.0.0.1"));
+        QCOMPARE(ConfigSettings::PortaBanco(), 3306);
+        QVERIFY(!ConfigSettings::PortaBancoGravada());
+        QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("tec"));
+        QCOMPARE(ConfigSettings::UsuarioBanco(), QString("tec_inst"));
+        QCOMPARE(ConfigSettings::SenhaBanco(), QString("s3gr3d0"));
+        QVERIFY(ConfigSettings::PellaroNoLogon()); // never decided
+        QVERIFY(!ConfigSettings::MostraAtualizacao());
+        QCOMPARE(ConfigSettings::PrimeiraVerificacao(), 3);
+        QCOMPARE(ConfigSettings::ProximaVerificacao(), 60);
+        QCOMPARE(ConfigSettings::Ano(), QString("0"));
+        QCOMPARE(ConfigSettings::Exibe(), 2);
+        QCOMPARE(ConfigSettings::CanalAtualizacao(), QString("0"));
+        QCOMPARE(ConfigSettings::ProxyPorta(), 0);
+        QVERIFY(!ConfigSettings::ConfirmaTroca("Dravik"));
+        QVERIFY(!ConfigSettings::VersaoTabela("tec.zip"));
+        QVERIFY(ConfigSettings::VersaoPrograma("Velmora.exe").isEmpty());
+    }
+
+    void typedReadersReadWhatIsStored()
+    {
+        put(GetIniFilename(),
+            "[DATABASE]\nPort=abc\nBase=" + EnCript("outra", kChaveConfig).toLatin1() +
+                "\n[GERAL]\nLoadPellaro=0\nShowUpdate=-1\nFirstUpdateCheck=0\n"
+                "NextUpdateCheck=x\n[CORVANE]\nExibe= 0 \n[PROXY]\nPort=70000\n"
+                "[ATUALIZACAO]\nConfirmarDravik=1\n[TABLEVERSIONS]\ntec.zip=\n"
+                "[INTERNET]\nHostAtualizacao= site:8080 \n");
+        QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::PortaBanco());
+        QVERIFY(ConfigSettings::PortaBancoGravada());
+        QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("outra"));
+        QVERIFY(!ConfigSettings::PellaroNoLogon());
+        QVERIFY(ConfigSettings::MostraAtualizacao());
+        QCOMPARE(ConfigSettings::PrimeiraVerificacao(), 0); // no scheduled checks
+        QCOMPARE(ConfigSettings::ProximaVerificacao(), 60);
+        QCOMPARE(ConfigSettings::Exibe(), 0);
+        QCOMPARE(ConfigSettings::ProxyPorta(), 0);
+        QVERIFY(ConfigSettings::ConfirmaTroca("Dravik"));
+        QCOMPARE(ConfigSettings::VersaoTabela("tec.zip"), std::optional<QString>(""));
+        QCOMPARE(ConfigSettings::HostAtualizacao(), QString("site:8080"));
+
+        ConfigSettings::GravaVersaoTabela("tec.zip", "2.1");
+        ConfigSettings::GravaMostraAtualizacao(false);
+        QCOMPARE(ConfigSettings::VersaoTabela("tec.zip"), std::optional<QString>("2.1"));
+        QVERIFY(!ConfigSettings::MostraAtualizacao());
+        ConfigSettings::ApagaVersoesTabelas();
+        QVERIFY(!ConfigSettings::VersaoTabela("tec.zip"));
     }
 
     void installationLogin()
