@@ -300,7 +300,8 @@ bool GravaLoginBanco(const QString &usuario, const QString &senha)
 
 QString CodigoCliente()
 {
-    return texto("GERAL", "CodigoCliente");
+    const QString codigo = texto("GERAL", "CodigoCliente").trimmed();
+    return codigo.isEmpty() ? kClienteSemCodigo : codigo;
 }
 
 bool PellaroNoLogon()
