@@ -10,17 +10,15 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
+#include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/richtext/PagedDocument.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -84,16 +82,12 @@ void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages,
         preview(std::move(pages), parent);
         return;
     }
-    QDialog dialog(parent);
-    dialog.setWindowTitle(Titulo.trimmed());
-    auto *layout = new QVBoxLayout(&dialog); // owned by the dialog
-    auto *view = new report::ReportPreview(std::move(pages), &dialog);
-    auto *imprimir = new QPushButton(QStringLiteral("&Imprimir"), &dialog);
-    layout->addWidget(imprimir, 0, Qt::AlignLeft);
-    layout->addWidget(view, 1);
-    connect(imprimir, &QAbstractButton::clicked, view, [view] { view->print(); });
-    dialog.setWindowState(Qt::WindowMaximized);
-    dialog.exec();
+    TWPPreviewDlg dialog(parent);
+    dialog.Pages = std::move(pages);
+    dialog.Caption = RepTEC::TituloRelatorio;
+    dialog.WindowState = Qt::WindowMaximized;
+    dialog.ZoomMode = wpPvFullPage;
+    dialog.Execute();
 }
 
 QString TRelTEC::organiza(const QString &texto, int key, const QString &digitado)

@@ -5,6 +5,7 @@
 #include "calculator/uPergunta.h"
 #include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -16,8 +17,7 @@ int ExecutaDravik(int &argc, char **argv)
 {
     // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(kTituloAplicacao);
+    Application app(argc, argv);
 
     TDMEmail email;
     dravik::Tdm1 tarifa;

@@ -4,6 +4,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ QString lockFileName()
 
 int RunPellaro(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QLockFile lock(lockFileName());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
@@ -76,7 +77,6 @@ int RunPellaro(int argc, char *argv[])
     // Checked before the first settings access, which would create the file.
     const bool configMissing = !QFile::exists(GetIniFilename());
     GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +

@@ -17,6 +17,9 @@ class Report;
 // positions, or the favourites) over the scratch rows of AUXREP.
 namespace RepTEC {
 
+// The report's title, the caption of its preview.
+inline const QString TituloRelatorio = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+
 // The kinds of Ex and NALADI lines the user keeps in a range or list.
 struct Selecao
 {

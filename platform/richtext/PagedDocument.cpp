@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -119,6 +120,11 @@ PagedDocument::~PagedDocument() = default;
 int PagedDocument::pageCount() const
 {
     return std::max(1, m_body->pageCount());
+}
+
+QPageLayout PagedDocument::pageLayout() const
+{
+    return QPageLayout(m_setup.pageSize, QPageLayout::Portrait, QMarginsF());
 }
 
 QSizeF PagedDocument::pageSize() const

@@ -1,10 +1,9 @@
 #include "PageText.h"
+#include "platform/Error.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/report/RowSource.h"
 
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -384,20 +383,43 @@ private slots:
         QCOMPARE(sheet.pixelColor(pt(155), pt(30)), QColor(Qt::white));
     }
 
-    void previewShowsEveryPage()
+    // The PDF of the preview's "Gerar PDF" keeps the orientation; a print takes the range the
+    // user chose.
+    void writesPdfAndPrintsARange()
     {
-        ListRowSource rows(numbers(30));
+        if (tool("pdfinfo").isEmpty() || tool("pdftotext").isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        ListRowSource rows(numbers(60));
         Report report;
         buildListReport(report);
         report.setLandscape(true);
         report.setRowSource(&rows);
         report.prepare();
-        ReportPreview preview(report.sharedPages());
-        preview.resize(800, 600);
-        preview.show();
-        preview.view()->updatePreview();
-        QCOMPARE(preview.view()->pageCount(), report.pageCount());
-        QCOMPARE(preview.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QVERIFY(report.pageCount() >= 3);
+
+        report.pages().writePdf(dir.filePath("inteiro.pdf"));
+        QByteArray info = run(tool("pdfinfo"), {dir.filePath("inteiro.pdf")});
+        QVERIFY2(
+            info.contains(QByteArray("Pages:           ") + QByteArray::number(report.pageCount())),
+            info.constData());
+        QVERIFY2(info.contains("842 x 595 pts (A4)"), info.constData());
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("parte.pdf"));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        report.pages().print(&printer);
+        info = run(tool("pdfinfo"), {dir.filePath("parte.pdf")});
+        QVERIFY2(info.contains("Pages:           2"), info.constData());
+        const QString text =
+            QString::fromUtf8(run(tool("pdftotext"), {dir.filePath("parte.pdf"), "-"}));
+        QVERIFY(text.contains(QStringLiteral("Página 2 de %1").arg(report.pageCount())));
+        QVERIFY(!text.contains(QStringLiteral("Página 1 de")));
+
+        QVERIFY_THROWS_EXCEPTION(TecError, report.pages().writePdf(dir.filePath("nao/existe.pdf")));
+        QVERIFY(!QFile::exists(dir.filePath("nao/existe.pdf")));
     }
 
     void listRowSourceNamesIgnoreCase()
