@@ -1,5 +1,6 @@
 #include "browser/reports/RepTEC.h"
 
+#include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
 #include "common/DataModuleEmail.h"
 #include "common/VelmTools.h"
@@ -8,7 +9,6 @@
 #include "platform/report/RowSource.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -156,9 +156,11 @@ Relatorio::Relatorio(const QSqlDatabase &db, const QString &titulo, const QList<
     r.setRowSource(m_linhas.get());
 
     Band &cabecalho = r.addBand(BandType::PageHeader, 22);
-    const QString logo = GetTecFolder() + QStringLiteral("logo.bmp");
-    if (QFileInfo::exists(logo))
-        cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), QImage(logo), true);
+    // The installation's logo, else the picture built into the program.
+    QImage logo(GetTecFolder() + QStringLiteral("logo.bmp"));
+    if (logo.isNull())
+        logo = ImgLogo();
+    cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), logo, true);
     cabecalho
         .addPageNumber(QStringLiteral("pagina"), QRectF(100, 2, Largura - 100, 6),
                        QString::fromUtf8("Página %1 de %2"))

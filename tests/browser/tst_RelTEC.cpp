@@ -1,8 +1,11 @@
+#include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
+#include "browser/Form01.h"
 #include "browser/RelTEC.h"
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "common/MapiControl.h"
+#include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/report/Report.h"
@@ -12,7 +15,10 @@
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -341,6 +347,55 @@ private slots:
         TRelTEC::SetPreviewBanda({});
         QCOMPARE(paginas, 1);
         QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+
+    // A new installation has no logo: the main window writes the built-in one as it opens, and
+    // printing then warns about nothing. A logo of the user's own is never replaced.
+    void logoDaInstalacao()
+    {
+        const QString logo = GetTecFolder() + "logo.bmp";
+        QFile::remove(logo);
+        QDir(GetTecFolder() + "tecbase").removeRecursively();
+        {
+            DialogScript dialogs;
+            TVelmFormTEC01 principal(*dm);
+            QVERIFY(dialogs.seen().isEmpty());
+        }
+        QVERIFY(QFileInfo(GetTecFolder() + "tecbase").isDir());
+        const QImage gravado(logo);
+        QVERIFY(!gravado.isNull());
+        QCOMPARE(gravado.convertToFormat(QImage::Format_RGB32), ImgLogo());
+
+        int previews = 0;
+        TRelTEC::SetPreviewBanda([&](auto, QWidget *) { ++previews; });
+        DialogScript dialogs;
+        {
+            TRelTEC janela(*dm);
+            janela.findChild<QAbstractButton *>("posicao")->click();
+            janela.findChild<QLineEdit *>("Edit1")->setText("0101");
+            janela.findChild<QLineEdit *>("Edit2")->setText("0101.21.00");
+            janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        }
+        QCOMPARE(previews, 1);
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+
+        // The user's own logo stays; without any, the print warns and still goes on.
+        QImage proprio(20, 10, QImage::Format_RGB32);
+        proprio.fill(Qt::red);
+        QVERIFY(proprio.save(logo, "BMP"));
+        QVERIFY(CriarLogo());
+        QCOMPARE(QImage(logo).pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(QFile::remove(logo));
+        {
+            TRelTEC janela(*dm);
+            janela.findChild<QAbstractButton *>("posicao")->click();
+            janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        }
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(previews, 2);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().first().startsWith("Houve um problema no arquivo de logomarca."));
+        QVERIFY(CriarLogo());
     }
 
     void janelaAnaliticoSemObservacoes()
