@@ -30,6 +30,15 @@ TRelTEC::PreviewBanda &previewBanda()
 
 const QString Titulo = QString::fromUtf8("Relatório da TEC ");
 
+// Room for a whole position, "0000.00.00", and the cursor after it, in the box's own font and
+// style; a line edit's size hint is 17 "x" wide plus its frame and margins.
+void cabePosicao(QLineEdit *edit)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int moldura = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("0000.00.00")) + moldura + 2);
+}
+
 } // namespace
 
 TRelTEC::TRelTEC(Tdm1 &dm, QWidget *parent)
@@ -61,8 +70,10 @@ TRelTEC::TRelTEC(Tdm1 &dm, QWidget *parent)
     connect(ui->BitBtnExcluir, &QAbstractButton::clicked, this, &TRelTEC::BitBtnExcluirClick);
     connect(ui->Edit3, &QLineEdit::textChanged, this, [this] { escolhe(m_escolha); });
     // Clicking a range or list box chooses its report.
-    for (QLineEdit *edit : {ui->Edit1, ui->Edit2, ui->Edit3})
+    for (QLineEdit *edit : {ui->Edit1, ui->Edit2, ui->Edit3}) {
         edit->installEventFilter(this);
+        cabePosicao(edit);
+    }
     escolhe(Escolha::Atual);
 }
 

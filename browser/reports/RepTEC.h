@@ -59,11 +59,10 @@ public:
     ~Relatorio();
 
     report::Report &report() { return *m_report; }
-    // Mail mode: no top or bottom margin, 10 mm on the left.
-    void MargensEmail();
     // Generates every page; returns the page count.
     int Prepara();
     // Mail mode: the pages as a PDF to the mail program, subject "[TEC] - Posições da TEC".
+    // The PDF shows the pages as they print, margins included, on A4.
     bool EnviaEmail();
 
 private:

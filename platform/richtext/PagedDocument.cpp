@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,11 @@ QPaintDevice *layoutDevice()
 std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &source, qreal width)
 {
     std::unique_ptr<QTextDocument> copy(source.clone());
+    // Paper breaks lines between words only: an editor may split a word that does not fit
+    // (a table cell's "COFINS"), a printed page widens the column to the word instead.
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    copy->setDefaultTextOption(option);
     copy->documentLayout()->setPaintDevice(layoutDevice());
     copy->setUseDesignMetrics(true);
     copy->setDocumentMargin(0);

@@ -141,8 +141,11 @@ private slots:
         QVERIFY(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
-        QVERIFY(QFile::exists(args[at + 1]));
-        QCOMPARE(r.report().margins().top(), 0.0);
+        // The pages as they print, on A4, and nothing else left beside the PDF.
+        const QString pdf = args[at + 1];
+        QCOMPARE(PdfPageSizes(pdf), QList<QSize>(r.report().pageCount(), QSize(595, 842)));
+        QVERIFY(!QFile::exists(pdf.chopped(4)));
+        QCOMPARE(r.report().margins(), QMarginsF(10, 10, 10, 10));
     }
 
     void posicaoAtualEmPdf()
@@ -396,6 +399,32 @@ private slots:
         QCOMPARE(dialogs.seen().size(), 1);
         QVERIFY(dialogs.texts().first().startsWith("Houve um problema no arquivo de logomarca."));
         QVERIFY(CriarLogo());
+    }
+
+    // The position boxes show a whole position even in the smallest window: the caret after
+    // its last digit stands where the text ends, nothing scrolled out of sight.
+    void caixasMostramAPosicaoInteira()
+    {
+        TRelTEC janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.resize(janela.minimumSizeHint());
+        QTRY_COMPARE(janela.size(), janela.minimumSizeHint());
+        for (const char *nome : {"Edit1", "Edit2", "Edit3"}) {
+            auto *edit = janela.findChild<QLineEdit *>(nome);
+            // The box scrolls its text as it paints.
+            const auto caret = [edit] {
+                edit->repaint();
+                return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+            };
+            edit->clear();
+            const int inicio = caret();
+            edit->setText("0102.29.19");
+            edit->end(false);
+            const int fim = inicio + edit->fontMetrics().horizontalAdvance("0102.29.19");
+            QVERIFY2(qAbs(caret() - fim) <= 1,
+                     qPrintable(QString("%1: %2 != %3").arg(nome).arg(caret()).arg(fim)));
+        }
     }
 
     void janelaAnaliticoSemObservacoes()

@@ -225,17 +225,33 @@ private slots:
                  QStringList({"CABEÇALHO", "COLUNAS", "RESUMO", "Página 2 de 3"}));
     }
 
+    // A row whose text wraps grows; its rule stays under the last line.
     void wrappedTextGrowsItsBand()
     {
         ListRowSource rows({{{"t", QString("palavra ").repeated(40)}}, {{"t", "curta"}}});
         Report report;
         report.setRowSource(&rows);
-        report.addBand(BandType::Detail, 6).addField("t", QRectF(0, 0, 40, 6), "t").wordWrap = true;
+        Band &detail = report.addBand(BandType::Detail, 6);
+        detail.addField("t", QRectF(0, 0, 40, 6), "t").wordWrap = true;
+        detail.addLine("regua", QPointF(0, 5.8), QPointF(60, 5.8)).followsBottom = true;
         report.prepare();
         const QList<PlacedText> texts = pageTexts(report.pages(), 0);
         QCOMPARE(texts.last().text, QString("curta"));
         QVERIFY2(texts.last().at.y() - texts.first().at.y() > 30,
                  qPrintable(QString::number(texts.last().at.y())));
+
+        // The rules, beside the text at 50 mm: one under each row.
+        const QImage page = report.pages().pageImage(0, 254); // 10 pixels a millimetre
+        QList<qreal> rules;
+        for (int y = 1; y < page.height(); ++y) {
+            if (qGray(page.pixel(600, y)) < 128 && qGray(page.pixel(600, y - 1)) >= 128)
+                rules << (y / 10.0);
+        }
+        QCOMPARE(rules.size(), 2);
+        const qreal lastLine = texts.at(texts.size() - 2).at.y();
+        QVERIFY2(rules[0] > lastLine && rules[0] < texts.last().at.y() - 3,
+                 qPrintable(QString("%1 %2").arg(rules[0]).arg(lastLine)));
+        QVERIFY2(qAbs(rules[1] - (rules[0] + 6)) < 0.3, qPrintable(QString::number(rules[1])));
     }
 
     void richTextGrowsItsBand()
