@@ -59,6 +59,7 @@ public:
 private:
     struct Band;
     void drawBand(QPainter &painter, const Band &band, qreal top, int index) const;
+    void closeCutTables(QPainter &painter, qreal top, qreal bottom) const;
 
     PageSetup m_setup;
     QSizeF m_page;

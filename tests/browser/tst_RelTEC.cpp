@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -176,6 +177,16 @@ private slots:
         QVERIFY(body.contains("Impedir embarque sem LI"));
         QVERIFY(body.contains("Alertar antes do embarque")); // the red marks are gone
         QVERIFY(body.indexOf("DECEX") < body.indexOf("Siscomex  "));
+
+        // Printed, no table cell splits a word: the narrow columns widen to their words.
+        const QString file = m_dir.filePath("anuentes.pdf");
+        AnaliticoTEC::MontaDocumento(db, dm->QTEC(), QString::fromUtf8("Relatório da TEC"), corpo)
+            ->Paginas()
+            ->writePdf(file);
+        const QStringList palavras = PdfText(file).split(QRegularExpression("\\s+"));
+        for (const char *palavra : {"COFINS", "Fundamento", "Finalidade", "Anuente", "Destaque",
+                                    "Importação", "ANVISA", "01/01/2024"})
+            QVERIFY2(palavras.contains(QString::fromUtf8(palavra)), palavra);
     }
 
     void analiticoComNotas()
