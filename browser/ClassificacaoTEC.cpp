@@ -42,7 +42,7 @@ RelatorioHelper::CellCallback DesenharTabelaClassificacao(Dataset &auxrep)
     };
 }
 
-void InserirClassificacao(const QSqlDatabase &connection, RelatorioHelper::Editor &editor,
+void InserirClassificacao(Connection &connection, RelatorioHelper::Editor &editor,
                           const Dataset &qtec)
 {
     const auto auxrep = RelatorioHelper::ObterClassificacao(connection, qtec);

@@ -11,5 +11,5 @@ RelatorioHelper::CellCallback DesenharTabelaClassificacao(Dataset &auxrep);
 
 // Adds the table at the body's caret: a blank paragraph first, then the table of the current
 // line of `qtec`. Nothing when the line has no classification rows.
-void InserirClassificacao(const QSqlDatabase &connection, RelatorioHelper::Editor &editor,
+void InserirClassificacao(Connection &connection, RelatorioHelper::Editor &editor,
                           const Dataset &qtec);

@@ -10,6 +10,7 @@
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
+#include "common/ConfigSettings.h"
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
@@ -27,8 +28,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -38,17 +37,6 @@ namespace {
 
 const QString kTitulo = QStringLiteral("VELMORA");
 constexpr qint64 kDiaMs = 24 * 60 * 60 * 1000;
-
-QVariant consulta(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &valor : valores)
-        query.addBindValue(valor);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    return query.next() ? query.value(0) : QVariant();
-}
 
 // Restores the cursor however the block ends.
 struct CursorEspera
@@ -102,9 +90,11 @@ void ComandosTEC::montaMenus()
 {
     QMenuBar *barra = m_form.menuBar();
     QAction *antes = barra->actions().value(0);
-    auto *tec = new QMenu(QStringLiteral("&TEC"), barra); // menus are owned by the bar
+    // No mnemonics on these two: Alt+T is "Todas as ocorrências" and Alt+F "Regras", and every
+    // letter of their names is some command's Alt key.
+    auto *tec = new QMenu(QStringLiteral("TEC"), barra); // menus are owned by the bar
     tec->setObjectName(QStringLiteral("TEC1"));
-    auto *ferramentas = new QMenu(QStringLiteral("&Ferramentas"), barra);
+    auto *ferramentas = new QMenu(QStringLiteral("Ferramentas"), barra);
     ferramentas->setObjectName(QStringLiteral("Ferramentas1"));
     barra->insertMenu(antes, tec);
     barra->insertMenu(antes, ferramentas);
@@ -147,8 +137,8 @@ void ComandosTEC::montaMenus()
          &C::ListarPosicaoClick);
     cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5");
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
-    cria(ferramentas, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick)
-        ->setVisible(false);
+    // A hidden item: kept out of the menu, since a hidden action's key does nothing.
+    cria(nullptr, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick);
     cria(ferramentas, "Configuracoes1", "Configurações", {});
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
@@ -160,15 +150,13 @@ void ComandosTEC::montaMenus()
 
     if (auto *strip = m_form.findChild<QFrame *>(QStringLiteral("Panel3"));
         strip && strip->layout()) {
-        auto *layout = static_cast<QBoxLayout *>(strip->layout());
-        int at = 0;
         auto botao = [&](QAction *acao, const QString &texto) {
             auto *b = new QToolButton(strip); // owned by the strip
             b->setObjectName(QStringLiteral("tb") + acao->objectName());
             b->setDefaultAction(acao);
             b->setText(texto);
             b->setToolTip(acao->text());
-            layout->insertWidget(at++, b);
+            strip->layout()->addWidget(b);
         };
         for (const auto &[acao, texto] : faixa) {
             if (acao)
@@ -248,8 +236,8 @@ void ComandosTEC::FormShow()
 {
     m_dm.ModoEmail = false;
     protegido([this] {
-        const QString dou = consulta(m_dm.dbt_tec().database(),
-                                     QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
+        const QString dou = m_dm.dbt_tec()
+                                .value(QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
                                 .toString();
         if (auto *label = m_form.findChild<QLabel *>(QStringLiteral("dou")))
             label->setText(dou);
@@ -264,12 +252,11 @@ void ComandosTEC::FormShow()
 void ComandosTEC::CMFormSetup()
 {
     m_form.repaint();
-    const QSqlDatabase db = m_dm.dbt_tec().database();
+    Connection &db = m_dm.dbt_tec();
     if (db.databaseName() == QLatin1String("sardivadb"))
         return;
     protegido([&] {
-        const QDate dtfim =
-            consulta(db, QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();
+        const QDate dtfim = db.value(QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();
         if (CotacoesDesatualizadas(dtfim, QDateTime::currentDateTime()))
             Dialogs::warning(
                 &m_form, kTitulo,
@@ -333,7 +320,7 @@ void ComandosTEC::ListarClassificadoClick()
     protegido([this] {
         const SqlDataset &qtec = m_dm.QTEC();
         const auto itens = TListaRapida::ListaClassificada(
-            m_dm.dbt_tec().database(), qtec.field(QStringLiteral("posicao")).asString(),
+            m_dm.dbt_tec(), qtec.field(QStringLiteral("posicao")).asString(),
             int(qtec.field(QStringLiteral("c")).asInteger()));
         m_lista->Mostra(QString::fromUtf8("VELMORA - Listar Posição, Subposição e Item "
                                           "Classificado - ") +
@@ -386,7 +373,7 @@ void ComandosTEC::AdicionarFavoritosClick()
         bool novo = false;
         {
             CursorEspera espera;
-            novo = Favoritos::AdicionaDaTEC(m_dm.dbt_tec().database(),
+            novo = Favoritos::AdicionaDaTEC(m_dm.dbt_tec(),
                                             int(qtec.field(QStringLiteral("c")).asInteger()),
                                             qtec.field(QStringLiteral("posicao")).asString(),
                                             m_dm.ChaveEstacao, m_dm.CodigoCliente);
@@ -410,13 +397,10 @@ void ComandosTEC::TECCompletaClick()
     protegido([this] {
         m_form.Teste1Click();
         CursorEspera espera;
-        bool ok = false;
-        const int exibe =
-            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"))
-                .toInt(&ok);
-        m_dm.RecarregaEscopo(!ok || exibe > 1 ? QStringLiteral("%")
-                             : exibe == 0     ? QStringLiteral("01%")
-                                              : QStringLiteral("0101%"));
+        const int exibe = ConfigSettings::Exibe();
+        m_dm.RecarregaEscopo(exibe > 1    ? QStringLiteral("%")
+                             : exibe == 0 ? QStringLiteral("01%")
+                                          : QStringLiteral("0101%"));
         m_dm.RedrawBotoes();
     });
 }
@@ -438,7 +422,7 @@ void ComandosTEC::SuporteClick()
 
 void ComandosTEC::AjudaClick()
 {
-    if (!ShowHelpTopic(m_dm.dbt_tec().database(), 99, &m_form))
+    if (!ShowHelpTopic(m_dm.dbt_tec(), 99, &m_form))
         Dialogs::critical(&m_form, kTitulo,
                           QString::fromUtf8("Arquivo de ajuda não encontrado\r\nEntre em contato "
                                             "com o suporte\r\npara corrigir este erro\r\n") +
@@ -447,15 +431,15 @@ void ComandosTEC::AjudaClick()
 
 void ComandosTEC::SobreClick()
 {
-    const QSqlDatabase db = m_dm.dbt_tec().database();
+    Connection &db = m_dm.dbt_tec();
     // The box frees itself when it closes.
     QPointer<TAboutBox> sobre = new TAboutBox(
-        [db](int cod, const QString &campo) -> QVariant {
+        [&db](int cod, const QString &campo) -> QVariant {
             static const QStringList campos{QStringLiteral("conteudo"), QStringLiteral("OLE"),
                                             QStringLiteral("descricao")};
             if (!campos.contains(campo, Qt::CaseInsensitive))
                 throw TecError(QStringLiteral("Campo desconhecido: ") + campo);
-            return consulta(db, QStringLiteral("SELECT %1 FROM system WHERE cod = ?").arg(campo),
+            return db.value(QStringLiteral("SELECT %1 FROM system WHERE cod = ?").arg(campo),
                             {cod});
         },
         &m_form);

@@ -2,7 +2,7 @@
 
 #include "browser/GradeTEC.h"
 #include "browser/PosicaoTEC.h"
-#include "common/Cripto.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/MySQLTools.h"
 #include "common/UnitConfig.h"
@@ -22,8 +22,6 @@
 Tdm1 *dm1 = nullptr;
 
 namespace {
-
-const QString kDatabase = QStringLiteral("DATABASE");
 
 const QString kSqlTEC = QStringLiteral(
     "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
@@ -138,8 +136,7 @@ void Tdm1::progresso(int passo, const QString &texto)
 void Tdm1::dbt_tecBeforeConnect(Connection &connection)
 {
     // A missing key means the installation's own server, as in every program.
-    m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
-                    QLatin1String("0"));
+    m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection);
 }
 
@@ -168,10 +165,10 @@ bool Tdm1::DataModuleCreate(const QStringList &arguments)
 {
     ModoEmail = false;
     ChaveEstacao = ChaveDaLinhaDeComando(arguments);
-    CodigoCliente = ReadIni(QStringLiteral("GERAL"), QStringLiteral("CodigoCliente"), QString());
+    CodigoCliente = ConfigSettings::CodigoCliente();
 
     progresso(0, {});
-    const QString host = ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    const QString host = ConfigSettings::HostBanco();
     progresso(1, QStringLiteral("Conectando ao Servidor ") + host + QStringLiteral(" ..."));
     ConectaComTentativas();
     progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
@@ -179,8 +176,7 @@ bool Tdm1::DataModuleCreate(const QStringList &arguments)
     try {
         // On a connection the user gave up on, this is the one more try with the saved settings.
         AbreConvergencia();
-        const int exibe = LeExibe(
-            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2")));
+        const int exibe = ConfigSettings::Exibe();
         RecarregaEscopo(exibe >= 0 && exibe <= 2
                             ? ParametroInicial(exibe)
                             : m_QTEC->param(QStringLiteral("param_posic")).toString());
@@ -288,8 +284,12 @@ bool Tdm1::ConexaoAtiva()
 {
     if (!m_dbt_tec->isConnected())
         return false;
-    QSqlQuery q(m_dbt_tec->database());
-    return q.exec(QStringLiteral("SELECT 1"));
+    try {
+        m_dbt_tec->value(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const TecError &) {
+        return false;
+    }
 }
 
 void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
@@ -298,7 +298,7 @@ void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
     if (column != QLatin1String("moeda") && column != QLatin1String("ricms"))
         return;
     try {
-        if (m_dbt_tec->database().databaseName() != QLatin1String("sardivadb"))
+        if (m_dbt_tec->databaseName() != QLatin1String("sardivadb"))
             return;
         m_dbt_tec->execute(
             QStringLiteral("UPDATE usuariomail SET %1 = ? WHERE usuario = ?").arg(column),

@@ -254,7 +254,7 @@ void TFormAladi::btnImprimirClick()
     if (!viewer)
         return;
     try {
-        m_impressao->Imprimir(this, m_dm.dbt_tec().database(), *viewer, Titulo(), &m_dm.QTEC());
+        m_impressao->Imprimir(this, m_dm.dbt_tec(), *viewer, Titulo(), &m_dm.QTEC());
     } catch (const TecError &erro) {
         Dialogs::critical(this, QStringLiteral("Imprimir"), erro.message());
     }
@@ -266,7 +266,7 @@ void TFormAladi::btnEmailClick()
     if (!viewer)
         return;
     try {
-        m_impressao->Enviar(this, m_dm.dbt_tec().database(), *viewer, Titulo(), &m_dm.QTEC());
+        m_impressao->Enviar(this, m_dm.dbt_tec(), *viewer, Titulo(), &m_dm.QTEC());
     } catch (const TecError &erro) {
         Dialogs::critical(this, QStringLiteral("Email"), erro.message());
     }

@@ -9,7 +9,6 @@
 #include "platform/richtext/PagedDocument.h"
 
 #include <QGuiApplication>
-#include <QSqlDatabase>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -52,7 +51,7 @@ ImpressaoNotas::ImpressaoNotas()
 
 ImpressaoNotas::~ImpressaoNotas() = default;
 
-std::unique_ptr<PagedDocument> ImpressaoNotas::Documento(const QSqlDatabase &connection,
+std::unique_ptr<PagedDocument> ImpressaoNotas::Documento(Connection &connection,
                                                          const QTextEdit &origem,
                                                          const QString &titulo,
                                                          const Dataset *linha)
@@ -75,9 +74,8 @@ std::unique_ptr<PagedDocument> ImpressaoNotas::Documento(const QSqlDatabase &con
                                            m_rodape.get(), pagina());
 }
 
-void ImpressaoNotas::Imprimir(QWidget *parent, const QSqlDatabase &connection,
-                              const QTextEdit &origem, const QString &titulo, const Dataset *linha,
-                              bool aguarde)
+void ImpressaoNotas::Imprimir(QWidget *parent, Connection &connection, const QTextEdit &origem,
+                              const QString &titulo, const Dataset *linha, bool aguarde)
 {
     {
         std::unique_ptr<Aguarde> espera;
@@ -96,9 +94,8 @@ void ImpressaoNotas::Imprimir(QWidget *parent, const QSqlDatabase &connection,
     WPPreviewDlg.Execute();
 }
 
-void ImpressaoNotas::Enviar(QWidget *parent, const QSqlDatabase &connection,
-                            const QTextEdit &origem, const QString &titulo, const Dataset *linha,
-                            bool comAssunto)
+void ImpressaoNotas::Enviar(QWidget *parent, Connection &connection, const QTextEdit &origem,
+                            const QString &titulo, const Dataset *linha, bool comAssunto)
 {
     Aguarde espera(parent, QStringLiteral("Processando email"));
     const auto documento = Documento(connection, origem, titulo, linha);

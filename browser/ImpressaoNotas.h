@@ -3,9 +3,9 @@
 #include <QString>
 #include <memory>
 
+class Connection;
 class Dataset;
 class PagedDocument;
-class QSqlDatabase;
 class QTextDocument;
 class QTextEdit;
 class QWidget;
@@ -23,15 +23,14 @@ public:
 
     // `linha`: the tariff dataset at the line whose classification goes on top; nullptr for
     // none. Throws TecError when the header, footer or table cannot be read.
-    std::unique_ptr<PagedDocument> Documento(const QSqlDatabase &connection,
-                                             const QTextEdit &origem, const QString &titulo,
-                                             const Dataset *linha);
+    std::unique_ptr<PagedDocument> Documento(Connection &connection, const QTextEdit &origem,
+                                             const QString &titulo, const Dataset *linha);
     // The preview, maximized on the whole page, modal; `aguarde` shows the wait window while
     // the document is built.
-    void Imprimir(QWidget *parent, const QSqlDatabase &connection, const QTextEdit &origem,
+    void Imprimir(QWidget *parent, Connection &connection, const QTextEdit &origem,
                   const QString &titulo, const Dataset *linha, bool aguarde = true);
     // Mails the document as PDF with the subject "[TEC] - " + the title, or none.
-    void Enviar(QWidget *parent, const QSqlDatabase &connection, const QTextEdit &origem,
+    void Enviar(QWidget *parent, Connection &connection, const QTextEdit &origem,
                 const QString &titulo, const Dataset *linha, bool comAssunto = true);
 
     QTextEdit *RichEdit3() const { return m_RichEdit3.get(); }

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -68,19 +67,14 @@ QList<TListaRapida::Item> TListaRapida::ListaPosicao(SqlDataset &qtec)
     return itens;
 }
 
-QList<TListaRapida::Item> TListaRapida::ListaClassificada(const QSqlDatabase &db,
-                                                          const QString &posicao, int c)
+QList<TListaRapida::Item> TListaRapida::ListaClassificada(Connection &db, const QString &posicao,
+                                                          int c)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "SELECT c, nex, posicao, tipo, descricao FROM tec WHERE (posicao >= ? AND posicao < ? "
-        "AND tipo < 3) OR c = ? OR (posicao = ? AND tipo = 3) ORDER BY posicao, nex"));
-    query.addBindValue(posicao.left(4));
-    query.addBindValue(posicao);
-    query.addBindValue(c);
-    query.addBindValue(posicao);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
+    QSqlQuery query = db.select(
+        QStringLiteral(
+            "SELECT c, nex, posicao, tipo, descricao FROM tec WHERE (posicao >= ? AND posicao < ? "
+            "AND tipo < 3) OR c = ? OR (posicao = ? AND tipo = 3) ORDER BY posicao, nex"),
+        {posicao.left(4), posicao, c, posicao});
     QList<Item> itens;
     while (query.next())
         itens << Item{query.value(2).toString(), query.value(4).toString(), query.value(0).toInt()};
@@ -148,23 +142,22 @@ void TListaRapida::imprime(bool email)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const QSqlDatabase db = m_dm.dbt_tec().database();
+        Connection &db = m_dm.dbt_tec();
         QList<int> cs;
         for (const Item &item : m_itens)
             cs << item.c;
         QList<RepTEC::Linha> linhas;
         if (!cs.isEmpty()) {
             QStringList marcas;
-            QSqlQuery query(db);
-            for (int i = 0; i < cs.size(); ++i)
+            QVariantList valores;
+            for (int c : cs) {
                 marcas << QStringLiteral("?");
-            query.prepare(QStringLiteral("SELECT * FROM tec WHERE c IN (%1) ORDER BY posicao, "
-                                         "tipo, ant")
-                              .arg(marcas.join(QLatin1Char(','))));
-            for (int c : cs)
-                query.addBindValue(c);
-            if (!query.exec())
-                throw TecError(query.lastError().text());
+                valores << c;
+            }
+            QSqlQuery query = db.select(
+                QStringLiteral("SELECT * FROM tec WHERE c IN (%1) ORDER BY posicao, tipo, ant")
+                    .arg(marcas.join(QLatin1Char(','))),
+                valores);
             while (query.next()) {
                 const QSqlRecord record = query.record();
                 QVariantMap tec;

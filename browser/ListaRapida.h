@@ -8,7 +8,7 @@
 namespace Ui {
 class TListaRapida;
 }
-class QSqlDatabase;
+class Connection;
 class SqlDataset;
 class Tdm1;
 
@@ -33,7 +33,7 @@ public:
     static QList<Item> ListaPosicao(SqlDataset &qtec);
     // The headings and subheadings above the current line, the line itself and the items of
     // its position. Throws TecError.
-    static QList<Item> ListaClassificada(const QSqlDatabase &db, const QString &posicao, int c);
+    static QList<Item> ListaClassificada(Connection &db, const QString &posicao, int c);
 
     // Shows a list under its title.
     void Mostra(const QString &titulo, const QList<Item> &itens);

@@ -277,15 +277,14 @@ const Dataset *TFOBS::linhaClassificada()
 
 std::unique_ptr<PagedDocument> TFOBS::DocumentoImpressao()
 {
-    return m_impressao->Documento(m_dm.dbt_tec().database(), *ui->RichEdit1, Titulo(),
-                                  linhaClassificada());
+    return m_impressao->Documento(m_dm.dbt_tec(), *ui->RichEdit1, Titulo(), linhaClassificada());
 }
 
 void TFOBS::imprime(bool aguarde)
 {
     try {
-        m_impressao->Imprimir(this, m_dm.dbt_tec().database(), *ui->RichEdit1, Titulo(),
-                              linhaClassificada(), aguarde);
+        m_impressao->Imprimir(this, m_dm.dbt_tec(), *ui->RichEdit1, Titulo(), linhaClassificada(),
+                              aguarde);
     } catch (const TecError &erro) {
         trataFalha(QStringLiteral("Imprimir"), erro);
     }
@@ -304,8 +303,7 @@ void TFOBS::Imprime2()
 void TFOBS::SpeedButton1Click()
 {
     try {
-        m_impressao->Enviar(this, m_dm.dbt_tec().database(), *ui->RichEdit1, Titulo(),
-                            linhaClassificada());
+        m_impressao->Enviar(this, m_dm.dbt_tec(), *ui->RichEdit1, Titulo(), linhaClassificada());
     } catch (const TecError &erro) {
         trataFalha(QStringLiteral("Email"), erro);
     }
@@ -328,7 +326,7 @@ void TFOBS::SpeedButton6Click()
 void TFOBS::SpeedButton2Click()
 {
     try {
-        if (!ShowHelpTopic(m_dm.dbt_tec().database(), 90, this))
+        if (!ShowHelpTopic(m_dm.dbt_tec(), 90, this))
             Dialogs::critical(this, QStringLiteral("Ajuda"),
                               QStringLiteral("Arquivo de ajuda não encontrado\nEntre em contato "
                                              "com a Velmora\npara corrigir este erro"));

@@ -216,7 +216,7 @@ void TRelTEC::BitBtn1Click()
 
 void TRelTEC::BitBtn3Click()
 {
-    ShowHelpTopic(m_dm.dbt_tec().database(), m_modoEmail ? 94 : 95, this);
+    ShowHelpTopic(m_dm.dbt_tec(), m_modoEmail ? 94 : 95, this);
 }
 
 void TRelTEC::BitBtn2Click()
@@ -254,7 +254,7 @@ void TRelTEC::BitBtn2Click()
 
 void TRelTEC::imprime()
 {
-    const QSqlDatabase db = m_dm.dbt_tec().database();
+    Connection &db = m_dm.dbt_tec();
     RepTEC::Selecao selecao;
     selecao.exII = ui->Exii->isChecked();
     selecao.exIPI = ui->exipi->isChecked();
@@ -319,7 +319,7 @@ void TRelTEC::imprime()
 
 void TRelTEC::imprimeBanda(const QList<QVariantMap> &linhas)
 {
-    RepTEC::Relatorio relatorio(m_dm.dbt_tec().database(), m_titulo, linhas);
+    RepTEC::Relatorio relatorio(m_dm.dbt_tec(), m_titulo, linhas);
     if (m_modoEmail) {
         relatorio.EnviaEmail();
         return;
@@ -330,8 +330,7 @@ void TRelTEC::imprimeBanda(const QList<QVariantMap> &linhas)
 
 void TRelTEC::imprimeTexto(const QTextDocument &corpo, const QString &tituloDocumento)
 {
-    m_documento = AnaliticoTEC::MontaDocumento(m_dm.dbt_tec().database(), m_dm.QTEC(),
-                                               tituloDocumento, corpo);
+    m_documento = AnaliticoTEC::MontaDocumento(m_dm.dbt_tec(), m_dm.QTEC(), tituloDocumento, corpo);
     if (m_modoEmail) {
         AnaliticoTEC::EnviaEmail(*m_documento->Paginas(), m_titulo);
         return;

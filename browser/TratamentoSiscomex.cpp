@@ -1,9 +1,7 @@
 #include "browser/TratamentoSiscomex.h"
 
-#include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -21,14 +19,10 @@ const QList<Coluna> kTratamento = {{"cdregime", "Regime"},     {"cdfundamento", 
                                    {"dtvalidade", "Data Fim"}, {"descricao", "Descrição"}};
 const QList<Coluna> kAlerta = {{"dsanuente", "Anuente"}, {"dsalerta", "Alerta"}};
 
-QList<QVariantList> consulta(const QSqlDatabase &db, const QString &sql, const QString &posicao,
+QList<QVariantList> consulta(Connection &db, const QString &sql, const QString &posicao,
                              int colunas)
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    query.addBindValue(posicao);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
+    QSqlQuery query = db.select(sql, {posicao});
     QList<QVariantList> linhas;
     while (query.next()) {
         QVariantList linha;
@@ -179,7 +173,7 @@ Tabela PrepararDados(const QList<Coluna> &colunas, const QList<QVariantList> &li
 
 namespace {
 
-Tabela lerTratamento(const QSqlDatabase &db, const QString &posicao)
+Tabela lerTratamento(Connection &db, const QString &posicao)
 {
     return PrepararDados(
         kTratamento, consulta(db,
@@ -189,7 +183,7 @@ Tabela lerTratamento(const QSqlDatabase &db, const QString &posicao)
                               posicao, int(kTratamento.size())));
 }
 
-Tabela lerAlertas(const QSqlDatabase &db, const QString &posicao)
+Tabela lerAlertas(Connection &db, const QString &posicao)
 {
     return PrepararDados(
         kAlerta, consulta(db,
@@ -203,8 +197,7 @@ Tabela lerAlertas(const QSqlDatabase &db, const QString &posicao)
 
 void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QString &posicao)
 {
-    const QSqlDatabase db = connection.database();
-    const Tabela tratamento = lerTratamento(db, posicao);
+    const Tabela tratamento = lerTratamento(connection, posicao);
     if (tratamento.linhas.isEmpty()) {
         paragrafoFinal(viewer,
                        QStringLiteral("Não existe Tratamento para essa posição no Siscomex"));
@@ -212,7 +205,7 @@ void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QSt
     }
     QTextCursor cursor = viewer->textCursor();
     tabelaTratamento(cursor, tratamento);
-    const Tabela alertas = lerAlertas(db, posicao);
+    const Tabela alertas = lerAlertas(connection, posicao);
     QTextCursor inicio(viewer->document());
     inicio.insertBlock();
     inicio.movePosition(QTextCursor::Start);
@@ -225,7 +218,7 @@ void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QSt
     paragrafoFinal(viewer, QString(140, QLatin1Char('-')));
 }
 
-void InserirOrgaosAnuentes(QTextCursor &cursor, const QSqlDatabase &db, const QString &posicao)
+void InserirOrgaosAnuentes(QTextCursor &cursor, Connection &db, const QString &posicao)
 {
     const Tabela tratamento = lerTratamento(db, posicao);
     if (tratamento.linhas.isEmpty())

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 class Connection;
-class QSqlDatabase;
 class QTextCursor;
 class QTextEdit;
 
@@ -43,6 +42,6 @@ void CarregarOrgaosAnuentes(QTextEdit *viewer, Connection &connection, const QSt
 
 // The same tables inserted at the cursor, for a report that appends them to its text; nothing
 // when the position has no treatments.
-void InserirOrgaosAnuentes(QTextCursor &cursor, const QSqlDatabase &db, const QString &posicao);
+void InserirOrgaosAnuentes(QTextCursor &cursor, Connection &db, const QString &posicao);
 
 } // namespace TratamentoSiscomex

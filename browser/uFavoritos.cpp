@@ -7,7 +7,7 @@
 #include "browser/uExs.h"
 #include "browser/uPosicao.h"
 #include "common/Ajuda.h"
-#include "common/VelmTools.h"
+#include "common/ConfigSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -19,23 +19,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace Favoritos {
-namespace {
-
-void executa(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant &valor : valores)
-        query.addBindValue(valor);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-}
-
-} // namespace
 
 QString TipoEx(int tipo)
 {
@@ -90,31 +75,26 @@ QString PadraoEscopo(int exibe, const QString &posicao)
     }
 }
 
-void Adiciona(const QSqlDatabase &db, int c, const QString &posicao, const QString &ip,
+void Adiciona(Connection &db, int c, const QString &posicao, const QString &ip,
               const QString &cliente)
 {
-    executa(db,
-            QStringLiteral("INSERT INTO favoritos (c, posicao, ip, cliente) VALUES (?, ?, ?, ?)"),
-            {c, posicao, ip, cliente});
+    db.execute(
+        QStringLiteral("INSERT INTO favoritos (c, posicao, ip, cliente) VALUES (?, ?, ?, ?)"),
+        {c, posicao, ip, cliente});
 }
 
-void Exclui(const QSqlDatabase &db, int c, const QString &ip, const QString &cliente)
+void Exclui(Connection &db, int c, const QString &ip, const QString &cliente)
 {
-    executa(db,
-            QStringLiteral("DELETE FROM favoritos WHERE c = ? AND ip = ? AND cliente = ? LIMIT 1"),
-            {c, ip, cliente});
+    db.execute(
+        QStringLiteral("DELETE FROM favoritos WHERE c = ? AND ip = ? AND cliente = ? LIMIT 1"),
+        {c, ip, cliente});
 }
 
-bool AdicionaDaTEC(const QSqlDatabase &db, int c, const QString &posicao, const QString &ip,
+bool AdicionaDaTEC(Connection &db, int c, const QString &posicao, const QString &ip,
                    const QString &cliente)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT 1 FROM favoritos WHERE c = ? AND ip = ? LIMIT 1"));
-    query.addBindValue(c);
-    query.addBindValue(ip);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    if (query.next())
+    if (db.value(QStringLiteral("SELECT 1 FROM favoritos WHERE c = ? AND ip = ? LIMIT 1"), {c, ip})
+            .isValid())
         return false;
     Adiciona(db, c, posicao, ip, cliente);
     return true;
@@ -289,8 +269,7 @@ void TfrmFavoritos::AdicionaLinha(int c, const QString &posicao)
         Dialogs::information(this, windowTitle(), QString::fromUtf8("Posição já cadastrada!"));
         return;
     }
-    Favoritos::Adiciona(m_dm.dbt_tec().database(), c, posicao, m_dm.ChaveEstacao,
-                        m_dm.CodigoCliente);
+    Favoritos::Adiciona(m_dm.dbt_tec(), c, posicao, m_dm.ChaveEstacao, m_dm.CodigoCliente);
     atualiza();
 }
 
@@ -324,7 +303,7 @@ void TfrmFavoritos::btnExcluirClick()
         SqlDataset &q = *m_qFavoritos;
         if (q.isEmpty() || q.recNo() == 0)
             return;
-        Favoritos::Exclui(m_dm.dbt_tec().database(), int(q.field(QStringLiteral("c")).asInteger()),
+        Favoritos::Exclui(m_dm.dbt_tec(), int(q.field(QStringLiteral("c")).asInteger()),
                           q.field(QStringLiteral("ip")).asString(), m_dm.CodigoCliente);
         atualiza();
     });
@@ -334,11 +313,7 @@ void TfrmFavoritos::btnIrClick()
 {
     protegido([this] {
         SqlDataset &q = *m_qFavoritos;
-        bool ok = false;
-        int exibe = ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"))
-                        .toInt(&ok);
-        if (!ok)
-            exibe = 2;
+        const int exibe = ConfigSettings::Exibe();
         const bool temLinha = !q.isEmpty() && q.recNo() > 0;
         const QString posicao =
             temLinha ? q.field(QStringLiteral("posicao")).asString() : QString();
@@ -365,8 +340,7 @@ void TfrmFavoritos::imprime(bool email)
                                     {"cofins", campo("confins")},  {"gatt", campo("gatt")},
                                     {"tipo", campo("tipo")}};
         }
-        RepTEC::Relatorio relatorio(m_dm.dbt_tec().database(), QStringLiteral("FAVORITOS"), linhas,
-                                    false);
+        RepTEC::Relatorio relatorio(m_dm.dbt_tec(), QStringLiteral("FAVORITOS"), linhas, false);
         if (email) {
             relatorio.EnviaEmail();
             return;
@@ -390,5 +364,5 @@ void TfrmFavoritos::btnEmailClick()
 
 void TfrmFavoritos::btnAjudaClick()
 {
-    ShowHelpTopic(m_dm.dbt_tec().database(), 97, this);
+    ShowHelpTopic(m_dm.dbt_tec(), 97, this);
 }

@@ -8,8 +8,8 @@
 namespace Ui {
 class TfrmFavoritos;
 }
+class Connection;
 class DatasetModel;
-class QSqlDatabase;
 class SqlDataset;
 class Tdm1;
 
@@ -31,13 +31,13 @@ QString IiDaGrade(const Tdm1 &dm, const QString &ii, const QString &conv, const 
 QString PadraoEscopo(int exibe, const QString &posicao);
 
 // Adds a line to the list of a station key and client code. Throws TecError.
-void Adiciona(const QSqlDatabase &db, int c, const QString &posicao, const QString &ip,
+void Adiciona(Connection &db, int c, const QString &posicao, const QString &ip,
               const QString &cliente);
 // Removes one favourite row of the line from that list. Throws TecError.
-void Exclui(const QSqlDatabase &db, int c, const QString &ip, const QString &cliente);
+void Exclui(Connection &db, int c, const QString &ip, const QString &cliente);
 // The main window's insert: refused (false) when the station key already has the line, under
 // any client code. Throws TecError.
-bool AdicionaDaTEC(const QSqlDatabase &db, int c, const QString &posicao, const QString &ip,
+bool AdicionaDaTEC(Connection &db, int c, const QString &posicao, const QString &ip,
                    const QString &cliente);
 
 } // namespace Favoritos

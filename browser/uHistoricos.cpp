@@ -346,7 +346,7 @@ void TfrmHistoricos::btnImprimirClick()
                        {ui->lbII->text(), ui->lbIPI->text(), ui->lbPIS->text(),
                         ui->lbCOFINS->text(), ui->lbGATT->text()},
                        m_descricao, *m_qRetro);
-        m_impressao->Imprimir(this, m_dm.dbt_tec().database(), doc, kRelatorio, nullptr);
+        m_impressao->Imprimir(this, m_dm.dbt_tec(), doc, kRelatorio, nullptr);
     } catch (const TecError &erro) {
         Dialogs::critical(this, QStringLiteral("Imprimir"), erro.message());
     }
@@ -363,7 +363,7 @@ void TfrmHistoricos::btnEmailClick()
                         ui->lbCOFINS->text(), ui->lbGATT->text()},
                        m_descricao, *m_qRetro);
         // The history goes without a subject.
-        m_impressao->Enviar(this, m_dm.dbt_tec().database(), doc, kRelatorio, nullptr, false);
+        m_impressao->Enviar(this, m_dm.dbt_tec(), doc, kRelatorio, nullptr, false);
     } catch (const TecError &erro) {
         Dialogs::critical(this, QStringLiteral("Email"), erro.message());
     }
@@ -372,7 +372,7 @@ void TfrmHistoricos::btnEmailClick()
 void TfrmHistoricos::btnAjudaClick()
 {
     try {
-        ShowHelpTopic(m_dm.dbt_tec().database(), AjudaHistorico, this);
+        ShowHelpTopic(m_dm.dbt_tec(), AjudaHistorico, this);
     } catch (const TecError &erro) {
         Dialogs::critical(this, QStringLiteral("Ajuda"), erro.message());
     }

@@ -4,16 +4,15 @@
 #include "common/About.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QDesktopServices>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 
 TFormAjuda *FormAjuda = nullptr;
 
-TFormAjuda::TFormAjuda(const QString &text, const QSqlDatabase &connection, QWidget *parent)
+TFormAjuda::TFormAjuda(const QString &text, Connection &connection, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       RelAjuda(connection), ui(std::make_unique<Ui::FormAjuda>())
@@ -70,20 +69,17 @@ void TFormAjuda::DBRTFAnchorClicked(const QUrl &link)
         QDesktopServices::openUrl(link);
 }
 
-bool ShowHelpTopic(const QSqlDatabase &connection, int cod, QWidget *parent)
+bool ShowHelpTopic(Connection &connection, int cod, QWidget *parent)
 {
-    QSqlQuery query(connection);
-    query.prepare(QStringLiteral("SELECT Conteudo FROM system WHERE cod = ?"));
-    query.addBindValue(cod);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    if (!query.next())
+    const QVariant texto =
+        connection.value(QStringLiteral("SELECT Conteudo FROM system WHERE cod = ?"), {cod});
+    if (!texto.isValid())
         return false;
     if (FormAjuda) {
         FormAjuda->activateWindow();
         return true;
     }
-    TFormAjuda form(query.value(0).toString(), connection, parent);
+    TFormAjuda form(texto.toString(), connection, parent);
     form.exec();
     return true;
 }

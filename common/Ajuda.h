@@ -3,9 +3,9 @@
 #include "common/Rel_Ajuda.h"
 
 #include <QDialog>
-#include <QSqlDatabase>
 #include <memory>
 
+class Connection;
 class QTextBrowser;
 class QUrl;
 namespace Ui {
@@ -19,7 +19,7 @@ class TFormAjuda : public QDialog
 
 public:
     // `text` is the topic's text, RTF or plain; `connection` serves the print's footer.
-    TFormAjuda(const QString &text, const QSqlDatabase &connection, QWidget *parent = nullptr);
+    TFormAjuda(const QString &text, Connection &connection, QWidget *parent = nullptr);
     ~TFormAjuda() override;
 
     QTextBrowser *DBRTF() const;
@@ -42,4 +42,4 @@ extern TFormAjuda *FormAjuda;
 // What every window's help button does: finds topic `cod` (column `cod` of table `system`) and
 // shows its text (column `Conteudo`) in the help window, modally. False when there is no such
 // topic, for the caller to show its own message. Throws TecError when the query fails.
-bool ShowHelpTopic(const QSqlDatabase &connection, int cod, QWidget *parent = nullptr);
+bool ShowHelpTopic(Connection &connection, int cod, QWidget *parent = nullptr);

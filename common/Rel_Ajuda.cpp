@@ -1,11 +1,9 @@
 #include "common/Rel_Ajuda.h"
 
 #include "common/RelatorioHelper.h"
-#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -30,22 +28,19 @@ QTextBlockFormat aligned(Qt::Alignment alignment)
 
 } // namespace
 
-TRelAjuda::TRelAjuda(const QSqlDatabase &connection, QObject *owner)
+TRelAjuda::TRelAjuda(Connection &connection, QObject *owner)
     : QObject(owner), m_connection(connection)
 {
     Preview.WindowState = Qt::WindowMaximized;
 }
 
-QString TRelAjuda::Rodape(const QSqlDatabase &connection)
+QString TRelAjuda::Rodape(Connection &connection)
 {
     if (g_rodape.isEmpty()) {
-        QSqlQuery query(connection);
-        query.prepare(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"));
-        query.addBindValue(QStringLiteral("2"));
-        if (!query.exec())
-            throw TecError(query.lastError().text());
-        if (query.next())
-            g_rodape = query.value(0).toString();
+        g_rodape = connection
+                       .value(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"),
+                              {QStringLiteral("2")})
+                       .toString();
     }
     return g_rodape;
 }

@@ -2,10 +2,10 @@
 
 #include "common/WPPrvFrm.h"
 
-#include <QSqlDatabase>
 #include <QTextDocument>
 #include <memory>
 
+class Connection;
 class QTextEdit;
 
 // The print of a help topic: the topic's text with the installation's logo, the title and the
@@ -16,7 +16,7 @@ class TRelAjuda : public QObject
     Q_OBJECT
 
 public:
-    explicit TRelAjuda(const QSqlDatabase &connection, QObject *owner = nullptr);
+    explicit TRelAjuda(Connection &connection, QObject *owner = nullptr);
 
     // The preview; callers may set its window options before Imprimir.
     TWPPreviewDlg Preview;
@@ -29,13 +29,13 @@ public:
 
     // The installation's footer text (row 2 of table system), read once per run of the program;
     // an empty one is read again at each print.
-    static QString Rodape(const QSqlDatabase &connection);
+    static QString Rodape(Connection &connection);
 
 private:
     void PageTituloBeforePrint();
     void BandRodapeBeforePrint();
 
-    QSqlDatabase m_connection;
+    Connection &m_connection;
     QTextDocument m_header;
     QTextDocument m_footer;
 };

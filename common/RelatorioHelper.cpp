@@ -1,15 +1,13 @@
 #include "common/RelatorioHelper.h"
 
 #include "common/VelmTools.h"
-#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextBlock>
@@ -24,14 +22,10 @@ namespace {
 
 constexpr int FullWidth = 10000; // hundredths of a percent
 
-QString systemText(const QSqlDatabase &connection, int cod)
+QString systemText(Connection &connection, int cod)
 {
-    QSqlQuery query(connection);
-    query.prepare(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"));
-    query.addBindValue(cod);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    return query.next() ? query.value(0).toString() : QString();
+    return connection.value(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"), {cod})
+        .toString();
 }
 
 QTextCharFormat FormatarFonte(qreal points, bool bold = false)
@@ -97,8 +91,7 @@ void InserirSepardor(QTextCursor cursor, int position, int count)
     insertAt(cursor, position, QString(count, QLatin1Char(' ')), QTextCharFormat());
 }
 
-void InserirAtualizadoAte(const QSqlDatabase &connection, QTextCursor cursor,
-                          const QTextCharFormat &format)
+void InserirAtualizadoAte(Connection &connection, QTextCursor cursor, const QTextCharFormat &format)
 {
     cursor.insertText(QString::fromUtf8("Atualizado até o D.O.U. ") + systemText(connection, 6),
                       format);
@@ -135,20 +128,16 @@ QList<QTextLength> columnWidths(const std::vector<int> &chosen)
 // A tariff row's field by name; invalid when the row has no such field.
 using RowValue = std::function<QVariant(const QString &field)>;
 
-QString convergenceRate(const QSqlDatabase &connection, const QString &code,
-                        const QString &yearColumn)
+QString convergenceRate(Connection &connection, const QString &code, const QString &yearColumn)
 {
-    QSqlQuery query(connection);
-    query.prepare(QStringLiteral("SELECT * FROM convergencia WHERE cod = ?"));
-    query.addBindValue(code);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
+    QSqlQuery query =
+        connection.select(QStringLiteral("SELECT * FROM convergencia WHERE cod = ?"), {code});
     // A year the table has no column for yet counts as empty, like a missing code.
     const int column = query.record().indexOf(yearColumn);
     return column >= 0 && query.next() ? query.value(column).toString() : QString();
 }
 
-QVariantList classificationRecord(const QSqlDatabase &connection, const RowValue &value,
+QVariantList classificationRecord(Connection &connection, const RowValue &value,
                                   const QString &yearColumn)
 {
     const QString conv = value(QStringLiteral("conv")).toString().trimmed();
@@ -180,7 +169,7 @@ void InserirImagem(QTextCursor cursor)
     cursor.insertImage(image);
 }
 
-void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Editor &editor)
+void InserirCabecalho(Connection &connection, const QString &title, Editor &editor)
 {
     Paragraphs header(editor.header);
     const QTextCharFormat arial10 = FormatarFonte(10);
@@ -191,14 +180,14 @@ void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Edit
     header.append(Qt::AlignLeft);
 }
 
-void InserirRodape(const QSqlDatabase &connection, Editor &editor)
+void InserirRodape(Connection &connection, Editor &editor)
 {
     Paragraphs footer(editor.footer);
     footer.append(Qt::AlignHCenter).insertText(QString(70, QLatin1Char('_')));
     InserirTexto(systemText(connection, 2), footer.append(Qt::AlignHCenter), FormatarFonte(8));
 }
 
-QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, int rowCount, int columnCount,
+QTextTable *InserirTabela(Connection &, Editor &editor, int rowCount, int columnCount,
                           const CellCallback &cellCallback)
 {
     if (rowCount <= 0 || columnCount <= 0)
@@ -229,8 +218,8 @@ QTextTable *InserirTabela(const QSqlDatabase &, Editor &editor, int rowCount, in
     return table;
 }
 
-std::unique_ptr<MemoryDataset> ObterClassificacao(const QSqlDatabase &connection,
-                                                  const Dataset &qtec, const QDate &today)
+std::unique_ptr<MemoryDataset> ObterClassificacao(Connection &connection, const Dataset &qtec,
+                                                  const QDate &today)
 {
     auto auxrep = std::make_unique<MemoryDataset>(
         QStringList{"POSICAO", "DESCRICO", "II", "IPI", "ICMS", "TIPO", "DUMPING", "GATT", "SGPC",
@@ -246,12 +235,11 @@ std::unique_ptr<MemoryDataset> ObterClassificacao(const QSqlDatabase &connection
     };
     // Looked up on the table itself, so the caller's dataset keeps its current row.
     const QString position = current(QStringLiteral("posicao")).toString();
-    QSqlQuery chain(connection);
-    chain.prepare(QStringLiteral("SELECT * FROM tec WHERE posicao = ? ORDER BY c LIMIT 1"));
+    QSqlQuery chain = connection.prepare(
+        QStringLiteral("SELECT * FROM tec WHERE posicao = ? ORDER BY c LIMIT 1"));
     for (int n = 4; n <= position.size(); ++n) {
         chain.addBindValue(position.left(n));
-        if (!chain.exec())
-            throw TecError(chain.lastError().text());
+        connection.exec(chain);
         if (!chain.next())
             continue;
         const QSqlRecord row = chain.record();

@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class Dataset;
 class MemoryDataset;
-class QSqlDatabase;
 class QTextDocument;
 class QTextEdit;
 class QTextTable;
@@ -44,16 +44,16 @@ void InserirImagem(QTextCursor cursor);
 // Page header: the logo (logo.bmp of the installation folder, when present), "Página <page> de
 // <pages>", the title, the date of the last official gazette read from `system` row 6 with the
 // time of issue, and an empty paragraph. Throws TecError when the query fails.
-void InserirCabecalho(const QSqlDatabase &connection, const QString &title, Editor &editor);
+void InserirCabecalho(Connection &connection, const QString &title, Editor &editor);
 
 // Page footer: a centred line of 70 underscores and the installation's footer text (`system`
 // row 2). Throws TecError when the query fails.
-void InserirRodape(const QSqlDatabase &connection, Editor &editor);
+void InserirRodape(Connection &connection, Editor &editor);
 
 // Adds a bordered table at the body's caret with a header row and `rowCount` rows, filled by
 // `cellCallback`; returns it, or nullptr when `rowCount` is 0 (no table at all).
-QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, int rowCount,
-                          int columnCount, const CellCallback &cellCallback);
+QTextTable *InserirTabela(Connection &connection, Editor &editor, int rowCount, int columnCount,
+                          const CellCallback &cellCallback);
 
 // The classification chain of the current row of `qtec` (a tariff dataset), for the table
 // above a printed note: the rows of table `tec` whose position is the first 4, 5... characters
@@ -62,8 +62,7 @@ QTextTable *InserirTabela(const QSqlDatabase &connection, Editor &editor, int ro
 // SECEX, NVE, ALADI, MERCOSUL, PIS, COFINS, NALADI, on the first record. A row with a
 // convergence code takes its II from the column of `today`'s year in `convergencia`; empty
 // when the code or that year's column is missing. Throws TecError when a query fails.
-std::unique_ptr<MemoryDataset> ObterClassificacao(const QSqlDatabase &connection,
-                                                  const Dataset &qtec,
+std::unique_ptr<MemoryDataset> ObterClassificacao(Connection &connection, const Dataset &qtec,
                                                   const QDate &today = QDate::currentDate());
 
 } // namespace RelatorioHelper

@@ -1,5 +1,6 @@
 #include "manager/Pellaro.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
@@ -75,8 +76,9 @@ int RunPellaro(int argc, char *argv[])
     }
 
     // Checked before the first settings access, which would create the file.
+    SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
-    GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
+    ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     QApplication::setQuitOnLastWindowClosed(false);
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +

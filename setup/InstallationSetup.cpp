@@ -6,6 +6,7 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/dataset/Connection.h"
 #include "platform/process/ProcessTable.h"
 
 #include <QDir>
@@ -15,9 +16,6 @@
 #include <QHostAddress>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -97,16 +95,7 @@ InstallationSetup::InstallationSetup(Options options) : m_options(std::move(opti
     m_options.folder = QDir::cleanPath(QDir(m_options.folder).absolutePath()) + QLatin1Char('/');
 }
 
-InstallationSetup::~InstallationSetup()
-{
-    for (const QString &database : {QString(), kDatabase}) {
-        const QString name = adminConnectionName(database);
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-}
+InstallationSetup::~InstallationSetup() = default;
 
 void InstallationSetup::run()
 {
@@ -116,6 +105,18 @@ void InstallationSetup::run()
     startServer();
     createDatabase();
     createLogin();
+    writeUpdateSettings();
+}
+
+const QStringList &InstallationSetup::LoginPrivileges()
+{
+    // Reading and writing rows; ALTER for the columns Dravik adds to older tables at its start
+    // (OPTIMIZE TABLE of the backup and CHECK TABLE after a table update need no more). Nothing
+    // creates or drops tables, reads files through the server or hands rights on.
+    static const QStringList privileges{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                        QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                        QStringLiteral("ALTER")};
+    return privileges;
 }
 
 QString InstallationSetup::serverProgram() const
@@ -160,10 +161,9 @@ int InstallationSetup::freePort()
 void InstallationSetup::createFolders()
 {
     SetTecFolderOverride(m_options.folder);
-    // A new settings file gets every default, as the programs write it, but without the
-    // message they show then: the set-up may run inside a test that answers the boxes.
+    // A new settings file gets every default, as the programs write it.
     if (!QFileInfo::exists(GetIniFilename()))
-        ConfigSettings::Save(ConfigSettings::Load().values);
+        ConfigSettings::CriaPadrao();
     for (const char *sub : {"mysql/bin", "backup"}) {
         if (!QDir().mkpath(m_options.folder + QLatin1String(sub))) {
             throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
@@ -255,9 +255,7 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port;
     if (chosen <= 0) {
-        const QString saved =
-            ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString());
-        if (!saved.isEmpty())
+        if (ConfigSettings::PortaBancoGravada())
             return;
         QTcpServer probe;
         chosen = probe.listen(QHostAddress::LocalHost, 3306) ? 3306 : freePort();
@@ -272,37 +270,29 @@ void InstallationSetup::startServer()
     manager.Start();
 }
 
-QString InstallationSetup::adminConnectionName(const QString &database) const
+Connection &InstallationSetup::adminConnection(const QString &database)
 {
-    return QStringLiteral("tec-setup-admin-%1-%2").arg(database, m_options.folder);
+    std::unique_ptr<Connection> &admin = m_admin[database];
+    if (!admin) {
+        admin = std::make_unique<Connection>();
+        admin->setUserName(osUser());
+        admin->setDatabaseName(database);
+        admin->setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socketPath());
+    }
+    return *admin;
 }
 
 void InstallationSetup::adminExec(const QString &sql, const QString &database)
 {
-    const QString name = adminConnectionName(database);
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase("QMYSQL", name);
-    if (!db.isOpen()) {
-        db.setUserName(osUser());
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + socketPath());
-        if (!db.open()) {
-            throw TecError(QStringLiteral("Não foi possível conectar ao servidor de banco de "
-                                          "dados:\r\n%1")
-                               .arg(db.lastError().text()));
-        }
-    }
-    QSqlQuery query(db);
-    if (!query.exec(sql)) {
-        const QSqlError error = query.lastError();
-        // A server restarted since the last statement: connect again once.
-        if (error.nativeErrorCode() == QLatin1String("2006") ||
-            error.nativeErrorCode() == QLatin1String("2013")) {
-            db.close();
-            adminExec(sql, database);
-            return;
-        }
-        throw TecError(QStringLiteral("Erro no comando SQL:\r\n%1\r\n%2").arg(sql, error.text()));
+    Connection &admin = adminConnection(database);
+    const bool wasConnected = admin.isConnected();
+    try {
+        admin.execute(sql);
+    } catch (const TecError &) {
+        // A server restarted since the last statement leaves the connection closed: once more.
+        if (!wasConnected || admin.isConnected())
+            throw;
+        admin.execute(sql);
     }
 }
 
@@ -359,8 +349,12 @@ void InstallationSetup::loadSample(const QString &database) const
 bool InstallationSetup::createDatabase()
 {
     const QString marker = dataFolder() + kDatabase;
-    if (QFileInfo(marker).isDir())
+    if (QFileInfo(marker).isDir()) {
+        // The schema loads again without touching a row: tables added since the installation
+        // was set up appear.
+        loadSchema();
         return false;
+    }
     adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                   .arg(kDatabase));
     try {
@@ -390,7 +384,10 @@ void InstallationSetup::createLogin()
                       .arg(account, sqlText(m_password)));
         adminExec(
             QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, sqlText(m_password)));
-        adminExec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(kDatabase, account));
+        // Installations set up before held every right: start again from none.
+        adminExec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account));
+        adminExec(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                      .arg(LoginPrivileges().join(QStringLiteral(", ")), kDatabase, account));
     }
     login.writeString(QStringLiteral("LOGIN"), QStringLiteral("User"),
                       EnCript(m_user, kChaveConfig));
@@ -408,4 +405,13 @@ void InstallationSetup::createLogin()
     write("Host", QStringLiteral("127.0.0.1"));
     write("Port", QString::number(port()));
     write("OpenPellaro", m_options.openPellaro ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void InstallationSetup::writeUpdateSettings()
+{
+    SetTecFolderOverride(m_options.folder);
+    if (!m_options.archivePassword.isEmpty())
+        ConfigSettings::GravaSenhaArquivo(m_options.archivePassword);
+    if (!m_options.publisherKey.isEmpty())
+        ConfigSettings::GravaChavePublicaEditor(m_options.publisherKey);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <memory>
+
+class Connection;
 
 // Sets up (or brings up to date) an installation folder with its own database server: the
 // folder layout, the server program link, the data folder, database `tec` with its schema and
@@ -20,7 +25,14 @@ public:
         // A cached, freshly initialised data folder to copy instead of initialising anew; it is
         // created here first when missing (guarded against parallel creation).
         QString templateDataFolder;
+        // The publisher's values, the same on every installation it sets up; empty: keep what
+        // the settings hold.
+        QString archivePassword; // of update archives and backups
+        QByteArray publisherKey; // Ed25519 public key that program updates are signed with
     };
+
+    // What the installation's login may do in database `tec`: what the three programs run.
+    static const QStringList &LoginPrivileges();
 
     explicit InstallationSetup(Options options);
     ~InstallationSetup();
@@ -34,9 +46,12 @@ public:
     void initialiseData();
     void choosePort();
     void startServer();
-    // Creates database `tec` when missing and loads schema and sample into it; true when new.
+    // Creates database `tec` when missing and loads schema and sample into it; an existing one
+    // gets the tables the schema added since. True when new.
     bool createDatabase();
     void createLogin();
+    // Writes the publisher's archive password and public key when the options hold them.
+    void writeUpdateSettings();
 
     const QString &folder() const { return m_options.folder; }
     QString serverProgram() const;
@@ -68,10 +83,11 @@ public:
     static void initialiseDataFolder(const QString &target);
 
 private:
-    QString adminConnectionName(const QString &database) const;
+    Connection &adminConnection(const QString &database);
     void ensureTemplate() const;
 
     Options m_options;
+    std::map<QString, std::unique_ptr<Connection>> m_admin; // by default database
     QString m_user;
     QString m_password;
 };

@@ -39,11 +39,10 @@ int main(int argc, char **argv)
         Tdm1 dm(nullptr, [](bool) {});
         if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))
             throw TecError(QStringLiteral("sem conexão"));
-        const QSqlDatabase db = dm.dbt_tec().database();
+        Connection &db = dm.dbt_tec();
 
         // The full item whose note lists are longest.
-        QSqlQuery q(db);
-        q.exec(QStringLiteral(
+        QSqlQuery q = db.select(QStringLiteral(
             "SELECT posicao, LENGTH(CONCAT_WS('', obsii, obsipi, obspis, obsicms, obscide, "
             "obsdumping, obssecex, tobsanvisa, tobsmapa, obsnve, obsgatt, obssgpc, obsmercosul, "
             "obstau)) AS n FROM tec WHERE LENGTH(TRIM(posicao)) > 9 AND tipo <> 5 "

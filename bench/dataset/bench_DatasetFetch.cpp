@@ -84,11 +84,7 @@ int main(int argc, char **argv)
             server.loadSqlFile(sample);
 
         Connection db;
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(server.port());
-        db.setDatabaseName(QStringLiteral("tec"));
-        db.setUserName(server.user());
-        db.setPassword(server.password());
+        server.configure(db);
         db.connect();
         const QString sql = QStringLiteral("SELECT * FROM tec ORDER BY posicao, tipo, ant");
 

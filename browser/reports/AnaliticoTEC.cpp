@@ -6,13 +6,12 @@
 #include "common/DataModuleEmail.h"
 #include "common/RelatorioHelper.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PagedDocument.h"
 #include "platform/richtext/RtfReader.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,19 +28,14 @@ MontadorNotas &montadorNotas()
 }
 
 // The first row of a note table with that code: its column `coluna`.
-QVariant nota(const QSqlDatabase &db, const QString &tabela, const QString &codigo,
-              const char *coluna)
+QVariant nota(Connection &db, const QString &tabela, const QString &codigo, const char *coluna)
 {
     // Table names never come from data: only the note tables of the fixed list.
     if (!NotasTEC::TabelaDeNotasValida(tabela))
         throw TecError(QStringLiteral("Tabela de notas desconhecida: ") + tabela);
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT %1 FROM `%2` WHERE cod = ? ORDER BY c LIMIT 1")
-                      .arg(QLatin1String(coluna), tabela));
-    query.addBindValue(codigo);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    return query.next() ? query.value(0) : QVariant();
+    return db.value(QStringLiteral("SELECT %1 FROM `%2` WHERE cod = ? ORDER BY c LIMIT 1")
+                        .arg(QLatin1String(coluna), tabela),
+                    {codigo});
 }
 
 // The entries of a note-code list: three characters each, four consumed per entry.
@@ -78,8 +72,7 @@ QString campo(const Dataset &qtec, const char *nome)
     return qtec.field(QLatin1String(nome)).asString();
 }
 
-void notas(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
-           const QString &tabela)
+void notas(Connection &db, QTextCursor &cursor, const QString &codigos, const QString &tabela)
 {
     if (const MontadorNotas &montador = montadorNotas())
         montador(cursor, codigos, tabela);
@@ -94,8 +87,7 @@ void SetMontadorNotas(MontadorNotas montador)
     montadorNotas() = std::move(montador);
 }
 
-void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
-               const QString &tabela)
+void MontarRTF(Connection &db, QTextCursor &cursor, const QString &codigos, const QString &tabela)
 {
     QString resto = codigos;
     while (resto.size() >= 3) {
@@ -112,7 +104,7 @@ void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codig
     }
 }
 
-QStringList MontaResumo(const QSqlDatabase &db, const QString &codigos, const QString &tabela)
+QStringList MontaResumo(Connection &db, const QString &codigos, const QString &tabela)
 {
     QStringList linhas;
     for (const QString &codigo : entradas(codigos)) {
@@ -130,7 +122,7 @@ bool PossuiObservacoes(const Dataset &qtec)
            qtec.field(QStringLiteral("tipo")).asInteger() != 5;
 }
 
-void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &marcadas,
+void ImprimeAnalitico(Connection &db, const Dataset &qtec, const Notas &marcadas,
                       QTextDocument *RichEdit1)
 {
     RichEdit1->clear();
@@ -247,7 +239,7 @@ std::unique_ptr<PagedDocument> Documento::Paginas() const
 namespace {
 
 // The common frame around a classification table of `aux`'s rows and, below it, `corpo`.
-std::unique_ptr<Documento> monta(const QSqlDatabase &db, const QString &titulo, MemoryDataset &aux,
+std::unique_ptr<Documento> monta(Connection &db, const QString &titulo, MemoryDataset &aux,
                                  const QTextDocument *corpo)
 {
     auto documento = std::make_unique<Documento>();
@@ -276,14 +268,14 @@ std::unique_ptr<Documento> monta(const QSqlDatabase &db, const QString &titulo, 
 
 } // namespace
 
-std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
+std::unique_ptr<Documento> MontaDocumento(Connection &db, const Dataset &qtec,
                                           const QString &titulo, const QTextDocument &corpo)
 {
     std::unique_ptr<MemoryDataset> aux = RelatorioHelper::ObterClassificacao(db, qtec);
     return monta(db, titulo, *aux, &corpo);
 }
 
-std::unique_ptr<Documento> MontaDocumentoLinhas(const QSqlDatabase &db, const QString &titulo,
+std::unique_ptr<Documento> MontaDocumentoLinhas(Connection &db, const QString &titulo,
                                                 const QList<QVariantMap> &linhas)
 {
     static const QStringList campos{"posicao", "naladi", "descrico", "ii",  "ipi",

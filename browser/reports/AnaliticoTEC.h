@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
+class Connection;
 class Dataset;
-class QSqlDatabase;
 class QTextCursor;
 
 // The rich-text reports of the TEC report window: the classification chain of the current
@@ -48,18 +48,17 @@ using MontadorNotas =
 void SetMontadorNotas(MontadorNotas montador);
 
 // The report's own assembly of a note-code list.
-void MontarRTF(const QSqlDatabase &db, QTextCursor &cursor, const QString &codigos,
-               const QString &tabela);
+void MontarRTF(Connection &db, QTextCursor &cursor, const QString &codigos, const QString &tabela);
 
 // The legal-acts lines of a note-code list: "       - " + the act of each entry found, then
 // an empty line.
-QStringList MontaResumo(const QSqlDatabase &db, const QString &codigos, const QString &tabela);
+QStringList MontaResumo(Connection &db, const QString &codigos, const QString &tabela);
 
 // Whether the current line can have an analytic report: a full item, not a calculation line.
 bool PossuiObservacoes(const Dataset &qtec);
 
 // The body of the analytic report of the current line of `qtec`.
-void ImprimeAnalitico(const QSqlDatabase &db, const Dataset &qtec, const Notas &notas,
+void ImprimeAnalitico(Connection &db, const Dataset &qtec, const Notas &notas,
                       QTextDocument *RichEdit1);
 
 // A printable report: its text, page header and footer, as the preview window takes them.
@@ -74,13 +73,13 @@ struct Documento
 
 // `corpo`'s text under the common header with `titulo`, the classification table of the
 // current line above it, and the common footer. Throws TecError.
-std::unique_ptr<Documento> MontaDocumento(const QSqlDatabase &db, const Dataset &qtec,
+std::unique_ptr<Documento> MontaDocumento(Connection &db, const Dataset &qtec,
                                           const QString &titulo, const QTextDocument &corpo);
 
 // The classification table of AUXREP-like rows (fields posicao, naladi, descrico, ii, ipi, pis,
 // cofins, gatt, tipo) under the common header and above the common footer: the printed quick
 // lists of the main window. Throws TecError.
-std::unique_ptr<Documento> MontaDocumentoLinhas(const QSqlDatabase &db, const QString &titulo,
+std::unique_ptr<Documento> MontaDocumentoLinhas(Connection &db, const QString &titulo,
                                                 const QList<QVariantMap> &linhas);
 
 // Mail mode of a rich-text report: the document as a PDF to the mail program under

@@ -4,13 +4,12 @@
 #include "browser/DataForm.h"
 #include "common/DataModuleEmail.h"
 #include "common/VelmTools.h"
-#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 
 #include <QDateTime>
 #include <QImage>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -29,20 +28,15 @@ const std::pair<const char *, const char *> Campos[] = {
     {"dumping", "dumping"}, {"gatt", "gatt"},     {"sgpc", "sgpc"},          {"secex", "secex"},
     {"nve", "nve"},         {"aladi", "aladi"},   {"mercosul", "mercosul"}};
 
-QString systemText(const QSqlDatabase &db, int cod)
+QString systemText(Connection &db, int cod)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"));
-    query.addBindValue(cod);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
-    return query.next() ? query.value(0).toString() : QString();
+    return db.value(QStringLiteral("SELECT conteudo FROM system WHERE cod = ?"), {cod}).toString();
 }
 
 // Positions compare as plain text (binary collation): the table's collation would ignore the
 // dots, and a range such as 0101.95 to 0101.99 would take in 0102.
 // Runs a tariff selection; `condicao` holds only placeholders, the values are bound.
-QList<Linha> seleciona(const Tdm1 &dm, const QSqlDatabase &db, const QString &condicao,
+QList<Linha> seleciona(const Tdm1 &dm, Connection &db, const QString &condicao,
                        QVariantList valores, const Selecao &selecao)
 {
     QString sql = QStringLiteral("SELECT * FROM tec WHERE (") + condicao + QLatin1Char(')');
@@ -56,13 +50,7 @@ QList<Linha> seleciona(const Tdm1 &dm, const QSqlDatabase &db, const QString &co
         sql += QStringLiteral(" AND (tipo IS NULL OR tipo NOT IN (%1))").arg(marcas.join(','));
     }
     sql += QStringLiteral(" ORDER BY posicao, tipo, ant");
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(sql);
-    for (const QVariant &valor : valores)
-        query.addBindValue(valor);
-    if (!query.exec())
-        throw TecError(query.lastError().text());
+    QSqlQuery query = db.select(sql, valores);
     QList<Linha> linhas;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -116,14 +104,14 @@ Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec)
     return linha;
 }
 
-QList<Linha> LinhasIntervalo(const Tdm1 &dm, const QSqlDatabase &db, const QString &de,
-                             const QString &ate, const Selecao &selecao)
+QList<Linha> LinhasIntervalo(const Tdm1 &dm, Connection &db, const QString &de, const QString &ate,
+                             const Selecao &selecao)
 {
     return seleciona(dm, db, QStringLiteral("posicao COLLATE utf8mb4_bin BETWEEN ? AND ?"),
                      {de, ate}, selecao);
 }
 
-QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringList &posicoes,
+QList<Linha> LinhasLista(const Tdm1 &dm, Connection &db, const QStringList &posicoes,
                          const Selecao &selecao)
 {
     if (posicoes.isEmpty())
@@ -139,7 +127,7 @@ QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringLi
                      valores, selecao);
 }
 
-QString TextoRodape(const QSqlDatabase &db)
+QString TextoRodape(Connection &db)
 {
     static std::optional<QString> texto;
     if (!texto)
@@ -147,7 +135,7 @@ QString TextoRodape(const QSqlDatabase &db)
     return *texto;
 }
 
-Relatorio::Relatorio(const QSqlDatabase &db, const QString &titulo, const QList<Linha> &linhas,
+Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &linhas,
                      bool suprimeRepetidas)
     : m_linhas(std::make_unique<report::ListRowSource>(linhas)),
       m_report(std::make_unique<report::Report>())

@@ -6,7 +6,7 @@
 #include <QVariantMap>
 #include <memory>
 
-class QSqlDatabase;
+class Connection;
 class Tdm1;
 namespace report {
 class ListRowSource;
@@ -43,9 +43,9 @@ Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec);
 
 // The tariff lines between two positions, both included, or whose position is one of a list,
 // less the kinds left out; ordered by position, kind and Ex order. Throws TecError.
-QList<Linha> LinhasIntervalo(const Tdm1 &dm, const QSqlDatabase &db, const QString &de,
-                             const QString &ate, const Selecao &selecao);
-QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringList &posicoes,
+QList<Linha> LinhasIntervalo(const Tdm1 &dm, Connection &db, const QString &de, const QString &ate,
+                             const Selecao &selecao);
+QList<Linha> LinhasLista(const Tdm1 &dm, Connection &db, const QStringList &posicoes,
                          const Selecao &selecao);
 
 // The report over the rows: title band on the first page only, "Página n de N", the D.O.U.
@@ -54,7 +54,7 @@ QList<Linha> LinhasLista(const Tdm1 &dm, const QSqlDatabase &db, const QStringLi
 class Relatorio
 {
 public:
-    Relatorio(const QSqlDatabase &db, const QString &titulo, const QList<Linha> &linhas,
+    Relatorio(Connection &db, const QString &titulo, const QList<Linha> &linhas,
               bool suprimeRepetidas = true);
     ~Relatorio();
 
@@ -72,6 +72,6 @@ private:
 };
 
 // The installation's footer text (`system` row 2), read once per run of the program.
-QString TextoRodape(const QSqlDatabase &db);
+QString TextoRodape(Connection &db);
 
 } // namespace RepTEC

@@ -68,6 +68,16 @@ void Connection::setPassword(const QString &password)
     QSqlDatabase::database(m_name, false).setPassword(password);
 }
 
+void Connection::setConnectOptions(const QString &options)
+{
+    QSqlDatabase::database(m_name, false).setConnectOptions(options);
+}
+
+QString Connection::databaseName()
+{
+    return database().databaseName();
+}
+
 bool Connection::isConnected() const
 {
     return QSqlDatabase::database(m_name, false).isOpen();
@@ -109,6 +119,21 @@ void Connection::exec(QSqlQuery &query)
 {
     if (!query.exec())
         fail(query);
+}
+
+QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    exec(query);
+    return query;
+}
+
+QVariant Connection::value(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = select(sql, values);
+    return query.next() ? query.value(0) : QVariant();
 }
 
 int Connection::execute(const QString &sql, const QVariantList &values)

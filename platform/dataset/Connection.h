@@ -25,16 +25,26 @@ public:
     void setDatabaseName(const QString &name);
     void setUserName(const QString &name);
     void setPassword(const QString &password);
+    // Driver options such as "UNIX_SOCKET=<path>".
+    void setConnectOptions(const QString &options);
 
     bool isConnected() const;
     void connect();
     void disconnect();
 
-    // The open connection, connecting first when needed.
+    // The open connection, connecting first when needed; for the dataset layer, which reads
+    // table layouts. Everything else goes through the calls below.
     QSqlDatabase database();
+    // The database of the open connection (the hook may choose it), connecting first.
+    QString databaseName();
     // A statement prepared on the open connection (forward-only), for binding and exec().
     QSqlQuery prepare(const QString &sql);
     void exec(QSqlQuery &query);
+    // Runs one query with its values bound in order ("?") and returns it before its first row.
+    QSqlQuery select(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row of a query; an invalid QVariant when there is no row
+    // (a NULL column gives a valid, null one).
+    QVariant value(const QString &sql, const QVariantList &values = {});
     // Runs one statement with its values bound in order ("?"); returns the rows it changed.
     // Without values the text goes to the server as it is (it must hold no outside input).
     int execute(const QString &sql, const QVariantList &values = {});

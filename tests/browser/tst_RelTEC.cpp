@@ -45,17 +45,13 @@ class tst_RelTEC : public QObject
     Q_OBJECT
 
     std::unique_ptr<Tdm1> dm;
-    QSqlDatabase db;
     QTemporaryDir m_dir;
     std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
 
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            db = TestServer::instance().connection();
-        }
+        TestServer::instance();
         DialogScript dialogs;
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY2(dm->DataModuleCreate({"Velmora"}), qPrintable(dialogs.texts().join('|')));
@@ -94,7 +90,8 @@ private slots:
         RepTEC::Selecao s;
         s.exIPI = exIPI;
         QVERIFY(RepTEC::IntervaloValido(de, ate));
-        const QStringList achadas = posicoes(RepTEC::LinhasIntervalo(*dm, db, de, ate, s));
+        const QStringList achadas =
+            posicoes(RepTEC::LinhasIntervalo(*dm, dm->dbt_tec(), de, ate, s));
         QVERIFY2(achadas == esperado, qPrintable(achadas.join(" ")));
     }
 
@@ -108,15 +105,16 @@ private slots:
     void listaExata()
     {
         const auto linhas =
-            RepTEC::LinhasLista(*dm, db, {"0101", "17' OR '1'='1"}, RepTEC::Selecao());
+            RepTEC::LinhasLista(*dm, dm->dbt_tec(), {"0101", "17' OR '1'='1"}, RepTEC::Selecao());
         QCOMPARE(posicoes(linhas), QStringList{"0101/1"});
-        QVERIFY(RepTEC::LinhasLista(*dm, db, {}, RepTEC::Selecao()).isEmpty());
+        QVERIFY(RepTEC::LinhasLista(*dm, dm->dbt_tec(), {}, RepTEC::Selecao()).isEmpty());
     }
 
     // Convergence codes give the year's rate, a missing code an empty one.
     void convergencia()
     {
-        const auto linhas = RepTEC::LinhasIntervalo(*dm, db, "0101.29.00", "0101.90.00", {});
+        const auto linhas =
+            RepTEC::LinhasIntervalo(*dm, dm->dbt_tec(), "0101.29.00", "0101.90.00", {});
         QCOMPARE(linhas.size(), 3);
         for (const auto &l : linhas)
             QCOMPARE(l.value("ii").toString(),
@@ -128,15 +126,15 @@ private slots:
 
     void relatorioVazioTemUmaPagina()
     {
-        RepTEC::Relatorio r(db, QString::fromUtf8("Relatório da TEC "), {});
+        RepTEC::Relatorio r(dm->dbt_tec(), QString::fromUtf8("Relatório da TEC "), {});
         QCOMPARE(r.Prepara(), 1);
     }
 
     void bandaEnviadaPorEmail()
     {
         QFile::remove(m_dir.filePath("args"));
-        RepTEC::Relatorio r(db, QString::fromUtf8("Relatório da TEC "),
-                            RepTEC::LinhasIntervalo(*dm, db, "01", "0102.21.90", {}));
+        RepTEC::Relatorio r(dm->dbt_tec(), QString::fromUtf8("Relatório da TEC "),
+                            RepTEC::LinhasIntervalo(*dm, dm->dbt_tec(), "01", "0102.21.90", {}));
         QVERIFY(r.EnviaEmail());
         const QStringList args = mail->arguments();
         QVERIFY(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")));
@@ -154,15 +152,17 @@ private slots:
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
         QTextDocument vazio;
         const auto doc =
-            AnaliticoTEC::MontaDocumento(db, dm->QTEC(), "Posição Atual", vazio)->Paginas();
+            AnaliticoTEC::MontaDocumento(dm->dbt_tec(), dm->QTEC(), "Posição Atual", vazio)
+                ->Paginas();
         const QString file = m_dir.filePath("atual.pdf");
         doc->writePdf(file);
-        const QString text = PdfText(file, true);
-        QVERIFY2(text.contains(QString::fromUtf8("Posição Atual")), qPrintable(text));
-        QVERIFY(text.contains("0101.21.00"));
-        QVERIFY(text.contains(QString::fromUtf8("Reprodutores de raça pura")));
-        QVERIFY2(text.contains("Cavalos,"), qPrintable(text));
-        QVERIFY(text.contains(QString::fromUtf8("Posição NCM/SH")));
+        // The column heads are narrow: with a wider font "Posição NCM/SH" takes two lines.
+        const QString text = PdfTextWithoutBreaks(file);
+        for (const char *expected : {"Posição Atual", "Posição NCM/SH", "NALADI", "0101.21.00",
+                                     "Reprodutores de raça pura", "Cavalos, asininos e muares"}) {
+            QVERIFY2(text.contains(QString::fromUtf8(expected).remove(QLatin1Char(' '))),
+                     qPrintable(PdfText(file, true)));
+        }
     }
 
     void analiticoTrazOsOrgaosAnuentes()
@@ -171,7 +171,7 @@ private slots:
         AnaliticoTEC::Notas marcadas{};
         marcadas[AnaliticoTEC::Tratamento] = true;
         QTextDocument corpo;
-        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        AnaliticoTEC::ImprimeAnalitico(dm->dbt_tec(), dm->QTEC(), marcadas, &corpo);
         const QString body = corpo.toPlainText();
         QVERIFY2(body.contains(QString::fromUtf8("Orgãos Anuentes")), qPrintable(body));
         QVERIFY(body.contains("Impedir embarque sem LI"));
@@ -196,7 +196,7 @@ private slots:
         AnaliticoTEC::Notas todas;
         todas.fill(true);
         QTextDocument corpo;
-        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), todas, &corpo);
+        AnaliticoTEC::ImprimeAnalitico(dm->dbt_tec(), dm->QTEC(), todas, &corpo);
         const QString body = corpo.toPlainText();
         QVERIFY2(body.contains("Nota 001 do II"), qPrintable(body));
         QVERIFY(!body.contains("Nota duplicada"));
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(body.contains(QString::fromUtf8("       - Resolução de exemplo nº 1/2024")));
         QVERIFY(body.contains("        - Acordos Internacionais."));
 
-        const auto doc = AnaliticoTEC::MontaDocumento(db, dm->QTEC(),
+        const auto doc = AnaliticoTEC::MontaDocumento(dm->dbt_tec(), dm->QTEC(),
                                                       QString::fromUtf8("Relatório da TEC"), corpo)
                              ->Paginas();
         const QString file = m_dir.filePath("analitico.pdf");
@@ -231,11 +231,11 @@ private slots:
         marcadas.fill(false);
         marcadas[AnaliticoTEC::Resumo] = true;
         QTextDocument corpo;
-        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        AnaliticoTEC::ImprimeAnalitico(dm->dbt_tec(), dm->QTEC(), marcadas, &corpo);
         QVERIFY(corpo.toPlainText().contains(
             QString::fromUtf8("Imposto sobre Importação - II\n       - RESOLUÇÃO CAMEX Nº 94")));
         marcadas.fill(false);
-        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        AnaliticoTEC::ImprimeAnalitico(dm->dbt_tec(), dm->QTEC(), marcadas, &corpo);
         QVERIFY(corpo.isEmpty());
     }
 
@@ -253,7 +253,7 @@ private slots:
         marcadas[AnaliticoTEC::II] = true;
         marcadas[AnaliticoTEC::IPI] = true;
         QTextDocument corpo;
-        AnaliticoTEC::ImprimeAnalitico(db, dm->QTEC(), marcadas, &corpo);
+        AnaliticoTEC::ImprimeAnalitico(dm->dbt_tec(), dm->QTEC(), marcadas, &corpo);
         AnaliticoTEC::SetMontadorNotas({});
         QCOMPARE(chamadas, (QStringList{"ii:001 ", "ipi:001 002 "}));
         QVERIFY(corpo.toPlainText().contains("montado"));

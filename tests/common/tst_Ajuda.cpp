@@ -1,10 +1,10 @@
 #include "common/Ajuda.h"
+#include "platform/dataset/Connection.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
 #include <QDesktopServices>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -28,16 +28,13 @@ class tst_Ajuda : public QObject
 {
     Q_OBJECT
 
-    QSqlDatabase m_db;
+    std::unique_ptr<Connection> m_db;
     QTemporaryDir m_dir;
     QList<QUrl> m_opened;
 
     void setFooter(const QString &text)
     {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("UPDATE system SET Conteudo = ? WHERE cod = 2"));
-        q.addBindValue(text);
-        QVERIFY(q.exec());
+        m_db->execute(QStringLiteral("UPDATE system SET Conteudo = ? WHERE cod = 2"), {text});
     }
 
 public slots:
@@ -46,8 +43,8 @@ public slots:
 private slots:
     void initTestCase()
     {
-        DialogScript dialogs; // the server's set-up tells about the settings file it creates
-        m_db = TestServer::instance().connection();
+        m_db = std::make_unique<Connection>();
+        TestServer::instance().configure(*m_db);
         for (const char *scheme : {"http", "https", "mailto", "file", "ftp", "javascript"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
     }
@@ -73,7 +70,7 @@ private slots:
                 QTest::keyClick(FormAjuda->DBRTF(), Qt::Key_Escape);
             }
         });
-        QCOMPARE(ShowHelpTopic(m_db, cod, nullptr), !text.isEmpty());
+        QCOMPARE(ShowHelpTopic(*m_db, cod, nullptr), !text.isEmpty());
         QCOMPARE(shown, text);
         QVERIFY(!FormAjuda);
         QCoreApplication::processEvents(); // the timer of a topic that was not found
@@ -88,7 +85,7 @@ private slots:
     void escapeClosesWhereverTheFocusIs()
     {
         QFETCH(QString, focus);
-        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), m_db);
+        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), *m_db);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto *target = form.findChild<QWidget *>(focus);
@@ -114,7 +111,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(bool, opens);
         m_opened.clear();
-        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), m_db);
+        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), *m_db);
         emit form.DBRTF()->anchorClicked(QUrl(link));
         QCOMPARE(m_opened, opens ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     }
@@ -122,8 +119,9 @@ private slots:
     // Before any print has read the footer: a failing query is shown and the window stays.
     void printErrorIsShown()
     {
-        QSqlDatabase closed = TestServer::instance().connection(QStringLiteral("closed"));
-        closed.close();
+        Connection closed;
+        TestServer::instance().configure(closed);
+        closed.setPassword(QStringLiteral("wrong"));
         TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), closed);
         form.show();
         DialogScript dialogs;
@@ -135,7 +133,7 @@ private slots:
 
     void printCarriesTheHelpText()
     {
-        TFormAjuda form(QString::fromUtf8("{\\rtf1\\ansi Ajuda: hist\\u243?ricos.\\par}"), m_db);
+        TFormAjuda form(QString::fromUtf8("{\\rtf1\\ansi Ajuda: hist\\u243?ricos.\\par}"), *m_db);
         const QString text =
             pdfText(*form.RelAjuda.Paginas(*form.DBRTF()->document()), m_dir.filePath("a.pdf"));
         QVERIFY2(text.contains(QString::fromUtf8("Ajuda: históricos.")), qPrintable(text));
@@ -153,7 +151,7 @@ private slots:
 
     void printButtonOpensThePreview()
     {
-        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), m_db);
+        TFormAjuda form(QStringLiteral("{\\rtf1 texto}"), *m_db);
         form.RelAjuda.Preview.Modal = false;
         form.show();
         form.findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();

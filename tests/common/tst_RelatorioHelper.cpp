@@ -2,16 +2,14 @@
 
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 #include "platform/richtext/PagedDocument.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
 #include <QImage>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -42,7 +40,7 @@ class tst_RelatorioHelper : public QObject
     Q_OBJECT
 
     QString m_folder;
-    QSqlDatabase m_db;
+    std::unique_ptr<Connection> m_db;
     QTextEdit m_body;
     QTextDocument m_header;
     QTextDocument m_footer;
@@ -50,25 +48,18 @@ class tst_RelatorioHelper : public QObject
 
     void setSystem(int cod, const QString &text)
     {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("DELETE FROM system WHERE cod = ?"));
-        q.addBindValue(cod);
-        QVERIFY(q.exec());
-        if (text.isNull())
-            return;
-        q.prepare(QStringLiteral("INSERT INTO system (cod, conteudo) VALUES (?, ?)"));
-        q.addBindValue(cod);
-        q.addBindValue(text);
-        QVERIFY(q.exec());
+        m_db->execute(QStringLiteral("DELETE FROM system WHERE cod = ?"), {cod});
+        if (!text.isNull())
+            m_db->execute(QStringLiteral("INSERT INTO system (cod, conteudo) VALUES (?, ?)"),
+                          {cod, text});
     }
 
 private slots:
     void initTestCase()
     {
-        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses. Its
-        // set-up tells the user about the settings file it creates.
-        DialogScript dialogs;
-        m_db = TestServer::instance().connection();
+        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses.
+        m_db = std::make_unique<Connection>();
+        TestServer::instance().configure(*m_db);
         m_folder = TestServer::instance().folder();
     }
 
@@ -106,7 +97,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(QString, end);
         setSystem(6, dou);
-        InserirCabecalho(m_db, QStringLiteral("Relatório da TEC"), m_editor);
+        InserirCabecalho(*m_db, QStringLiteral("Relatório da TEC"), m_editor);
 
         const QStringList texts = paragraphs(m_header);
         QCOMPARE(texts.size(), 5);
@@ -139,7 +130,7 @@ private slots:
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::black);
         QVERIFY(logo.save(m_folder + QStringLiteral("logo.bmp")));
-        InserirCabecalho(m_db, QStringLiteral("t"), m_editor);
+        InserirCabecalho(*m_db, QStringLiteral("t"), m_editor);
         const QTextCharFormat first = m_header.begin().begin().fragment().charFormat();
         QVERIFY(first.isImageFormat());
         // Printed pages work on copies of the header; the logo must come along.
@@ -150,15 +141,16 @@ private slots:
 
     void queryFailureIsReported()
     {
-        QSqlDatabase other = TestServer::instance().connection(QStringLiteral("closed"));
-        other.close();
+        Connection other;
+        TestServer::instance().configure(other);
+        other.setPassword(QStringLiteral("wrong"));
         QVERIFY_THROWS_EXCEPTION(TecError, InserirRodape(other, m_editor));
     }
 
     void footer()
     {
         setSystem(2, QString::fromUtf8("Rodapé da instalação"));
-        InserirRodape(m_db, m_editor);
+        InserirRodape(*m_db, m_editor);
         QCOMPARE(paragraphs(m_footer), (QStringList{QString(70, QLatin1Char('_')),
                                                     QString::fromUtf8("Rodapé da instalação")}));
         QCOMPARE(alignment(m_footer.begin()), Qt::AlignHCenter);
@@ -170,7 +162,7 @@ private slots:
     {
         QStringList calls;
         QTextTable *table =
-            InserirTabela(m_db, m_editor, 2, 3, [&](int row, int column, Cell &cell) {
+            InserirTabela(*m_db, m_editor, 2, 3, [&](int row, int column, Cell &cell) {
                 calls << QStringLiteral("%1:%2").arg(row).arg(column);
                 cell.cursor.insertText(QStringLiteral("r%1c%2").arg(row).arg(column));
                 if (column == 1)
@@ -194,7 +186,7 @@ private slots:
         const int rows = 65536;
         int last = 0;
         QTextTable *table =
-            InserirTabela(m_db, m_editor, rows, 1, [&](int row, int, Cell &) { last = row; });
+            InserirTabela(*m_db, m_editor, rows, 1, [&](int row, int, Cell &) { last = row; });
         QVERIFY(table);
         QCOMPARE(table->rows(), rows + 1);
         QCOMPARE(last, rows);
@@ -203,7 +195,7 @@ private slots:
     void tableWithoutRowsAddsNothing()
     {
         int calls = 0;
-        QVERIFY(!InserirTabela(m_db, m_editor, 0, 8, [&](int, int, Cell &) { ++calls; }));
+        QVERIFY(!InserirTabela(*m_db, m_editor, 0, 8, [&](int, int, Cell &) { ++calls; }));
         QCOMPARE(calls, 0);
         QCOMPARE(m_body.document()->blockCount(), 1);
         QVERIFY(m_body.document()->rootFrame()->childFrames().isEmpty());
@@ -251,7 +243,7 @@ private slots:
         qtec.appendRecord({posicao, tipo, "7", conv, "Ex 001"});
         qtec.last();
 
-        const auto auxrep = ObterClassificacao(m_db, qtec, QDate(year, 6, 1));
+        const auto auxrep = ObterClassificacao(*m_db, qtec, QDate(year, 6, 1));
         QStringList gotPositions, gotIi;
         for (auxrep->first(); !auxrep->eof() && !auxrep->isEmpty(); auxrep->next()) {
             gotPositions << auxrep->field("POSICAO").asString();

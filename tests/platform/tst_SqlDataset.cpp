@@ -9,16 +9,6 @@
 
 namespace {
 
-void useTestServer(Connection &connection)
-{
-    TestServer &server = TestServer::instance();
-    connection.setHostName(QStringLiteral("127.0.0.1"));
-    connection.setPort(server.port());
-    connection.setDatabaseName(QStringLiteral("tec"));
-    connection.setUserName(server.user());
-    connection.setPassword(server.password());
-}
-
 // What the table holds now, read past the dataset: "key=value" per row, in key order.
 QStringList tableRows(const QString &sql)
 {
@@ -66,7 +56,7 @@ private slots:
     void initTestCase()
     {
         db = std::make_unique<Connection>();
-        useTestServer(*db);
+        TestServer::instance().configure(*db);
     }
     void init() { createItems(); }
     void cleanupTestCase() { db.reset(); }
@@ -238,6 +228,31 @@ private slots:
         QVERIFY(!detail->isActive());
     }
 
+    void singleValuesAndSelections()
+    {
+        QCOMPARE(db->value("SELECT ii FROM t_item WHERE ip = ? AND id = ?", {"10.0.0.1", 2}),
+                 QVariant("7,5"));
+        const QVariant nulo = db->value("SELECT fob FROM t_item WHERE ncm = ?", {"0102.29.90"});
+        QVERIFY(nulo.isValid() && nulo.isNull()); // a NULL column is a row all the same
+        QVERIFY(!db->value("SELECT fob FROM t_item WHERE ncm = ?", {"9999"}).isValid());
+
+        QSqlQuery q = db->select("SELECT ncm FROM t_item WHERE ip = ? ORDER BY planilha, id",
+                                 {"10.0.0.1"});
+        QStringList ncms;
+        while (q.next())
+            ncms << q.value(0).toString();
+        QCOMPARE(ncms, QStringList({"0101.21.00", "0102.29.90", "0301.11.10"}));
+
+        // The server's message and the statement, as every database failure reads.
+        try {
+            db->value("SELECT nada FROM t_item");
+            QFAIL("no error");
+        } catch (const TecError &e) {
+            QVERIFY2(e.message().contains("nada") && e.message().contains("Comando"),
+                     qPrintable(e.message()));
+        }
+    }
+
     void failuresAreErrorsAndALostConnectionComesBack()
     {
         SqlDataset bad(*db);
@@ -246,7 +261,7 @@ private slots:
         QVERIFY(!bad.isActive());
 
         Connection refused;
-        useTestServer(refused);
+        TestServer::instance().configure(refused);
         refused.setPassword("wrong");
         QVERIFY_THROWS_EXCEPTION(TecError, refused.connect());
 

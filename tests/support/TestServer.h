@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class Connection;
 class InstallationSetup;
 
 // A private database server for one test program, set up by the same code as a real
@@ -23,6 +24,8 @@ public:
     QString socketPath() const;
     // A connection (QMYSQL, 127.0.0.1:port, database tec, utf8mb4) registered under `name`.
     QSqlDatabase connection(const QString &name = QStringLiteral("tec-test"));
+    // Points a Connection of the programs at database tec with the installation login.
+    void configure(Connection &connection) const;
     void exec(const QString &sql);         // one statement as admin; throws TecError on failure
     void loadSqlFile(const QString &path); // a whole .sql script through the `mariadb` client
     void loadSchema();                     // $TEC_SOURCE_DIR/data/schema.sql (skip if missing)

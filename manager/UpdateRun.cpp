@@ -1,0 +1,497 @@
+#include "manager/UpdateRun.h"
+
+#include "common/ConfigSettings.h"
+#include "common/DataModulePrincipal.h"
+#include "common/DataModuleacHTTP.h"
+#include "common/ProcessTools.h"
+#include "common/UpdateFiles.h"
+#include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
+#include "manager/FileTools.h"
+#include "manager/ServerControl.h"
+#include "manager/TableFiles.h"
+#include "platform/Error.h"
+#include "platform/dataset/Connection.h"
+#include "platform/process/ExecutableFile.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/signature/Signature.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString nameOf(const QString &line)
+{
+    return line.left(line.indexOf(QLatin1Char('=')));
+}
+
+QString versionOf(const QString &line)
+{
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+QString withoutDots(QString text)
+{
+    return text.remove(QLatin1Char('.'));
+}
+
+// The archive of a program file: its name without extension and the version without dots.
+QString programArchiveName(const QString &line)
+{
+    return LinuxFileName(nameOf(line)) + withoutDots(versionOf(line));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TecError(QStringLiteral("Não foi possível ler %1.").arg(path));
+    return file.readAll();
+}
+
+QString tableArchiveFile(const QString &line)
+{
+    return UpdateRun::GetDownloadsDir() + nameOf(line) + versionOf(line);
+}
+
+} // namespace
+
+UpdateRun::UpdateRun(QObject *parent) : QObject(parent) {}
+
+QString UpdateRun::GetDataTecDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/data/tec/");
+}
+
+QString UpdateRun::GetDownloadsDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/downloads/");
+}
+
+QString UpdateRun::GetScriptsDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
+}
+
+QString UpdateRun::InstalledProgramPath(const QString &fileName)
+{
+    const QString name = LinuxFileName(fileName);
+    return name == QLatin1String("Pellaro") ? GetPellaroApp() : GetTecFolder() + name;
+}
+
+QString UpdateRun::UpdateLogFile()
+{
+    return GetPellaroApp().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/updatelog.rtf");
+}
+
+void UpdateRun::Log(const QString &text)
+{
+    m_log << text;
+    emit logged(text);
+}
+
+int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
+{
+    const bool programs = kind == UpdateKind::Programs;
+    QStringList remote, rejected;
+    GetUpdateListByConfig(remote, programs, &rejected);
+    for (const QString &line : std::as_const(rejected))
+        Log(QStringLiteral("Entrada ignorada na lista do servidor: ") + line);
+    if (remote.isEmpty())
+        return 0;
+    list.clear();
+    for (const QString &line : std::as_const(remote)) {
+        if (programs) {
+            // Only newer programs: an older one offered by the site would be a downgrade.
+            const QString recorded = ConfigSettings::VersaoPrograma(nameOf(line));
+            if (CompareVersions(versionOf(line), recorded) > 0)
+                list << line;
+        } else {
+            // Any difference counts for tables: the publisher may take a table back.
+            if (ConfigSettings::VersaoTabela(nameOf(line)) != versionOf(line))
+                list << line;
+        }
+    }
+    return int(remote.size());
+}
+
+bool UpdateRun::CheckUpdates(UpdateKind kind)
+{
+    m_log.clear();
+    emit logCleared();
+    emit operation(QStringLiteral("Requisitando informações."));
+    QStringList list;
+    if (GetUpdates(kind, list) == 0 && kind == UpdateKind::Tables)
+        Log(QStringLiteral("Atualização do servidor VELMORA em andamento, tente mais tarde!"));
+    const bool found = !list.isEmpty();
+    if (found) {
+        emit listed(list);
+        Log(list.size() == 1 ? QStringLiteral("%1 atualização encontrada.").arg(list.size())
+                             : QStringLiteral("%1 atualizações encontradas.").arg(list.size()));
+    } else {
+        emit listed({QStringLiteral("Não é necessário atualizar.")});
+        Log(QStringLiteral("Não foram encontradas atualizações!"));
+    }
+    emit operation({});
+    return found;
+}
+
+bool UpdateRun::RunUpdate(UpdateKind kind)
+{
+    bool result = true;
+    // The scripts folder is left alone by a table run: program files prepared earlier wait there
+    // for their move, and their versions are already recorded, so deleting them would lose the
+    // update.
+    try {
+        if (kind == UpdateKind::Programs && ConfigSettings::ChavePublicaEditor().isEmpty()) {
+            // Without the publisher's key no program can be checked, so none is fetched.
+            throw TecError(ConfigSettings::ChavePublicaGravada()
+                               ? QStringLiteral("A chave pública do editor (ATUALIZACAO "
+                                                "ChavePublica) não é válida; nenhum programa foi "
+                                                "atualizado.")
+                               : QStringLiteral("A chave pública do editor (ATUALIZACAO "
+                                                "ChavePublica) não está configurada; nenhum "
+                                                "programa foi atualizado."));
+        }
+        QStringList list;
+        if (m_force)
+            GetUpdateListByConfig(list, kind == UpdateKind::Programs);
+        else
+            GetUpdates(kind, list);
+        emit listed(list);
+
+        bool allOk = true;
+        const QStringList ready = Download(kind, list, allOk);
+        if (!allOk) {
+            result = false;
+            if (kind == UpdateKind::Tables) {
+                const QString text = QStringLiteral("Erro ao tentar atualizar a TEC. \n"
+                                                    "Uma nova tentativa de atualização será "
+                                                    "realizada em 1 hora.");
+                Log(text);
+                emit stageChanged(Stage::Failed);
+                emit downloadsFailed(text);
+            }
+        }
+        if (kind == UpdateKind::Tables) {
+            const QStringList done = ApplyTables(ready);
+            if (done.size() != ready.size())
+                result = false;
+            // Recorded only now, so a table that did not go in is fetched again at the next
+            // check.
+            for (const QString &line : done)
+                ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
+        } else if (!PreparePrograms(ready)) {
+            result = false;
+        }
+    } catch (const TecError &error) {
+        Log(error.message());
+        result = false;
+    }
+    if (kind == UpdateKind::Tables) {
+        SaveLog();
+        try {
+            if (!TMySqlManager::GetInstancia().IsServerRunning())
+                StartServer();
+        } catch (const TecError &error) {
+            Log(error.message());
+            result = false;
+        }
+        DeleteFolderFiles(GetDownloadsDir(), false);
+    }
+    Log(QStringLiteral("Atualização Finalizada!"));
+    return result;
+}
+
+bool UpdateRun::FetchFile(const QString &url, const QString &file)
+{
+    emit stageChanged(Stage::Downloading);
+    QDir().mkpath(QFileInfo(file).path());
+    TDMacHTTP http(TDMacHTTP::Kind::Manager);
+    connect(&http, &TDMacHTTP::OnStatus, this, &UpdateRun::Log);
+    connect(&http, &TDMacHTTP::OnProgress, this, [this](const TProgressoHTTP &progress) {
+        emit downloadProgress(progress.bytesRead, progress.dataSize, progress.percent);
+    });
+    try {
+        http.AjustaProxy();
+    } catch (const TecError &error) {
+        Log(error.message());
+    }
+    const bool ok = http.DownloadToFile(url, file);
+    emit stageChanged(Stage::Downloaded);
+    return ok;
+}
+
+bool UpdateRun::TestArchive(const QString &file)
+{
+    try {
+        return ZipArchive::Test(file, ArchivePassword());
+    } catch (const TecError &error) {
+        Log(error.message());
+        return false;
+    }
+}
+
+bool UpdateRun::DownloadAndTest(const QString &url, const QString &file)
+{
+    if (!FetchFile(url, file) || !TestArchive(file)) {
+        QFile::remove(file);
+        return false;
+    }
+    Log(QStringLiteral("Arquivo \"%1\" salvo!").arg(QDir::toNativeSeparators(file)));
+    return true;
+}
+
+QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &allOk)
+{
+    QStringList ready;
+    allOk = true;
+    const QString base = GetUpdateBaseURL();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString name = nameOf(list[i]);
+        emit entryStarted(int(i + 1), int(list.size()));
+        if (kind == UpdateKind::Tables) {
+            QCoreApplication::processEvents();
+            const QString local = tableArchiveFile(list[i]);
+            if (QFile::exists(local) && TestArchive(local)) {
+                Log(QStringLiteral("Arquivo '%1' já existe!").arg(name));
+                ready << list[i];
+                continue;
+            }
+            Log(QStringLiteral("Baixando arquivo '%1'").arg(name));
+            if (!base.isEmpty() &&
+                DownloadAndTest(base + name + withoutDots(versionOf(list[i])), local)) {
+                ready << list[i];
+            } else {
+                Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
+                allOk = false;
+            }
+        } else {
+            Log(QStringLiteral("Baixando Arquivo ") + name);
+            QCoreApplication::processEvents();
+            const QString archive = programArchiveName(list[i]);
+            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive)) {
+                ready << list[i];
+            } else {
+                Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);
+                allOk = false;
+            }
+        }
+    }
+    return ready;
+}
+
+QStringList UpdateRun::UnzipArchive(const QString &archive, const QString &folder)
+{
+    Log(QStringLiteral("Descompactando %1").arg(QDir::toNativeSeparators(archive)));
+    emit stageChanged(Stage::Unpacking);
+    emit unpackProgress(-1);
+    const QStringList files =
+        ZipArchive::Extract(archive, ArchivePassword(), folder, NormaliseTableFileName,
+                            [this](int percent) { emit unpackProgress(percent); });
+    QFile::remove(archive);
+    Log(QStringLiteral("Arquivo \"%1\" descompactado e excluído.")
+            .arg(QDir::toNativeSeparators(archive)));
+    return files;
+}
+
+QStringList UpdateRun::ApplyTables(const QStringList &list)
+{
+    // Each archive is unpacked into a staging folder of its own while the server still runs;
+    // one that does not unpack cleanly is left out as a whole.
+    struct Staged
+    {
+        QString line;
+        std::unique_ptr<TableFileSwap> swap;
+        QStringList tables;
+    };
+    std::vector<Staged> staged;
+    const QString work = GetDownloadsDir() + QStringLiteral("staging/");
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        const QString name = nameOf(list[i]);
+        const QString folder = work + name + QLatin1Char('/');
+        DeleteFolderFiles(folder, true);
+        try {
+            UnzipArchive(tableArchiveFile(list[i]), folder);
+            auto swap = std::make_unique<TableFileSwap>(GetDataTecDir(), folder,
+                                                        work + QStringLiteral("old-") + name);
+            QStringList tables = swap->StagedTables();
+            staged.push_back({list[i], std::move(swap), std::move(tables)});
+        } catch (const TecError &error) {
+            Log(error.message());
+            Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
+        }
+    }
+    if (staged.empty())
+        return {};
+
+    Log(QStringLiteral("Parando servidor MySQL"));
+    if (DMPrincipal)
+        DMPrincipal->velmdb().disconnect();
+    if (!StopServerConfirmed()) {
+        Log(QStringLiteral(
+            "O servidor de banco de dados não parou; nenhuma tabela foi substituída."));
+        return {};
+    }
+    std::vector<Staged *> applied;
+    for (Staged &s : staged) {
+        Log(QStringLiteral("Atualizando tabela ") + nameOf(s.line));
+        emit entryStarted(int(list.indexOf(s.line) + 1), int(list.size()));
+        try {
+            s.swap->Apply(s.tables);
+            applied.push_back(&s);
+        } catch (const TecError &error) {
+            Log(error.message());
+        }
+    }
+
+    Log(QStringLiteral("Reiniciando servidor MySQL"));
+    try {
+        StartServer();
+    } catch (const TecError &error) {
+        // The server does not come up with the new files: all of them go back.
+        Log(error.message());
+        if (StopServerConfirmed()) {
+            for (Staged *s : applied)
+                s->swap->Rollback(s->tables);
+        }
+        StartServer();
+        return {};
+    }
+
+    // A replaced table counts only when the server opens it and its check passes; otherwise
+    // the old files go back.
+    std::unique_ptr<TDMPrincipal> own;
+    TDMPrincipal *db = DMPrincipal;
+    if (!db) {
+        own = std::make_unique<TDMPrincipal>(nullptr, [](bool) {});
+        db = own.get();
+    }
+    db->velmdb().disconnect(); // its old session ended with the server
+    std::vector<Staged *> failed;
+    QStringList done;
+    for (Staged *s : applied) {
+        bool ok = true;
+        for (const QString &table : std::as_const(s->tables)) {
+            try {
+                db->RunSQL(QStringLiteral("CHECK TABLE `%1`").arg(table), true);
+            } catch (const TecError &error) {
+                Log(QStringLiteral("Tabela %1 com erro: %2").arg(table, error.message()));
+                ok = false;
+            }
+        }
+        if (ok)
+            done << s->line;
+        else
+            failed.push_back(s);
+    }
+    if (!failed.empty()) {
+        db->velmdb().disconnect();
+        if (StopServerConfirmed()) {
+            for (Staged *s : failed) {
+                Log(QStringLiteral("Restaurando a versão anterior de ") + nameOf(s->line));
+                s->swap->Rollback(s->tables);
+            }
+        }
+        StartServer();
+    }
+    for (Staged *s : applied)
+        s->swap->Commit();
+    return done;
+}
+
+bool UpdateRun::PreparePrograms(const QStringList &list)
+{
+    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
+    bool allOk = true;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString fileName = nameOf(list[i]);
+        const QString program = LinuxFileName(fileName);
+        const QString signature = program + QStringLiteral(".sig");
+        Log(QStringLiteral("Preparando arquivo ") + fileName);
+        emit entryStarted(int(i + 1), int(list.size()));
+        const QString archive = GetDownloadsDir() + programArchiveName(list[i]);
+        const QString staging = GetDownloadsDir() + QStringLiteral("prepare/");
+        DeleteFolderFiles(staging, true);
+        try {
+            // The archive holds exactly the program and its detached signature, made with the
+            // publisher's key; the program must run on this machine and carry a version newer
+            // than the installed one. Anything else is refused and nothing is replaced.
+            const QStringList files =
+                ZipArchive::Extract(archive, ArchivePassword(), staging, [&](const QString &entry) {
+                    const QString exe = program + QStringLiteral(".exe");
+                    if (entry == program || entry == exe)
+                        return program;
+                    if (entry == signature || entry == exe + QStringLiteral(".sig"))
+                        return signature;
+                    return QString();
+                });
+            QString programFile, signatureFile;
+            for (const QString &file : files)
+                (QFileInfo(file).fileName() == program ? programFile : signatureFile) = file;
+            if (programFile.isEmpty() || signatureFile.isEmpty())
+                throw TecError(
+                    QStringLiteral("O arquivo %1 não traz o programa e a sua assinatura (%2).")
+                        .arg(QDir::toNativeSeparators(archive), signature));
+            if (!Signature::Verify(readFile(programFile), readFile(signatureFile), publicKey))
+                throw TecError(QStringLiteral("A assinatura do programa %1 não confere com a "
+                                              "chave do editor.")
+                                   .arg(program));
+            QString reason;
+            if (!process::IsExecutableForThisMachine(programFile, &reason))
+                throw TecError(QStringLiteral("O arquivo %1 não é um programa para este "
+                                              "computador: %2.")
+                                   .arg(program, reason));
+            const QString version = ReadVersionMarker(programFile);
+            const QString installed = InstalledProgramPath(fileName);
+            if (version.isEmpty() || !IsValidVersion(version))
+                throw TecError(
+                    QStringLiteral("O programa %1 não traz uma versão válida.").arg(program));
+            if (QFile::exists(installed) && CompareVersions(version, GetAppVersion(installed)) <= 0)
+                throw TecError(QStringLiteral("O programa %1 (%2) não é mais novo que o instalado.")
+                                   .arg(program, version));
+            QDir().mkpath(GetScriptsDir());
+            const QString target = GetScriptsDir() + program;
+            QFile::remove(target);
+            if (!QFile::rename(programFile, target))
+                throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(target));
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadOwner);
+            QFile::remove(archive);
+            ConfigSettings::GravaVersaoPrograma(fileName, version);
+        } catch (const TecError &error) {
+            Log(error.message());
+            Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));
+            allOk = false;
+        }
+        DeleteFolderFiles(staging, true);
+    }
+    return allOk;
+}
+
+void UpdateRun::SaveLog()
+{
+    // One paragraph per logged line, as the log view shows them.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    for (qsizetype i = 0; i < m_log.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(m_log[i]);
+    }
+    QSaveFile file(UpdateLogFile());
+    QDir().mkpath(QFileInfo(file.fileName()).path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(RtfWriter::write(&document)) < 0 ||
+        !file.commit())
+        Log(QStringLiteral("Não foi possível gravar o log da atualização."));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "manager/HelperAtualizador.h"
+
+#include <QObject>
+#include <QStringList>
+
+// One update run of Pellaro, without any window: compares the update site's index with the
+// versions recorded in the settings, downloads and tests the password-protected archives, and
+// either replaces table files with the server stopped (keeping the old files until the server is
+// back and the tables check) or prepares program files in mysql/bin/scripts/. Every step is
+// logged; the updater window shows the log and the progress it reports.
+class UpdateRun : public QObject
+{
+    Q_OBJECT
+public:
+    // What the run is doing, for the updater's tray icon.
+    enum class Stage
+    {
+        Downloading,
+        Downloaded,
+        Unpacking,
+        Failed,
+    };
+    Q_ENUM(Stage)
+
+    explicit UpdateRun(QObject *parent = nullptr);
+
+    // With the flag, RunUpdate takes the whole remote index instead of the differences.
+    void SetForce(bool force) { m_force = force; }
+
+    // Clears the log and lists what the site offers beyond what is recorded; true when there is
+    // something to update.
+    bool CheckUpdates(UpdateKind kind);
+    // The whole update of that kind. True when every listed entry was downloaded and went in.
+    // A table run saves its log as updatelog.rtf beside Pellaro and leaves the server running.
+    bool RunUpdate(UpdateKind kind);
+
+    void Log(const QString &text);
+    // The lines logged since the last check.
+    const QStringList &LogLines() const { return m_log; }
+
+    static QString GetDataTecDir();
+    static QString GetDownloadsDir();
+    static QString GetScriptsDir();
+    // Where a program file of the index is installed.
+    static QString InstalledProgramPath(const QString &fileName);
+    // The update log beside Pellaro.
+    static QString UpdateLogFile();
+
+signals:
+    void logCleared();
+    void logged(const QString &text);
+    // The operation under way ("Requisitando informações."); empty when none.
+    void operation(const QString &text);
+    // The entries of the run ("name=version"), and the one at work (1-based, of `count`).
+    void listed(const QStringList &entries);
+    void entryStarted(int position, int count);
+    // Progress of the file at work: bytes of a download, or percent of an unpacking (-1 at its
+    // start).
+    void downloadProgress(qint64 bytesRead, qint64 total, int percent);
+    void unpackProgress(int percent);
+    void stageChanged(UpdateRun::Stage stage);
+    // A table download failed; the text says when the next attempt comes.
+    void downloadsFailed(const QString &text);
+
+private:
+    int GetUpdates(UpdateKind kind, QStringList &list);
+    QStringList Download(UpdateKind kind, const QStringList &list, bool &allOk);
+    QStringList ApplyTables(const QStringList &list);
+    bool PreparePrograms(const QStringList &list);
+    bool FetchFile(const QString &url, const QString &file);
+    bool DownloadAndTest(const QString &url, const QString &file);
+    bool TestArchive(const QString &file);
+    QStringList UnzipArchive(const QString &archive, const QString &folder);
+    void SaveLog();
+
+    QStringList m_log;
+    bool m_force = false;
+};
