@@ -180,7 +180,8 @@ private slots:
 
         // Printed, no table cell splits a word: the narrow columns widen to their words.
         const QString file = m_dir.filePath("anuentes.pdf");
-        AnaliticoTEC::MontaDocumento(db, dm->QTEC(), QString::fromUtf8("Relatório da TEC"), corpo)
+        AnaliticoTEC::MontaDocumento(dm->dbt_tec(), dm->QTEC(),
+                                     QString::fromUtf8("Relatório da TEC"), corpo)
             ->Paginas()
             ->writePdf(file);
         const QStringList palavras = PdfText(file).split(QRegularExpression("\\s+"));
