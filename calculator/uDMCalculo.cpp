@@ -1,6 +1,7 @@
 #include "calculator/uDMCalculo.h"
 
 #include "calculator/Ampulheta.h"
+#include "calculator/GravacaoPlanilha.h"
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
@@ -232,6 +233,7 @@ void TdmCalculo::DataModuleCreate()
 
     try {
         Atualiza();
+        m_connection->execute(GravacaoPlanilha::sqlTabela());
         AbreConjuntos();
     } catch (const TecError &e) {
         throw TecError(
@@ -339,16 +341,22 @@ void TdmCalculo::ElevaContadores()
 
 qint64 TdmCalculo::ProximoContador(Contador contador)
 {
+    return ReservaContadores(contador, 1);
+}
+
+qint64 TdmCalculo::ReservaContadores(Contador contador, int quantidade)
+{
     const ColunaContador c = colunaDe(contador);
     const QString coluna = QLatin1String(c.nome);
+    quantidade = std::max(quantidade, 1);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         // One statement reads and advances the counter, so two stations never share a number;
         // LAST_INSERT_ID keeps the value taken for this connection alone.
         const int changed = m_connection->execute(
-            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + 1 WHERE id = ? AND %1 IS NOT "
+            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + ? WHERE id = ? AND %1 IS NOT "
                            "NULL AND %1 BETWEEN 0 AND ?")
                 .arg(coluna),
-            {m_contadorId, c.limite});
+            {quantidade, m_contadorId, c.limite - quantidade + 1});
         if (changed == 1) {
             QSqlQuery q = m_connection->prepare(QStringLiteral("SELECT LAST_INSERT_ID()"));
             m_connection->exec(q);

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/signature/Signature.h"
 
 #include <QApplication>
 
@@ -396,6 +397,26 @@ bool ConfirmaTroca(const QString &programa)
 QString SenhaArquivo()
 {
     return decifrado("ATUALIZACAO", "SenhaArquivo");
+}
+
+void GravaSenhaArquivo(const QString &senha)
+{
+    grava("ATUALIZACAO", QStringLiteral("SenhaArquivo"), EnCript(senha, kChaveConfig));
+}
+
+QByteArray ChavePublicaEditor()
+{
+    return Signature::FromHex(texto("ATUALIZACAO", "ChavePublica"), Signature::kPublicKeyBytes);
+}
+
+bool ChavePublicaGravada()
+{
+    return !texto("ATUALIZACAO", "ChavePublica").trimmed().isEmpty();
+}
+
+void GravaChavePublicaEditor(const QByteArray &chave)
+{
+    grava("ATUALIZACAO", QStringLiteral("ChavePublica"), QString::fromLatin1(chave.toHex()));
 }
 
 QString HostAtualizacao()

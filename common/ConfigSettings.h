@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,12 @@ int PortaDoTexto(const QString &texto);
 // Confirmar<programa> not "0": the user is asked before that program is replaced.
 bool ConfirmaTroca(const QString &programa);
 QString SenhaArquivo(); // SenhaArquivo deciphered: the password of update and backup archives
+void GravaSenhaArquivo(const QString &senha); // the publisher's value, written by the set-up
+// ChavePublica: the publisher's Ed25519 public key (64 hexadecimal digits) that program updates
+// are signed with; empty when missing or no such key. No program update is installed without it.
+QByteArray ChavePublicaEditor();
+bool ChavePublicaGravada(); // whether ChavePublica holds anything (missing or damaged)
+void GravaChavePublicaEditor(const QByteArray &chave);
 
 // INTERNET
 QString HostAtualizacao();  // HostAtualizacao, trimmed: the update site

@@ -105,6 +105,18 @@ void InstallationSetup::run()
     startServer();
     createDatabase();
     createLogin();
+    writeUpdateSettings();
+}
+
+const QStringList &InstallationSetup::LoginPrivileges()
+{
+    // Reading and writing rows; ALTER for the columns Dravik adds to older tables at its start
+    // (OPTIMIZE TABLE of the backup and CHECK TABLE after a table update need no more). Nothing
+    // creates or drops tables, reads files through the server or hands rights on.
+    static const QStringList privileges{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                        QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                        QStringLiteral("ALTER")};
+    return privileges;
 }
 
 QString InstallationSetup::serverProgram() const
@@ -369,7 +381,10 @@ void InstallationSetup::createLogin()
                       .arg(account, sqlText(m_password)));
         adminExec(
             QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, sqlText(m_password)));
-        adminExec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(kDatabase, account));
+        // Installations set up before held every right: start again from none.
+        adminExec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account));
+        adminExec(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                      .arg(LoginPrivileges().join(QStringLiteral(", ")), kDatabase, account));
     }
     login.writeString(QStringLiteral("LOGIN"), QStringLiteral("User"),
                       EnCript(m_user, kChaveConfig));
@@ -387,4 +402,13 @@ void InstallationSetup::createLogin()
     write("Host", QStringLiteral("127.0.0.1"));
     write("Port", QString::number(port()));
     write("OpenPellaro", m_options.openPellaro ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void InstallationSetup::writeUpdateSettings()
+{
+    SetTecFolderOverride(m_options.folder);
+    if (!m_options.archivePassword.isEmpty())
+        ConfigSettings::GravaSenhaArquivo(m_options.archivePassword);
+    if (!m_options.publisherKey.isEmpty())
+        ConfigSettings::GravaChavePublicaEditor(m_options.publisherKey);
 }
