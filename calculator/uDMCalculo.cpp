@@ -233,7 +233,6 @@ void TdmCalculo::DataModuleCreate()
 
     try {
         Atualiza();
-        m_connection->execute(GravacaoPlanilha::sqlTabela());
         AbreConjuntos();
     } catch (const TecError &e) {
         throw TecError(
@@ -259,6 +258,14 @@ QStringList TdmCalculo::ColunasDe(const QString &tabela)
 // not exist (the legacy planilhaatual) is skipped instead of stopping the start.
 void TdmCalculo::Atualiza()
 {
+    // The mark of unfinished saves: installations set up before it get it here when the login
+    // may create tables; the set-up adds it otherwise.
+    if (ColunasDe(QStringLiteral("gravacaopendente")).isEmpty()) {
+        try {
+            m_connection->execute(GravacaoPlanilha::sqlTabela());
+        } catch (const TecError &) {
+        }
+    }
     for (const Atualizacao &a : kAtualizacoes) {
         const QStringList colunas = ColunasDe(QLatin1String(a.tabela));
         if (colunas.isEmpty() || colunas.contains(QLatin1String(a.coluna), Qt::CaseInsensitive))
