@@ -279,7 +279,8 @@ void GravaLoginBanco(const QString &usuario, const QString &senha)
 
 QString CodigoCliente()
 {
-    return texto("GERAL", "CodigoCliente");
+    const QString codigo = texto("GERAL", "CodigoCliente").trimmed();
+    return codigo.isEmpty() ? kClienteSemCodigo : codigo;
 }
 
 bool PellaroNoLogon()

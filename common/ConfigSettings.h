@@ -76,7 +76,11 @@ QString SenhaBanco();
 void GravaLoginBanco(const QString &usuario, const QString &senha);
 
 // GERAL
-QString CodigoCliente();  // CodigoCliente, none
+// The client code of an installation that has none: its favourites, worksheets and messages
+// are all keyed by this one value, in the browser, on the calculator's command line and in the
+// calculator.
+inline const QString kClienteSemCodigo = QStringLiteral("0");
+QString CodigoCliente();  // CodigoCliente, trimmed; kClienteSemCodigo when missing or blank
 bool PellaroNoLogon();    // LoadPellaro "1", or "99" (never decided, which counts as yes)
 bool MostraAtualizacao(); // ShowUpdate not "0": the updater window shows while a run goes on
 void GravaMostraAtualizacao(bool mostra); // "-1" or "0", as the updater window writes it
