@@ -48,10 +48,7 @@ class tst_uFavoritos : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            db = TestServer::instance().connection();
-        }
+        db = TestServer::instance().connection();
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora"}));
         QCOMPARE(dm->ChaveEstacao, QStringLiteral("0.0.0.0"));
