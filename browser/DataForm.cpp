@@ -2,7 +2,7 @@
 
 #include "browser/GradeTEC.h"
 #include "browser/PosicaoTEC.h"
-#include "common/Cripto.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/MySQLTools.h"
 #include "common/UnitConfig.h"
@@ -22,8 +22,6 @@
 Tdm1 *dm1 = nullptr;
 
 namespace {
-
-const QString kDatabase = QStringLiteral("DATABASE");
 
 const QString kSqlTEC = QStringLiteral(
     "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
@@ -141,8 +139,7 @@ void Tdm1::progresso(int passo, const QString &texto)
 void Tdm1::dbt_tecBeforeConnect(Connection &connection)
 {
     // A missing key means the installation's own server, as in every program.
-    m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
-                    QLatin1String("0"));
+    m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection);
 }
 
@@ -171,10 +168,10 @@ bool Tdm1::DataModuleCreate(const QStringList &arguments)
 {
     ModoEmail = false;
     ChaveEstacao = ChaveDaLinhaDeComando(arguments);
-    CodigoCliente = ReadIni(QStringLiteral("GERAL"), QStringLiteral("CodigoCliente"), QString());
+    CodigoCliente = ConfigSettings::CodigoCliente();
 
     progresso(0, {});
-    const QString host = ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1"));
+    const QString host = ConfigSettings::HostBanco();
     progresso(1, QStringLiteral("Conectando ao Servidor ") + host + QStringLiteral(" ..."));
     ConectaComTentativas();
     progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
@@ -182,8 +179,7 @@ bool Tdm1::DataModuleCreate(const QStringList &arguments)
     try {
         // On a connection the user gave up on, this is the one more try with the saved settings.
         AbreConvergencia();
-        const int exibe = LeExibe(
-            ReadIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2")));
+        const int exibe = ConfigSettings::Exibe();
         RecarregaEscopo(exibe >= 0 && exibe <= 2
                             ? ParametroInicial(exibe)
                             : m_QTEC->param(QStringLiteral("param_posic")).toString());

@@ -77,10 +77,3 @@ QString ParametroInicial(int exibe)
         return QStringLiteral("01%");
     }
 }
-
-int LeExibe(const QString &valor)
-{
-    bool ok = false;
-    const int exibe = valor.trimmed().toInt(&ok);
-    return ok ? exibe : 2;
-}

@@ -28,6 +28,3 @@ bool FaltaReportavel(int exibe, const QString &texto);
 
 // `param_posic` at start and after a settings change.
 QString ParametroInicial(int exibe);
-
-// `Exibe` as a number; a value that is not one counts as the whole tariff (2).
-int LeExibe(const QString &valor);

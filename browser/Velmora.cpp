@@ -2,7 +2,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
-#include "common/Cripto.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
@@ -10,6 +10,7 @@
 #include "common/UnitSplashForm.h"
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
@@ -19,13 +20,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
-
-const QString kGeral = QStringLiteral("GERAL");
-const QString kVersoes = QStringLiteral("VERSOES");
-
-} // namespace
-
 void GravaLoginInstalacao()
 {
     const InstallationLogin login = GetInstallationLogin();
@@ -33,30 +27,28 @@ void GravaLoginInstalacao()
     // already hold stays.
     if (login.user.isEmpty())
         return;
-    GravaIni(QStringLiteral("DATABASE"), QStringLiteral("User"), EnCript(login.user, kChaveConfig));
-    GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Pass"),
-             EnCript(login.password, kChaveConfig));
+    ConfigSettings::GravaLoginBanco(login.user, login.password);
 }
 
 void VerificaAno(const QDate &hoje)
 {
     const QString ano = QString::number(hoje.year());
-    if (ReadIni(kGeral, QStringLiteral("Ano"), QStringLiteral("0")) != ano) {
-        // Pellaro's next check then fetches every table again.
-        DeleteSecao(QStringLiteral("TABLEVERSIONS"));
-        GravaIni(kGeral, QStringLiteral("Ano"), ano);
+    if (ConfigSettings::Ano() != ano) {
+        // Pellaro's next check then fetches every table again. The year is kept only once they
+        // are gone, so a start that could not erase them tries again.
+        if (ConfigSettings::ApagaVersoesTabelas())
+            ConfigSettings::GravaAno(ano);
     }
 }
 
 void RegistraVersao()
 {
-    GravaIni(kVersoes, GetAppName() + QStringLiteral(".exe"), GetAppVersion());
+    ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
 }
 
 void RegistraPellaro()
 {
-    const QString load = ReadIni(kGeral, QStringLiteral("LoadPellaro"), QStringLiteral("99"));
-    if (load == QLatin1String("99") || load == QLatin1String("1"))
+    if (ConfigSettings::PellaroNoLogon())
         DoAppToRun(GetPellaroAppName(), QLatin1Char('"') +
                                             QFileInfo(GetPellaroApp()).absoluteFilePath() +
                                             QLatin1Char('"'));
@@ -71,16 +63,16 @@ void SubstituiProgramasPendentes(SingleInstance &instancia)
 void RegistraVersaoDravik()
 {
     // Dravik is replaced only by Velmora's start, so its version is recorded here.
-    GravaIni(kVersoes, QStringLiteral("Dravik.exe"),
-             GetAppVersion(GetTecFolder() + QStringLiteral("Dravik")));
+    ConfigSettings::GravaVersaoPrograma(QStringLiteral("Dravik.exe"),
+                                        GetAppVersion(GetTecFolder() + QStringLiteral("Dravik")));
 }
 
 int ExecutaVelmora(int &argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    SetMissingIniHandler(ConfigSettings::Informa);
 
     try {
         GravaLoginInstalacao();

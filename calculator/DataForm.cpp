@@ -1,5 +1,6 @@
 #include "calculator/DataForm.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/UnitSplashForm.h"
 #include "common/VelmTools.h"
@@ -40,7 +41,7 @@ Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
       m_query1(std::make_unique<SqlDataset>(*m_connection))
 {
     m_connection->setBeforeConnect([this](Connection &c) {
-        m_serverControl(UsaServidorLocal());
+        m_serverControl(ConfigSettings::UsaServidorLocal());
         ConfiguraConexao(c);
     });
     m_qtec->setSql(kQTEC);

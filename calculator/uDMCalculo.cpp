@@ -1,9 +1,11 @@
 #include "calculator/uDMCalculo.h"
 
 #include "calculator/Ampulheta.h"
+#include "calculator/GravacaoPlanilha.h"
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
@@ -17,8 +19,6 @@
 TdmCalculo *dmCalculo = nullptr;
 
 namespace {
-
-const QString kDatabase = QStringLiteral("DATABASE");
 
 // Columns that older installations lack, added at start where the table exists without them.
 struct Atualizacao
@@ -179,7 +179,7 @@ TdmCalculo::~TdmCalculo()
 
 void TdmCalculo::ConectaConfiguracao(Connection &connection)
 {
-    m_serverControl(UsaServidorLocal());
+    m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection, QStringLiteral("TEC"));
 }
 
@@ -207,11 +207,7 @@ void TdmCalculo::AbreTabela(SqlDataset &dataset, const QString &name)
 void TdmCalculo::DataModuleCreate()
 {
     Ampulheta ampulheta;
-    try {
-        GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    } catch (const TecError &) {
-        // Only the browser's version display reads it; the calculator works without.
-    }
+    ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
 
     m_cliente = ValidaCliente(m_arguments.value(0));
     m_ip = m_arguments.value(1).trimmed();
@@ -227,7 +223,7 @@ void TdmCalculo::DataModuleCreate()
         m_connection->connect();
     } catch (const TecError &) {
         throw TecError(QStringLiteral("Ocorreu um erro ao tentar conectar ao servidor :") +
-                       ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")) +
+                       ConfigSettings::HostBanco() +
                        QStringLiteral("\nEntre em contato com o suporte técnico."));
     }
 
@@ -258,6 +254,14 @@ QStringList TdmCalculo::ColunasDe(const QString &tabela)
 // not exist (the legacy planilhaatual) is skipped instead of stopping the start.
 void TdmCalculo::Atualiza()
 {
+    // The mark of unfinished saves: installations set up before it get it here when the login
+    // may create tables; the set-up adds it otherwise.
+    if (ColunasDe(QStringLiteral("gravacaopendente")).isEmpty()) {
+        try {
+            m_connection->execute(GravacaoPlanilha::sqlTabela());
+        } catch (const TecError &) {
+        }
+    }
     for (const Atualizacao &a : kAtualizacoes) {
         const QStringList colunas = ColunasDe(QLatin1String(a.tabela));
         if (colunas.isEmpty() || colunas.contains(QLatin1String(a.coluna), Qt::CaseInsensitive))
@@ -340,16 +344,22 @@ void TdmCalculo::ElevaContadores()
 
 qint64 TdmCalculo::ProximoContador(Contador contador)
 {
+    return ReservaContadores(contador, 1);
+}
+
+qint64 TdmCalculo::ReservaContadores(Contador contador, int quantidade)
+{
     const ColunaContador c = colunaDe(contador);
     const QString coluna = QLatin1String(c.nome);
+    quantidade = std::max(quantidade, 1);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         // One statement reads and advances the counter, so two stations never share a number;
         // LAST_INSERT_ID keeps the value taken for this connection alone.
         const int changed = m_connection->execute(
-            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + 1 WHERE id = ? AND %1 IS NOT "
+            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + ? WHERE id = ? AND %1 IS NOT "
                            "NULL AND %1 BETWEEN 0 AND ?")
                 .arg(coluna),
-            {m_contadorId, c.limite});
+            {quantidade, m_contadorId, c.limite - quantidade + 1});
         if (changed == 1) {
             QSqlQuery q = m_connection->prepare(QStringLiteral("SELECT LAST_INSERT_ID()"));
             m_connection->exec(q);

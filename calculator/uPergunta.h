@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmPergunta;
@@ -27,9 +28,6 @@ public:
     SqlDataset &qPlanilha() { return *m_qPlanilha; }
     void abreplanilha(const QString &codigo);
 
-    // The spreadsheet templates written at every start: file name and the resource holding it.
-    static const QList<std::pair<QString, QString>> &Modelos();
-
 public slots:
     void RxSpeedButton1Click();
     void RxSpeedButton2Click();
@@ -39,6 +37,7 @@ public slots:
     void rgOrdemClick();
     void edtBuscaChange();
     void DBGrid1DblClick();
+    void AbreRecuperacao();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +47,7 @@ protected:
 
 private:
     void FormCreate();
+    std::optional<PedidoForma> RecuperaGravacao();
     void FormShow();
     void CarregaLista();
     void edtBuscaKeyPress();
@@ -61,6 +61,8 @@ private:
     DatasetModel *m_model = nullptr;
     QButtonGroup *m_ordem = nullptr;
     QMenu *m_PopExclui = nullptr;
+    // A working copy whose save never finished, to open once the list shows.
+    std::optional<PedidoForma> m_recuperacao;
 };
 
 extern TfrmPergunta *frmPergunta;

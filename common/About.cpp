@@ -1,5 +1,6 @@
 #include "common/About.h"
 
+#include "common/ConfigSettings.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
 #include "ui_About.h"
@@ -49,7 +50,7 @@ TAboutBox::TAboutBox(TSystemReader reader, QWidget *parent)
     ui->PageControl1->setCurrentIndex(0);
     ui->Panel1->setText(QStringLiteral(" Status do dia ") +
                         QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
-    ui->LU->setText(ReadIni(QStringLiteral("UPDATE"), QStringLiteral("LastUpdate"), {}));
+    ui->LU->setText(ConfigSettings::UltimaAtualizacao());
     ui->DOU->setText(read(6, QStringLiteral("conteudo")).toString());
 }
 

@@ -5,12 +5,58 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/signature/Signature.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace ConfigSettings {
+
+namespace {
+
+// Defaults the table shares with the readers below.
+const QString kHostPadrao = QStringLiteral("127.0.0.1");
+const QString kPortaPadrao = QStringLiteral("3306");
+constexpr int kPrimeiraVerificacao = 3;
+constexpr int kProximaVerificacao = 60;
+
+QString texto(const char *secao, const char *chave, const QString &padrao = {})
+{
+    return ReadIni(QLatin1String(secao), QLatin1String(chave), padrao);
+}
+
+// A flag as every reader but the dialog takes it: any value other than "0" is set.
+bool marcado(const char *secao, const char *chave, const char *padrao = "0")
+{
+    return texto(secao, chave, QLatin1String(padrao)) != QLatin1String("0");
+}
+
+QString decifrado(const char *secao, const char *chave, const QString &padrao = {})
+{
+    return DeCript(texto(secao, chave, EnCript(padrao, kChaveConfig)), kChaveConfig);
+}
+
+// A program's own write: a file that cannot take it is told to the user, not thrown.
+template <typename Escrita> bool semFalha(Escrita escrita)
+{
+    try {
+        escrita();
+        return true;
+    } catch (const TecError &e) {
+        AvisaConfiguracao(e.message(), true);
+        return false;
+    }
+}
+
+bool grava(const char *secao, const QString &chave, const QString &valor)
+{
+    return semFalha([&] { GravaIni(QLatin1String(secao), chave, valor); });
+}
+
+} // namespace
 
 std::vector<Row> Rows()
 {
@@ -33,15 +79,17 @@ std::vector<Row> Rows()
         row("DATABASE", "OpenPellaro", Kind::Flag, "CheckBoxUseRemoteBase", QStringLiteral("1"),
             true),
         row("GERAL", "LoadPellaro", Kind::Flag, "CheckBoxLoadPellaro", QStringLiteral("99")),
-        row("DATABASE", "Host", Kind::Text, "EditDBHost", QStringLiteral("127.0.0.1")),
-        row("DATABASE", "Port", Kind::Text, "EditDBPort", QStringLiteral("3306")),
+        row("DATABASE", "Host", Kind::Text, "EditDBHost", kHostPadrao),
+        row("DATABASE", "Port", Kind::Text, "EditDBPort", kPortaPadrao),
         row("DATABASE", "Base", Kind::Cipher, "EditDBBase", QStringLiteral("TEC")),
         row("DATABASE", "User", Kind::Cipher, "EditDBUser", login.user),
         row("DATABASE", "Pass", Kind::Cipher, "EditDBPass", login.password),
         row("UPDATE", "LocalFirst", Kind::Flag, "CheckLocalFirst", off),
         row("GERAL", "ShowUpdate", Kind::Flag, "CheckBoxShowUpdateForm", off),
-        row("GERAL", "FirstUpdateCheck", Kind::Text, "EditFirstUpdateCheck", QStringLiteral("3")),
-        row("GERAL", "NextUpdateCheck", Kind::Text, "EditNextUpdateCheck", QStringLiteral("60")),
+        row("GERAL", "FirstUpdateCheck", Kind::Text, "EditFirstUpdateCheck",
+            QString::number(kPrimeiraVerificacao)),
+        row("GERAL", "NextUpdateCheck", Kind::Text, "EditNextUpdateCheck",
+            QString::number(kProximaVerificacao)),
         row("UPDATE", "LocalHosts", Kind::Text, "Edit11", none),
         row("ATUALIZACAO", "ConfirmarVelmora", Kind::Flag, "CheckBoxConfirmarVelmora", off),
         row("ATUALIZACAO", "ConfirmarCorvane", Kind::Flag, "CheckBoxConfirmarCorvane", off),
@@ -140,6 +188,12 @@ Loaded Load()
     return out;
 }
 
+QStringList CriaPadrao()
+{
+    const Loaded loaded = Load();
+    return loaded.problems + Save(loaded.values);
+}
+
 QStringList Save(const Values &values)
 {
     const std::vector<Row> rows = Rows();
@@ -179,6 +233,8 @@ QStringList Save(const Values &values)
 
 void Informa(const QString &text, bool problem)
 {
+    if (problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     // Without windows a message box cannot be shown, unless a test answers it.
     Dialogs::Hook hook = Dialogs::setHook({});
     const bool answered = bool(hook);
@@ -191,7 +247,252 @@ void Informa(const QString &text, bool problem)
             Dialogs::information(nullptr, title, text);
         return;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+bool UsaServidorLocal()
+{
+    return marcado("DATABASE", "OpenPellaro", "1");
+}
+
+QString HostBanco()
+{
+    return texto("DATABASE", "Host", kHostPadrao);
+}
+
+int PortaBanco()
+{
+    const QString porta = texto("DATABASE", "Port", kPortaPadrao);
+    bool ok = false;
+    const int numero = porta.trimmed().toInt(&ok);
+    if (!ok || numero <= 0 || numero > 65535)
+        throw TecError(QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.")
+                           .arg(porta));
+    return numero;
+}
+
+bool PortaBancoGravada()
+{
+    return !texto("DATABASE", "Port").isEmpty();
+}
+
+QString BaseBanco(const QString &padrao)
+{
+    return decifrado("DATABASE", "Base", padrao);
+}
+
+QString UsuarioBanco()
+{
+    return decifrado("DATABASE", "User", GetInstallationLogin().user);
+}
+
+QString SenhaBanco()
+{
+    return decifrado("DATABASE", "Pass", GetInstallationLogin().password);
+}
+
+bool GravaLoginBanco(const QString &usuario, const QString &senha)
+{
+    return grava("DATABASE", QStringLiteral("User"), EnCript(usuario, kChaveConfig)) &&
+           grava("DATABASE", QStringLiteral("Pass"), EnCript(senha, kChaveConfig));
+}
+
+QString CodigoCliente()
+{
+    const QString codigo = texto("GERAL", "CodigoCliente").trimmed();
+    return codigo.isEmpty() ? kClienteSemCodigo : codigo;
+}
+
+bool PellaroNoLogon()
+{
+    const QString load = texto("GERAL", "LoadPellaro", QStringLiteral("99"));
+    return load == QLatin1String("99") || load == QLatin1String("1");
+}
+
+bool MostraAtualizacao()
+{
+    return marcado("GERAL", "ShowUpdate");
+}
+
+bool GravaMostraAtualizacao(bool mostra)
+{
+    return grava("GERAL", QStringLiteral("ShowUpdate"),
+                 mostra ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+int MinutosDeVerificacao(const QString &texto, int padrao)
+{
+    // The longest interval a timer holds.
+    constexpr qlonglong maximo = std::numeric_limits<int>::max() / 60000;
+    bool ok = false;
+    const qlonglong minutos = texto.trimmed().toLongLong(&ok);
+    if (!ok)
+        return padrao;
+    if (minutos <= 0)
+        return 0;
+    return int(std::min(minutos, maximo));
+}
+
+int PrimeiraVerificacao()
+{
+    return MinutosDeVerificacao(
+        texto("GERAL", "FirstUpdateCheck", QString::number(kPrimeiraVerificacao)),
+        kPrimeiraVerificacao);
+}
+
+int ProximaVerificacao()
+{
+    return MinutosDeVerificacao(
+        texto("GERAL", "NextUpdateCheck", QString::number(kProximaVerificacao)),
+        kProximaVerificacao);
+}
+
+QString Ano()
+{
+    return texto("GERAL", "Ano", QStringLiteral("0"));
+}
+
+bool GravaAno(const QString &ano)
+{
+    return grava("GERAL", QStringLiteral("Ano"), ano);
+}
+
+bool AtualizacaoLocalPrimeiro()
+{
+    return texto("UPDATE", "LocalFirst", QStringLiteral("0")) == QLatin1String("1");
+}
+
+QString PastaAtualizacaoLocal()
+{
+    return texto("UPDATE", "LocalHosts").trimmed();
+}
+
+QString UltimaAtualizacao()
+{
+    return texto("UPDATE", "LastUpdate");
+}
+
+bool UsaProxy()
+{
+    return marcado("PROXY", "UseProxy");
+}
+
+QString ProxyHost()
+{
+    return texto("PROXY", "Host");
+}
+
+int ProxyPorta()
+{
+    return PortaDoTexto(texto("PROXY", "Port"));
+}
+
+bool ProxyComLogin()
+{
+    return marcado("PROXY", "UseLogin");
+}
+
+QString ProxyUsuario()
+{
+    return texto("PROXY", "User");
+}
+
+QString ProxySenha()
+{
+    return decifrado("PROXY", "Pass");
+}
+
+int PortaDoTexto(const QString &texto)
+{
+    bool ok = false;
+    const int porta = texto.trimmed().toInt(&ok);
+    return ok && porta >= 0 && porta <= 65535 ? porta : 0;
+}
+
+bool ConfirmaTroca(const QString &programa)
+{
+    return ReadIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("Confirmar") + programa,
+                   QStringLiteral("0")) != QLatin1String("0");
+}
+
+QString SenhaArquivo()
+{
+    return decifrado("ATUALIZACAO", "SenhaArquivo");
+}
+
+void GravaSenhaArquivo(const QString &senha)
+{
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"),
+             EnCript(senha, kChaveConfig));
+}
+
+QByteArray ChavePublicaEditor()
+{
+    return Signature::FromHex(texto("ATUALIZACAO", "ChavePublica"), Signature::kPublicKeyBytes);
+}
+
+bool ChavePublicaGravada()
+{
+    return !texto("ATUALIZACAO", "ChavePublica").trimmed().isEmpty();
+}
+
+void GravaChavePublicaEditor(const QByteArray &chave)
+{
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ChavePublica"),
+             QString::fromLatin1(chave.toHex()));
+}
+
+QString HostAtualizacao()
+{
+    return texto("INTERNET", "HostAtualizacao").trimmed();
+}
+
+QString HostSistemas()
+{
+    return texto("INTERNET", "HostSistemas").trimmed();
+}
+
+QString CanalAtualizacao()
+{
+    return texto("INTERNET", "Local", QStringLiteral("0"));
+}
+
+QString VersaoPrograma(const QString &arquivo)
+{
+    return ReadIni(QStringLiteral("VERSOES"), arquivo, QString());
+}
+
+bool GravaVersaoPrograma(const QString &arquivo, const QString &versao)
+{
+    return grava("VERSOES", arquivo, versao);
+}
+
+std::optional<QString> VersaoTabela(const QString &tabela)
+{
+    // No version text holds this character: it tells a missing key from an empty one.
+    const QString nenhuma(QChar(1));
+    const QString versao = ReadIni(QStringLiteral("TABLEVERSIONS"), tabela, nenhuma);
+    if (versao == nenhuma)
+        return std::nullopt;
+    return versao;
+}
+
+bool GravaVersaoTabela(const QString &tabela, const QString &versao)
+{
+    return grava("TABLEVERSIONS", tabela, versao);
+}
+
+bool ApagaVersoesTabelas()
+{
+    return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });
+}
+
+int Exibe()
+{
+    bool ok = false;
+    const int exibe = texto("CORVANE", "Exibe", QStringLiteral("2")).trimmed().toInt(&ok);
+    return ok ? exibe : 2;
 }
 
 } // namespace ConfigSettings

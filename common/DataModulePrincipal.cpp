@@ -1,6 +1,6 @@
 #include "common/DataModulePrincipal.h"
 
-#include "common/Cripto.h"
+#include "common/ConfigSettings.h"
 #include "common/MySQLTools.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
@@ -12,8 +12,6 @@
 TDMPrincipal *DMPrincipal = nullptr;
 
 namespace {
-
-const QString kDatabase = QStringLiteral("DATABASE");
 
 // Table maintenance (OPTIMIZE, CHECK, REPAIR TABLE) reports a failure as a result row rather
 // than as an error of the statement.
@@ -36,24 +34,11 @@ QString maintenanceErrors(Dataset &result)
 
 void ConfiguraConexao(Connection &connection, const QString &defaultBase)
 {
-    connection.setHostName(ReadIni(kDatabase, QStringLiteral("Host"), QStringLiteral("127.0.0.1")));
-    const QString port = ReadIni(kDatabase, QStringLiteral("Port"), QStringLiteral("3306"));
-    bool ok = false;
-    const int number = port.trimmed().toInt(&ok);
-    if (!ok || number <= 0 || number > 65535)
-        throw TecError(
-            QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.").arg(port));
-    connection.setPort(number);
-    connection.setDatabaseName(
-        DeCript(ReadIni(kDatabase, QStringLiteral("Base"), EnCript(defaultBase, kChaveConfig)),
-                kChaveConfig));
-    const InstallationLogin login = GetInstallationLogin();
-    connection.setUserName(
-        DeCript(ReadIni(kDatabase, QStringLiteral("User"), EnCript(login.user, kChaveConfig)),
-                kChaveConfig));
-    connection.setPassword(
-        DeCript(ReadIni(kDatabase, QStringLiteral("Pass"), EnCript(login.password, kChaveConfig)),
-                kChaveConfig));
+    connection.setHostName(ConfigSettings::HostBanco());
+    connection.setPort(ConfigSettings::PortaBanco());
+    connection.setDatabaseName(ConfigSettings::BaseBanco(defaultBase));
+    connection.setUserName(ConfigSettings::UsuarioBanco());
+    connection.setPassword(ConfigSettings::SenhaBanco());
 }
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)
@@ -84,8 +69,7 @@ TDMPrincipal::ServerControl TDMPrincipal::serverControlFor(const QString &progra
 void TDMPrincipal::velmdbBeforeConnect(Connection &connection)
 {
     // A missing key means the installation's own server, as in the other programs.
-    m_serverControl(ReadIni(kDatabase, QStringLiteral("OpenPellaro"), QStringLiteral("1")) !=
-                    QLatin1String("0"));
+    m_serverControl(ConfigSettings::UsaServidorLocal());
 
     ConfiguraConexao(connection);
 }
@@ -112,6 +96,6 @@ void TDMPrincipal::SaveTableVersions(const QStringList &lines)
     for (const QString &line : lines) {
         const qsizetype at = line.indexOf(QLatin1Char('='));
         if (at > 0)
-            GravaIni(QStringLiteral("TABLEVERSIONS"), line.left(at), line.mid(at + 1));
+            ConfigSettings::GravaVersaoTabela(line.left(at), line.mid(at + 1));
     }
 }

@@ -1,5 +1,6 @@
 #include "common/DataModuleacHTTP.h"
 
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
@@ -68,23 +69,13 @@ TProgressoHTTP progressOf(const QNetworkReply &reply, qint64 received, qint64 to
 TProxyHTTP TProxyHTTP::fromSettings()
 {
     TProxyHTTP p;
-    p.port = ProxyPort(ReadIni(QStringLiteral("PROXY"), QStringLiteral("Port"), {}));
-    p.useLogin = ReadIni(QStringLiteral("PROXY"), QStringLiteral("UseLogin"),
-                         QStringLiteral("0")) != QLatin1String("0");
-    p.user = ReadIni(QStringLiteral("PROXY"), QStringLiteral("User"), {});
-    p.password =
-        DeCript(ReadIni(QStringLiteral("PROXY"), QStringLiteral("Pass"), {}), kChaveConfig);
-    p.host = ReadIni(QStringLiteral("PROXY"), QStringLiteral("Host"), {});
-    p.useProxy = ReadIni(QStringLiteral("PROXY"), QStringLiteral("UseProxy"),
-                         QStringLiteral("0")) != QLatin1String("0");
+    p.port = ConfigSettings::ProxyPorta();
+    p.useLogin = ConfigSettings::ProxyComLogin();
+    p.user = ConfigSettings::ProxyUsuario();
+    p.password = ConfigSettings::ProxySenha();
+    p.host = ConfigSettings::ProxyHost();
+    p.useProxy = ConfigSettings::UsaProxy();
     return p;
-}
-
-int ProxyPort(const QString &text)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok ? validPort(port) : 0;
 }
 
 QString GetDelimited(const QStringList &lines, QChar delimiter)
@@ -120,8 +111,7 @@ QString StatusDoErro(QNetworkReply::NetworkError error, int httpStatus)
 
 QString EnderecoVerificacao()
 {
-    QString host =
-        ReadIni(QStringLiteral("INTERNET"), QStringLiteral("HostSistemas"), {}).trimmed();
+    QString host = ConfigSettings::HostSistemas();
     if (host.isEmpty())
         return {};
     if (!host.contains(QLatin1String("://")))

@@ -39,9 +39,6 @@ struct TProxyHTTP
     static TProxyHTTP fromSettings();
 };
 
-// A port typed or stored as text; 0 when it is no port number.
-int ProxyPort(const QString &text);
-
 // The form body of name=value lines: lines with an empty value are left out, names and values are
 // form-encoded so that a value holding the delimiter, "=" or accents arrives as sent.
 QString GetDelimited(const QStringList &lines, QChar delimiter);

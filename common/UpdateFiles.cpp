@@ -1,5 +1,6 @@
 #include "common/UpdateFiles.h"
 
+#include "common/ConfigSettings.h"
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
@@ -82,11 +83,6 @@ bool replaceFile(const QString &source, const QString &target)
     return true;
 }
 
-bool confirmationSilent(const QString &key)
-{
-    return ReadIni(QStringLiteral("ATUALIZACAO"), key, QStringLiteral("0")) == QLatin1String("0");
-}
-
 } // namespace
 
 int CompareVersions(const QString &a, const QString &b)
@@ -151,11 +147,9 @@ bool UpdateME(const QString &source, const QString &target, const BeforeRestart 
 
 QString ExchangeFolder()
 {
-    if (ReadIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("0")) !=
-        QLatin1String("1"))
+    if (!ConfigSettings::AtualizacaoLocalPrimeiro())
         return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
-    const QString local =
-        ReadIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), QString()).trimmed();
+    const QString local = ConfigSettings::PastaAtualizacaoLocal();
     if (local.isEmpty())
         return {};
     return QDir::cleanPath(local) + QLatin1Char('/');
@@ -171,18 +165,17 @@ void UpdateProgramsAtStart(const BeforeRestart &beforeRestart)
     {
         const char *file;
         const char *installedAs;
-        const char *key;
     };
     // Velmora before the others: replacing itself restarts the start-up, which then moves the
     // rest into place.
     const Program programs[] = {
-        {"Velmora", "Velmora", "ConfirmarVelmora"},
-        {"Dravik", "Dravik", "ConfirmarDravik"},
-        {"Pellaro", "mysql/bin/Pellaro", "ConfirmarPellaro"},
+        {"Velmora", "Velmora"},
+        {"Dravik", "Dravik"},
+        {"Pellaro", "mysql/bin/Pellaro"},
     };
     for (const Program &p : programs) {
         UpdateFile(exchange + QLatin1String(p.file), folder + QLatin1String(p.installedAs),
-                   confirmationSilent(QLatin1String(p.key)), beforeRestart);
+                   !ConfigSettings::ConfirmaTroca(QLatin1String(p.file)), beforeRestart);
     }
 }
 
@@ -193,5 +186,5 @@ void UpdateProgramsAfterUpdateRun(bool includeVelmora, const BeforeRestart &befo
     if (includeVelmora)
         UpdateFile(exchange + QStringLiteral("Velmora"), folder + QStringLiteral("Velmora"), false);
     UpdateFile(exchange + QStringLiteral("Pellaro"), GetPellaroApp(),
-               confirmationSilent(QStringLiteral("ConfirmarPellaro")), beforeRestart);
+               !ConfigSettings::ConfirmaTroca(QStringLiteral("Pellaro")), beforeRestart);
 }

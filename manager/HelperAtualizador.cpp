@@ -1,5 +1,6 @@
 #include "manager/HelperAtualizador.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/VelmTools.h"
 
@@ -39,8 +40,7 @@ QString GetUpdatePath(const QString &channel)
 
 QString GetUpdateSiteRoot()
 {
-    const QString host =
-        ReadIni(QStringLiteral("INTERNET"), QStringLiteral("HostAtualizacao"), {}).trimmed();
+    const QString host = ConfigSettings::HostAtualizacao();
     static const QRegularExpression plainHost(
         QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]{1,5})?$"));
     if (!plainHost.match(host).hasMatch())
@@ -51,7 +51,7 @@ QString GetUpdateSiteRoot()
 QString GetUpdateBaseURL()
 {
     const QString root = GetUpdateSiteRoot();
-    return root.isEmpty() ? QString() : root + GetUpdatePath(UpdateChannel());
+    return root.isEmpty() ? QString() : root + GetUpdatePath(ConfigSettings::CanalAtualizacao());
 }
 
 QString IndexRequestURL(const QString &root, const QString &channel, UpdateKind kind,
@@ -104,11 +104,6 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind, QStri
     return entries;
 }
 
-QString UpdateChannel()
-{
-    return ReadIni(QStringLiteral("INTERNET"), QStringLiteral("Local"), QStringLiteral("0"));
-}
-
 void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
                    QStringList *rejected)
 {
@@ -130,5 +125,5 @@ void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
 
 void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected)
 {
-    GetUpdateList(list, UpdateChannel(), programFiles, rejected);
+    GetUpdateList(list, ConfigSettings::CanalAtualizacao(), programFiles, rejected);
 }

@@ -53,6 +53,3 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind,
 void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
                    QStringList *rejected = nullptr);
 void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected = nullptr);
-
-// The update channel of the settings (INTERNET/Local, default "0").
-QString UpdateChannel();

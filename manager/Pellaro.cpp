@@ -1,9 +1,11 @@
 #include "manager/Pellaro.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -46,7 +48,7 @@ QString lockFileName()
 
 int RunPellaro(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QLockFile lock(lockFileName());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
@@ -74,9 +76,9 @@ int RunPellaro(int argc, char *argv[])
     }
 
     // Checked before the first settings access, which would create the file.
+    SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
-    GravaIni(QStringLiteral("VERSOES"), GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
+    ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     QApplication::setQuitOnLastWindowClosed(false);
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +

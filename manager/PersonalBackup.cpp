@@ -1,9 +1,12 @@
 #include "manager/PersonalBackup.h"
 
 #include "manager/TableFiles.h"
+#include "platform/Error.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -45,7 +48,30 @@ int WriteBackup(const QString &dataFolder, const QString &archive, const QByteAr
     QStringList files;
     for (const QString &table : PersonalTables())
         files << ExistingTableFiles(dataFolder, table);
-    return ZipArchive::Write(archive, password, files, 6, progress);
+    // The archive holds the users' worksheets: readable by its owner only, like the settings
+    // file. An archive made here first gets that mode before anything is written, so the
+    // archive library, which keeps the mode of the file it replaces, never widens it.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const bool existed = QFileInfo::exists(archive);
+    if (existed) {
+        QFile::setPermissions(archive, ownerOnly);
+    } else {
+        QFile placeholder(archive);
+        if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            throw TecError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                               .arg(QDir::toNativeSeparators(archive), placeholder.errorString()));
+    }
+    try {
+        const int written = ZipArchive::Write(archive, password, files, 6, progress);
+        if (QFileInfo::exists(archive) && !QFile::setPermissions(archive, ownerOnly))
+            throw TecError(QStringLiteral("Não foi possível proteger o arquivo %1.")
+                               .arg(QDir::toNativeSeparators(archive)));
+        return written;
+    } catch (const TecError &) {
+        if (!existed)
+            QFile::remove(archive);
+        throw;
+    }
 }
 
 QStringList UnpackBackup(const QString &archive, const QByteArray &password,

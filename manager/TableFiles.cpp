@@ -1,6 +1,6 @@
 #include "manager/TableFiles.h"
 
-#include "common/Cripto.h"
+#include "common/ConfigSettings.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
 
@@ -16,15 +16,6 @@ const QStringList &extensions()
     static const QStringList list{QStringLiteral(".frm"), QStringLiteral(".MYD"),
                                   QStringLiteral(".MYI")};
     return list;
-}
-
-QString decipheredSetting(const QString &section, const QString &key)
-{
-    try {
-        return DeCript(ReadIni(section, key, {}), kChaveConfig);
-    } catch (const TecError &) {
-        return {};
-    }
 }
 
 void moveFile(const QString &from, const QString &to)
@@ -83,10 +74,9 @@ QStringList ExistingTableFiles(const QString &dataFolder, const QString &table)
 
 QByteArray ArchivePassword()
 {
-    QString password =
-        decipheredSetting(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"));
+    QString password = ConfigSettings::SenhaArquivo();
     if (password.isEmpty())
-        password = decipheredSetting(QStringLiteral("DATABASE"), QStringLiteral("Pass"));
+        password = ConfigSettings::SenhaBanco();
     if (password.isEmpty())
         throw TecError(QStringLiteral("A senha dos arquivos compactados não está configurada."));
     return password.toLatin1();

@@ -1,4 +1,5 @@
 #include "manager/UnitAtualizadorNovo.h"
+#include "common/ConfigSettings.h"
 #include "ui_UnitAtualizadorNovo.h"
 
 #include "common/VelmTools.h"
@@ -9,12 +10,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
-
-namespace {
-
-const QString kSettingsGeral = QStringLiteral("GERAL");
-
-} // namespace
 
 QString FormatBytes(qint64 n)
 {
@@ -146,22 +141,20 @@ void TFormAtualizadorNovo::closeEvent(QCloseEvent *event)
 void TFormAtualizadorNovo::btnOcultarClick()
 {
     hide();
-    GravaIni(kSettingsGeral, QStringLiteral("ShowUpdate"), QStringLiteral("0"));
+    ConfigSettings::GravaMostraAtualizacao(false);
 }
 
 void TFormAtualizadorNovo::JvTrayIcon1Click()
 {
     setVisible(!isVisible());
-    GravaIni(kSettingsGeral, QStringLiteral("ShowUpdate"),
-             isVisible() ? QStringLiteral("-1") : QStringLiteral("0"));
+    ConfigSettings::GravaMostraAtualizacao(isVisible());
 }
 
 void TFormAtualizadorNovo::BeginRun()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         JvTrayIcon1->show();
-    if (ReadIni(kSettingsGeral, QStringLiteral("ShowUpdate"), QStringLiteral("0")) !=
-        QLatin1String("0"))
+    if (ConfigSettings::MostraAtualizacao())
         show();
 }
 

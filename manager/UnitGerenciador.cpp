@@ -1,4 +1,5 @@
 #include "manager/UnitGerenciador.h"
+#include "common/ConfigSettings.h"
 #include "ui_UnitGerenciador.h"
 
 #include "common/DataModulePrincipal.h"
@@ -25,13 +26,9 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
-#include <limits>
-
 namespace {
 
 const QString kTitle = QStringLiteral("Gerenciador Velmora");
-// The longest interval a timer holds, in minutes.
-constexpr int kMaxMinutes = std::numeric_limits<int>::max() / 60000;
 
 // Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
 bool OtherProgramsConnected()
@@ -46,17 +43,6 @@ bool OtherProgramsConnected()
 }
 
 } // namespace
-
-int UpdateIntervalMinutes(const QString &text, int fallback)
-{
-    bool ok = false;
-    const qlonglong minutes = text.trimmed().toLongLong(&ok);
-    if (!ok)
-        return fallback;
-    if (minutes <= 0)
-        return 0;
-    return int(std::min<qlonglong>(minutes, kMaxMinutes));
-}
 
 bool ScheduledUpdateAllowed(const QString &channel, bool updaterOpen, bool serverRunning)
 {
@@ -161,9 +147,7 @@ void TFormGerenciador::WaitMilliseconds(int n)
 void TFormGerenciador::ResetUpdateTimer()
 {
     m_timer.stop();
-    const int minutes = UpdateIntervalMinutes(
-        ReadIni(QStringLiteral("GERAL"), QStringLiteral("FirstUpdateCheck"), QStringLiteral("3")),
-        3);
+    const int minutes = ConfigSettings::PrimeiraVerificacao();
     if (minutes <= 0)
         return; // no scheduled checks; a zero interval would fire without pause
     m_timer.setInterval(minutes * 60000);
@@ -263,8 +247,7 @@ void TFormGerenciador::ActionUpdateExecute()
 void TFormGerenciador::Timer1Timer()
 {
     m_tray->setToolTip(Hint());
-    const QString channel =
-        ReadIni(QStringLiteral("INTERNET"), QStringLiteral("Local"), QStringLiteral("0"));
+    const QString channel = ConfigSettings::CanalAtualizacao();
     if (!ScheduledUpdateAllowed(channel, UpdaterIsOpen(),
                                 TMySqlManager::GetInstancia().IsServerRunning()))
         return;
@@ -295,9 +278,7 @@ void TFormGerenciador::Timer1Timer()
         // The run ends here; its log already holds what went wrong.
     }
     updater.reset();
-    const int minutes = UpdateIntervalMinutes(
-        ReadIni(QStringLiteral("GERAL"), QStringLiteral("NextUpdateCheck"), QStringLiteral("60")),
-        60);
+    const int minutes = ConfigSettings::ProximaVerificacao();
     if (minutes > 0) {
         m_timer.setInterval(minutes * 60000);
         m_timer.start();

@@ -14,10 +14,6 @@ namespace Ui {
 class FormGerenciador;
 }
 
-// The minutes of an update interval setting: a text that is no number gives `fallback`; zero or
-// less turns the scheduled checks off (0); the result fits a timer's milliseconds.
-int UpdateIntervalMinutes(const QString &text, int fallback);
-
 // Whether a scheduled run may start: a known update channel, no run in progress, a running
 // server.
 bool ScheduledUpdateAllowed(const QString &channel, bool updaterOpen, bool serverRunning);

@@ -1,5 +1,6 @@
 #include "manager/UpdateRun.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/ProcessTools.h"
@@ -11,7 +12,9 @@
 #include "manager/TableFiles.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
+#include "platform/process/ExecutableFile.h"
 #include "platform/richtext/RtfWriter.h"
+#include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
@@ -46,6 +49,14 @@ QString withoutDots(QString text)
 QString programArchiveName(const QString &line)
 {
     return LinuxFileName(nameOf(line)) + withoutDots(versionOf(line));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TecError(QStringLiteral("Não foi possível ler %1.").arg(path));
+    return file.readAll();
 }
 
 QString tableArchiveFile(const QString &line)
@@ -102,14 +113,12 @@ int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
     for (const QString &line : std::as_const(remote)) {
         if (programs) {
             // Only newer programs: an older one offered by the site would be a downgrade.
-            const QString recorded = ReadIni(QStringLiteral("VERSOES"), nameOf(line), {});
+            const QString recorded = ConfigSettings::VersaoPrograma(nameOf(line));
             if (CompareVersions(versionOf(line), recorded) > 0)
                 list << line;
         } else {
             // Any difference counts for tables: the publisher may take a table back.
-            const QString recorded =
-                ReadIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), QStringLiteral("\x01"));
-            if (recorded != versionOf(line))
+            if (ConfigSettings::VersaoTabela(nameOf(line)) != versionOf(line))
                 list << line;
         }
     }
@@ -144,6 +153,16 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
     // for their move, and their versions are already recorded, so deleting them would lose the
     // update.
     try {
+        if (kind == UpdateKind::Programs && ConfigSettings::ChavePublicaEditor().isEmpty()) {
+            // Without the publisher's key no program can be checked, so none is fetched.
+            throw TecError(ConfigSettings::ChavePublicaGravada()
+                               ? QStringLiteral("A chave pública do editor (ATUALIZACAO "
+                                                "ChavePublica) não é válida; nenhum programa foi "
+                                                "atualizado.")
+                               : QStringLiteral("A chave pública do editor (ATUALIZACAO "
+                                                "ChavePublica) não está configurada; nenhum "
+                                                "programa foi atualizado."));
+        }
         QStringList list;
         if (m_force)
             GetUpdateListByConfig(list, kind == UpdateKind::Programs);
@@ -171,7 +190,7 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
             // Recorded only now, so a table that did not go in is fetched again at the next
             // check.
             for (const QString &line : done)
-                GravaIni(QStringLiteral("TABLEVERSIONS"), nameOf(line), versionOf(line));
+                ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
         } else if (!PreparePrograms(ready)) {
             result = false;
         }
@@ -213,19 +232,19 @@ bool UpdateRun::FetchFile(const QString &url, const QString &file)
     return ok;
 }
 
-bool UpdateRun::TestArchive(const QString &file)
+bool UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize)
 {
     try {
-        return ZipArchive::Test(file, ArchivePassword());
+        return ZipArchive::Test(file, ArchivePassword(), maxEntrySize);
     } catch (const TecError &error) {
         Log(error.message());
         return false;
     }
 }
 
-bool UpdateRun::DownloadAndTest(const QString &url, const QString &file)
+bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize)
 {
-    if (!FetchFile(url, file) || !TestArchive(file)) {
+    if (!FetchFile(url, file) || !TestArchive(file, maxEntrySize)) {
         QFile::remove(file);
         return false;
     }
@@ -244,14 +263,14 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
         if (kind == UpdateKind::Tables) {
             QCoreApplication::processEvents();
             const QString local = tableArchiveFile(list[i]);
-            if (QFile::exists(local) && TestArchive(local)) {
+            if (QFile::exists(local) && TestArchive(local, ZipArchive::MaxTableFile)) {
                 Log(QStringLiteral("Arquivo '%1' já existe!").arg(name));
                 ready << list[i];
                 continue;
             }
             Log(QStringLiteral("Baixando arquivo '%1'").arg(name));
-            if (!base.isEmpty() &&
-                DownloadAndTest(base + name + withoutDots(versionOf(list[i])), local)) {
+            if (!base.isEmpty() && DownloadAndTest(base + name + withoutDots(versionOf(list[i])),
+                                                   local, ZipArchive::MaxTableFile)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
@@ -261,7 +280,8 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
             Log(QStringLiteral("Baixando Arquivo ") + name);
             QCoreApplication::processEvents();
             const QString archive = programArchiveName(list[i]);
-            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive)) {
+            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive,
+                                                   ZipArchive::MaxProgramFile)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);
@@ -393,28 +413,49 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
 
 bool UpdateRun::PreparePrograms(const QStringList &list)
 {
+    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
     bool allOk = true;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString fileName = nameOf(list[i]);
         const QString program = LinuxFileName(fileName);
+        const QString signature = program + QStringLiteral(".sig");
         Log(QStringLiteral("Preparando arquivo ") + fileName);
         emit entryStarted(int(i + 1), int(list.size()));
         const QString archive = GetDownloadsDir() + programArchiveName(list[i]);
         const QString staging = GetDownloadsDir() + QStringLiteral("prepare/");
         DeleteFolderFiles(staging, true);
         try {
-            // Program updates arrive unsigned: the archive must hold exactly the expected
-            // program, and the program must carry a version newer than the installed one.
-            const QStringList files =
-                ZipArchive::Extract(archive, ArchivePassword(), staging, [&](const QString &entry) {
-                    return entry == program || entry == program + QStringLiteral(".exe")
-                               ? program
-                               : QString();
-                });
-            if (files.size() != 1)
-                throw TecError(QStringLiteral("O arquivo %1 não contém o programa esperado.")
-                                   .arg(QDir::toNativeSeparators(archive)));
-            const QString version = ReadVersionMarker(files.first());
+            // The archive holds exactly the program and its detached signature, made with the
+            // publisher's key; the program must run on this machine and carry a version newer
+            // than the installed one. Anything else is refused and nothing is replaced.
+            const QStringList files = ZipArchive::Extract(
+                archive, ArchivePassword(), staging,
+                [&](const QString &entry) {
+                    const QString exe = program + QStringLiteral(".exe");
+                    if (entry == program || entry == exe)
+                        return program;
+                    if (entry == signature || entry == exe + QStringLiteral(".sig"))
+                        return signature;
+                    return QString();
+                },
+                {}, ZipArchive::MaxProgramFile);
+            QString programFile, signatureFile;
+            for (const QString &file : files)
+                (QFileInfo(file).fileName() == program ? programFile : signatureFile) = file;
+            if (programFile.isEmpty() || signatureFile.isEmpty())
+                throw TecError(
+                    QStringLiteral("O arquivo %1 não traz o programa e a sua assinatura (%2).")
+                        .arg(QDir::toNativeSeparators(archive), signature));
+            if (!Signature::Verify(readFile(programFile), readFile(signatureFile), publicKey))
+                throw TecError(QStringLiteral("A assinatura do programa %1 não confere com a "
+                                              "chave do editor.")
+                                   .arg(program));
+            QString reason;
+            if (!process::IsExecutableForThisMachine(programFile, &reason))
+                throw TecError(QStringLiteral("O arquivo %1 não é um programa para este "
+                                              "computador: %2.")
+                                   .arg(program, reason));
+            const QString version = ReadVersionMarker(programFile);
             const QString installed = InstalledProgramPath(fileName);
             if (version.isEmpty() || !IsValidVersion(version))
                 throw TecError(
@@ -425,14 +466,15 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
             QDir().mkpath(GetScriptsDir());
             const QString target = GetScriptsDir() + program;
             QFile::remove(target);
-            if (!QFile::rename(files.first(), target))
+            if (!QFile::rename(programFile, target))
                 throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(target));
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOwner);
             QFile::remove(archive);
-            GravaIni(QStringLiteral("VERSOES"), fileName, version);
+            ConfigSettings::GravaVersaoPrograma(fileName, version);
         } catch (const TecError &error) {
             Log(error.message());
+            Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));
             allOk = false;
         }
         DeleteFolderFiles(staging, true);

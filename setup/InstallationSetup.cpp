@@ -105,6 +105,18 @@ void InstallationSetup::run()
     startServer();
     createDatabase();
     createLogin();
+    writeUpdateSettings();
+}
+
+const QStringList &InstallationSetup::LoginPrivileges()
+{
+    // Reading and writing rows; ALTER for the columns Dravik adds to older tables at its start
+    // (OPTIMIZE TABLE of the backup and CHECK TABLE after a table update need no more). Nothing
+    // creates or drops tables, reads files through the server or hands rights on.
+    static const QStringList privileges{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                        QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                        QStringLiteral("ALTER")};
+    return privileges;
 }
 
 QString InstallationSetup::serverProgram() const
@@ -149,10 +161,9 @@ int InstallationSetup::freePort()
 void InstallationSetup::createFolders()
 {
     SetTecFolderOverride(m_options.folder);
-    // A new settings file gets every default, as the programs write it, but without the
-    // message they show then: the set-up may run inside a test that answers the boxes.
+    // A new settings file gets every default, as the programs write it.
     if (!QFileInfo::exists(GetIniFilename()))
-        ConfigSettings::Save(ConfigSettings::Load().values);
+        ConfigSettings::CriaPadrao();
     for (const char *sub : {"mysql/bin", "backup"}) {
         if (!QDir().mkpath(m_options.folder + QLatin1String(sub))) {
             throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
@@ -244,9 +255,7 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port;
     if (chosen <= 0) {
-        const QString saved =
-            ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString());
-        if (!saved.isEmpty())
+        if (ConfigSettings::PortaBancoGravada())
             return;
         QTcpServer probe;
         chosen = probe.listen(QHostAddress::LocalHost, 3306) ? 3306 : freePort();
@@ -340,8 +349,12 @@ void InstallationSetup::loadSample(const QString &database) const
 bool InstallationSetup::createDatabase()
 {
     const QString marker = dataFolder() + kDatabase;
-    if (QFileInfo(marker).isDir())
+    if (QFileInfo(marker).isDir()) {
+        // The schema loads again without touching a row: tables added since the installation
+        // was set up appear.
+        loadSchema();
         return false;
+    }
     adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                   .arg(kDatabase));
     try {
@@ -371,7 +384,10 @@ void InstallationSetup::createLogin()
                       .arg(account, sqlText(m_password)));
         adminExec(
             QStringLiteral("ALTER USER %1 IDENTIFIED BY %2").arg(account, sqlText(m_password)));
-        adminExec(QStringLiteral("GRANT ALL PRIVILEGES ON %1.* TO %2").arg(kDatabase, account));
+        // Installations set up before held every right: start again from none.
+        adminExec(QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM %1").arg(account));
+        adminExec(QStringLiteral("GRANT %1 ON %2.* TO %3")
+                      .arg(LoginPrivileges().join(QStringLiteral(", ")), kDatabase, account));
     }
     login.writeString(QStringLiteral("LOGIN"), QStringLiteral("User"),
                       EnCript(m_user, kChaveConfig));
@@ -389,4 +405,13 @@ void InstallationSetup::createLogin()
     write("Host", QStringLiteral("127.0.0.1"));
     write("Port", QString::number(port()));
     write("OpenPellaro", m_options.openPellaro ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void InstallationSetup::writeUpdateSettings()
+{
+    SetTecFolderOverride(m_options.folder);
+    if (!m_options.archivePassword.isEmpty())
+        ConfigSettings::GravaSenhaArquivo(m_options.archivePassword);
+    if (!m_options.publisherKey.isEmpty())
+        ConfigSettings::GravaChavePublicaEditor(m_options.publisherKey);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -24,7 +25,14 @@ public:
         // A cached, freshly initialised data folder to copy instead of initialising anew; it is
         // created here first when missing (guarded against parallel creation).
         QString templateDataFolder;
+        // The publisher's values, the same on every installation it sets up; empty: keep what
+        // the settings hold.
+        QString archivePassword; // of update archives and backups
+        QByteArray publisherKey; // Ed25519 public key that program updates are signed with
     };
+
+    // What the installation's login may do in database `tec`: what the three programs run.
+    static const QStringList &LoginPrivileges();
 
     explicit InstallationSetup(Options options);
     ~InstallationSetup();
@@ -38,9 +46,12 @@ public:
     void initialiseData();
     void choosePort();
     void startServer();
-    // Creates database `tec` when missing and loads schema and sample into it; true when new.
+    // Creates database `tec` when missing and loads schema and sample into it; an existing one
+    // gets the tables the schema added since. True when new.
     bool createDatabase();
     void createLogin();
+    // Writes the publisher's archive password and public key when the options hold them.
+    void writeUpdateSettings();
 
     const QString &folder() const { return m_options.folder; }
     QString serverProgram() const;

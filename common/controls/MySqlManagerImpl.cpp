@@ -216,6 +216,8 @@ void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
         QStringLiteral("wait_timeout=57600"),
         QStringLiteral("port=%1").arg(Port()),
         QStringLiteral("bind-address=127.0.0.1"),
+        // No program loads files through the server; a client may not make it read one.
+        QStringLiteral("local_infile=0"),
         QStringLiteral("datadir=") + data,
         QStringLiteral("socket=") + slashes(SocketPath()),
         QStringLiteral("pid-file=") + slashes(PidFile()),

@@ -129,16 +129,12 @@ private slots:
         QCOMPARE(r.value_or(QString()), param);
     }
 
-    void escopoInicialEExibe()
+    void escopoInicial()
     {
         QCOMPARE(ParametroInicial(0), QStringLiteral("01%"));
         QCOMPARE(ParametroInicial(1), QStringLiteral("0101%"));
         QCOMPARE(ParametroInicial(2), QStringLiteral("%"));
         QCOMPARE(ParametroInicial(7), QStringLiteral("01%"));
-        QCOMPARE(LeExibe(QStringLiteral("1")), 1);
-        QCOMPARE(LeExibe(QStringLiteral(" 0 ")), 0);
-        QCOMPARE(LeExibe(QStringLiteral("abc")), 2);
-        QCOMPARE(LeExibe(QString()), 2);
     }
 
     void faltas_data()

@@ -1,8 +1,8 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/VelmTools.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/support/SettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,7 +54,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        QVERIFY(UseSettingsFolder(m_folder.path()));
+        SetTecFolderOverride(m_folder.path());
         // Requests with the system's proxy go straight to the test server.
         for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                  "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
@@ -63,7 +63,7 @@ private slots:
     void init()
     {
         QFile::remove(GetIniFilename());
-        QVERIFY(UseSettingsFolder(m_folder.path()));
+        SetTecFolderOverride(m_folder.path());
     }
 
     void formBody_data()
@@ -93,10 +93,12 @@ private slots:
             << CacheBusterURL("http://h/p", 0.5) << "http://h/p?_t=0.5";
         QTest::newRow("buster after query")
             << CacheBusterURL("http://h/p?a=1", 0.25) << "http://h/p?a=1&_t=0.25";
-        QTest::newRow("port") << QString::number(ProxyPort(" 8080 ")) << "8080";
-        QTest::newRow("port not a number") << QString::number(ProxyPort("80a")) << "0";
-        QTest::newRow("port empty") << QString::number(ProxyPort("")) << "0";
-        QTest::newRow("port out of range") << QString::number(ProxyPort("70000")) << "0";
+        QTest::newRow("port") << QString::number(ConfigSettings::PortaDoTexto(" 8080 ")) << "8080";
+        QTest::newRow("port not a number")
+            << QString::number(ConfigSettings::PortaDoTexto("80a")) << "0";
+        QTest::newRow("port empty") << QString::number(ConfigSettings::PortaDoTexto("")) << "0";
+        QTest::newRow("port out of range")
+            << QString::number(ConfigSettings::PortaDoTexto("70000")) << "0";
         QTest::newRow("host not found")
             << StatusDoErro(QNetworkReply::HostNotFoundError, 0) << "Endereço não encontrado ";
         QTest::newRow("connection lost")

@@ -71,7 +71,8 @@ private slots:
               QStringLiteral("port=%1").arg(TestServer::instance().port()),
               QStringLiteral("datadir=") + folder + QStringLiteral("mysql/data/"),
               QStringLiteral("socket=") + TestServer::instance().socketPath(),
-              QStringLiteral("bind-address=127.0.0.1"), QStringLiteral("lower_case_table_names=1"),
+              QStringLiteral("bind-address=127.0.0.1"), QStringLiteral("local_infile=0"),
+              QStringLiteral("lower_case_table_names=1"),
               QStringLiteral("myisam-recover-options=BACKUP,FORCE"),
               QStringLiteral("default-storage-engine=MyISAM"),
               QStringLiteral("collation-server=utf8mb4_unicode_ci")}) {

@@ -1,3 +1,4 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
@@ -5,8 +6,8 @@
 #include "manager/ServerControl.h"
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UpdateRun.h"
+#include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
@@ -14,9 +15,12 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <elf.h>
 
 namespace {
 
@@ -87,21 +91,29 @@ class tst_AtualizadorNovo : public QObject
         return readAll(archive);
     }
 
-    QByteArray programArchive(const QString &entry, const QByteArray &content)
+    QByteArray programArchive(const QList<std::pair<QString, QByteArray>> &entries)
     {
-        const QString dir = work.filePath("prog");
-        QDir().mkpath(dir);
-        writeFile(dir + "/" + entry, content);
-        const QString archive = work.filePath(entry + ".zip");
-        ZipArchive::Write(archive, kPassword, {dir + "/" + entry}, 6);
-        QFile::remove(dir + "/" + entry);
+        QTemporaryDir dir;
+        QStringList files;
+        for (const auto &[name, content] : entries) {
+            writeFile(dir.filePath(name), content);
+            files << dir.filePath(name);
+        }
+        const QString archive = dir.filePath("archive.zip");
+        ZipArchive::Write(archive, kPassword, files, 6);
         return readAll(archive);
+    }
+
+    // A real program of this machine carrying a version marker.
+    static QByteArray program(const QByteArray &version)
+    {
+        return readAll(QStandardPaths::findExecutable("true")) + "@(#)TEC-" + "VERSION:" + version +
+               '\0';
     }
 
 private slots:
     void initTestCase()
     {
-        DialogScript quiet; // the settings file is created on first use
         TestServer &server = TestServer::instance();
         TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
         GravaIni("ATUALIZACAO", "SenhaArquivo",
@@ -210,29 +222,111 @@ private slots:
 
     void programsArePreparedOnlyWhenTheyCheck()
     {
-        const QByteArray marker = QByteArray("@(#)TEC-") + "VERSION:";
+        const Signature::KeyPair publisher = Signature::Generate();
+        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
+        const QByteArray velmora = program("1.10.0.0");
         writeFile(work.filePath("site/atu2/Velmora11000"),
-                  programArchive("Velmora", "ELF..." + marker + "1.10.0.0" + '\0' + "..."));
+                  programArchive({{"Velmora", velmora},
+                                  {"Velmora.sig", Signature::Sign(velmora, publisher.seed)}}));
+        const QByteArray pellaro = QByteArray("sem marcador de versão");
         writeFile(work.filePath("site/atu2/Pellaro2000"),
-                  programArchive("Pellaro", "sem marcador de versão"));
+                  programArchive({{"Pellaro", pellaro},
+                                  {"Pellaro.sig", Signature::Sign(pellaro, publisher.seed)}}));
         GravaIni("VERSOES", "Velmora.exe", "1.9.0.0");
         // Dravik's archive never arrives (slow reply); evil is no program of the suite.
         programIndex = "Velmora.exe=1.10.0.0\nPellaro.exe=2.0.0.0\nDravik.exe=9.9.9\nevil.exe=1\n";
 
-        TFormAtualizadorNovo form;
-        QVERIFY(form.CheckProgramUpdates());
-        QCOMPARE(form.findChild<QListWidget *>("ListBox1")->count(), 3);
-        QVERIFY(!form.UpdatePrograms());
+        // The update runs without any window.
+        UpdateRun run;
+        QVERIFY(run.CheckUpdates(UpdateKind::Programs));
+        QVERIFY(run.LogLines().contains("3 atualizações encontradas."));
+        QVERIFY(!run.RunUpdate(UpdateKind::Programs));
         const QString scripts = UpdateRun::GetScriptsDir();
         QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList("Velmora"));
         QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
+        QCOMPARE(readAll(scripts + "Velmora"), velmora);
         QCOMPARE(ReadIni("VERSOES", "Velmora.exe", ""), QString("1.10.0.0"));
         QCOMPARE(ReadIni("VERSOES", "Pellaro.exe", "-"), QString("-"));
         QCOMPARE(ReadIni("VERSOES", "Dravik.exe", "-"), QString("-"));
 
         // Recorded now: 1.10.0.0 is not offered again.
         programIndex = "Velmora.exe=1.10.0.0\n";
-        QVERIFY(!form.CheckProgramUpdates());
+        QVERIFY(!run.CheckUpdates(UpdateKind::Programs));
+        QVERIFY(QFile::remove(scripts + "Velmora"));
+    }
+
+    // A program archive that is not exactly the publisher's signed program for this machine is
+    // refused and logged, and nothing waits to replace the installed program.
+    void forgedProgramsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("unsigned") << "unsigned"
+                                  << "não traz o programa e a sua assinatura";
+        QTest::newRow("signed with another key") << "other key"
+                                                 << "não confere com a chave do editor";
+        QTest::newRow("changed after signing") << "changed"
+                                               << "não confere com a chave do editor";
+        QTest::newRow("a shell script") << "script"
+                                        << "não é um programa ELF";
+        QTest::newRow("for another processor") << "machine"
+                                               << "feito para outro processador";
+        QTest::newRow("an extra entry") << "extra"
+                                        << "entrada inesperada";
+        QTest::newRow("damaged public key setting") << "bad key"
+                                                    << "não é válida";
+        QTest::newRow("no public key setting") << "no key"
+                                               << "não está configurada";
+    }
+    void forgedProgramsChangeNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        const Signature::KeyPair publisher = Signature::Generate();
+        const Signature::KeyPair other = Signature::Generate();
+        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
+        if (kind == "no key")
+            GravaIni("ATUALIZACAO", "ChavePublica", "");
+        if (kind == "bad key")
+            GravaIni("ATUALIZACAO", "ChavePublica", "00ff");
+
+        static int n = 0;
+        const QString version = QStringLiteral("3.0.0.%1").arg(++n);
+        QByteArray dravik = program(version.toLatin1());
+        if (kind == "script")
+            dravik = "#!/bin/sh\n@(#)TEC-" + QByteArray("VERSION:") + version.toLatin1() + "\n";
+        if (kind == "machine") {
+            auto *header = reinterpret_cast<Elf64_Ehdr *>(dravik.data());
+            header->e_machine = header->e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+        }
+        QByteArray signature = Signature::Sign(dravik, publisher.seed);
+        if (kind == "other key")
+            signature = Signature::Sign(dravik, other.seed);
+        if (kind == "changed")
+            dravik.append("#");
+        QList<std::pair<QString, QByteArray>> entries{{"Dravik", dravik}};
+        if (kind != "unsigned")
+            entries.append({"Dravik.sig", signature});
+        if (kind == "extra")
+            entries.append({"Pellaro", dravik});
+        const QString archive = "Dravik" + QString(version).remove('.');
+        writeFile(work.filePath("site/atu2/" + archive), programArchive(entries));
+        GravaIni("VERSOES", "Dravik.exe", "2.0.0.0");
+        programIndex = "Dravik.exe=" + version + "\n";
+
+        const qsizetype requestsBefore = site.requests().size();
+        UpdateRun run;
+        QVERIFY(run.CheckUpdates(UpdateKind::Programs));
+        QVERIFY(!run.RunUpdate(UpdateKind::Programs));
+        const QString log = run.LogLines().join('\n');
+        QVERIFY2(log.contains(logged), qPrintable(log));
+        QVERIFY(QDir(UpdateRun::GetScriptsDir()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), QString("2.0.0.0"));
+        bool fetched = false;
+        for (qsizetype i = requestsBefore; i < site.requests().size(); ++i)
+            fetched = fetched || site.requests()[i].path().endsWith(archive.toLatin1());
+        // Without a key nothing is even fetched.
+        QCOMPARE(fetched, kind != "no key" && kind != "bad key");
     }
 };
 

@@ -49,6 +49,13 @@ bool run(const QString &program, const QStringList &args, const QString &folder 
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Backups hold the users' worksheets: nobody but their owner reads them.
+bool ownerOnly(const QString &path)
+{
+    const QFileDevice::Permissions mode = QFile::permissions(path);
+    return mode.testFlag(QFileDevice::ReadOwner) && (mode & 0x0077) == 0;
+}
+
 } // namespace
 
 // Backup and restore of the personal tables against a real server: archives that zip and unzip
@@ -113,6 +120,7 @@ private slots:
         QVERIFY(serverRunning());
         const QString archive = TestServer::instance().folder() + "backup/2011/03/bkpTEC050311.bkp";
         QVERIFY(QFile::exists(archive));
+        QVERIFY(ownerOnly(archive));
         QVERIFY(run("unzip", {"-q", "-t", "-P", kPassword, archive}));
 
         // Re-packed by zip with the lower-case names the Windows programs wrote.
@@ -153,7 +161,9 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("velho");
         old.close();
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadOther));
         QCOMPARE(makeBackup(name), QString("Backup Ok."));
+        QVERIFY(ownerOnly(name + ".bkp"));
         QVERIFY(run("unzip", {"-q", "-t", "-P", kPassword, name + ".bkp"}));
     }
 

@@ -1,3 +1,4 @@
+#include "common/ConfigSettings.h"
 #include "common/UpdateFiles.h"
 #include "manager/FileTools.h"
 #include "manager/HelperAtualizador.h"
@@ -150,7 +151,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, minutes);
-        QCOMPARE(UpdateIntervalMinutes(text, 3), minutes);
+        QCOMPARE(ConfigSettings::MinutosDeVerificacao(text, 3), minutes);
     }
 
     void scheduledRun()

@@ -1,3 +1,4 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
@@ -10,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +64,31 @@ class tst_InstallationSetup : public QObject
         return value;
     }
 
+    // Whether the installation's login may run `sql` over TCP.
+    static bool allowed(const InstallationSetup &setup, const QString &sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("p"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(setup.port());
+            db.setDatabaseName(QStringLiteral("tec"));
+            db.setUserName(setup.user());
+            db.setPassword(setup.password());
+            if (db.open()) {
+                QSqlQuery query(db);
+                // Maintenance statements report a refusal in their rows, not as an error.
+                ok =
+                    query.exec(sql) &&
+                    !(query.next() && query.record().indexOf(QStringLiteral("Msg_type")) >= 0 &&
+                      query.value(QStringLiteral("Msg_type")).toString() == QLatin1String("Error"));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("p"));
+        return ok;
+    }
+
 private slots:
     void cleanupTestCase()
     {
@@ -71,8 +98,9 @@ private slots:
 
     void firstRunBuildsTheInstallation()
     {
-        writeSource("schema.sql",
-                    "CREATE TABLE tec (ncm VARCHAR(10) PRIMARY KEY, descricao TEXT);\n");
+        writeSource(
+            "schema.sql",
+            "CREATE TABLE IF NOT EXISTS tec (ncm VARCHAR(10) PRIMARY KEY, descricao TEXT);\n");
         writeSource("build-sample.sh", "printf \"INSERT INTO tec VALUES ('0101.21.00', 'Cavalos "
                                        "reprodutores');\\n\" > \"$1\"\n");
         InstallationSetup setup(options());
@@ -110,6 +138,61 @@ private slots:
             QCOMPARE(ReadIni("DATABASE", "Port", ""), port);
             QCOMPARE(scalar(setup, "127.0.0.1", "SELECT COUNT(*) FROM tec").toInt(), 2);
         }
+    }
+
+    // The login holds what the programs run and nothing more, also where an older set-up had
+    // granted everything; the server reads no file for a client.
+    void loginHoldsOnlyWhatTheProgramsUse()
+    {
+        InstallationSetup::Options o = options();
+        o.port = 0;
+        InstallationSetup setup(o);
+        setup.run();
+        for (const char *host : {"localhost", "127.0.0.1"})
+            setup.adminExec(QStringLiteral("GRANT ALL PRIVILEGES ON tec.* TO '%1'@'%2'")
+                                .arg(setup.user(), QLatin1String(host)));
+        setup.run();
+
+        setup.adminExec("CREATE TABLE tec.planilhacfg (ip VARCHAR(20)) ENGINE=MyISAM");
+        for (const char *sql :
+             {"SELECT COUNT(*) FROM tec", "INSERT INTO planilhacfg VALUES ('1.2.3.4')",
+              "UPDATE planilhacfg SET ip = '4.3.2.1'", "DELETE FROM planilhacfg",
+              "ALTER TABLE planilhacfg ADD `CLIENTE` VARCHAR(10)", "OPTIMIZE TABLE planilhacfg",
+              "CHECK TABLE planilhacfg", "SELECT COUNT(*) FROM information_schema.PROCESSLIST"}) {
+            QVERIFY2(allowed(setup, QLatin1String(sql)), sql);
+        }
+        for (const char *sql :
+             {"DROP TABLE planilhacfg", "DROP DATABASE tec", "CREATE TABLE outra (n INT)",
+              "TRUNCATE TABLE planilhacfg", "CREATE TEMPORARY TABLE t (n INT)",
+              "LOCK TABLES tec READ", "GRANT SELECT ON tec.* TO 'outro'@'localhost'",
+              "CREATE USER 'outro'@'localhost'", "SELECT * FROM mysql.user",
+              "SELECT 1 INTO OUTFILE '/tmp/tec-nao-deve-existir'",
+              "LOAD DATA INFILE '/etc/hostname' INTO TABLE planilhacfg", "FLUSH TABLES",
+              "SHUTDOWN"}) {
+            QVERIFY2(!allowed(setup, QLatin1String(sql)), sql);
+        }
+        QVERIFY(scalar(setup, "127.0.0.1", "SELECT LOAD_FILE('/etc/hostname')").isNull());
+        QCOMPARE(scalar(setup, "127.0.0.1", "SELECT @@GLOBAL.local_infile").toInt(), 0);
+        setup.adminExec("DROP TABLE tec.planilhacfg");
+    }
+
+    // The publisher's archive password and public key, written as the programs read them.
+    void publisherValuesAreWritten()
+    {
+        InstallationSetup::Options o = options();
+        o.port = 0;
+        o.archivePassword = QStringLiteral("senha do editor");
+        o.publisherKey = QByteArray(32, '\x5a');
+        InstallationSetup(o).run();
+        QCOMPARE(ConfigSettings::SenhaArquivo(), QString("senha do editor"));
+        QVERIFY(ReadIni("ATUALIZACAO", "SenhaArquivo", "") != QLatin1String("senha do editor"));
+        QCOMPARE(ConfigSettings::ChavePublicaEditor(), QByteArray(32, '\x5a'));
+        // A later run without them keeps them.
+        o.archivePassword.clear();
+        o.publisherKey.clear();
+        InstallationSetup(o).run();
+        QCOMPARE(ConfigSettings::SenhaArquivo(), QString("senha do editor"));
+        QCOMPARE(ConfigSettings::ChavePublicaEditor(), QByteArray(32, '\x5a'));
     }
 
     void failedSampleLeavesNoHalfDatabase()

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 
 // A stand-in for a program the system starts (the mail program, Dravik): a script that records
@@ -44,14 +47,54 @@ private:
     bool m_ok = false;
 };
 
-// The text of a PDF file as pdftotext reads it; `layout` keeps the columns in place.
+namespace detail {
+inline QString pdfToText(const QString &file, QStringList options)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), options << file << QStringLiteral("-"));
+    // No time limit of our own: under load the test runner's time-out is the one that counts.
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("pdftotext %s failed: %s %s", qPrintable(file), qPrintable(p.errorString()),
+                 p.readAllStandardError().constData());
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace detail
+
+// The text of a PDF file as pdftotext reads it; `layout` keeps the columns in place. When
+// pdftotext fails, the reason is logged and the text is empty.
 inline QString PdfText(const QString &file, bool layout = false)
 {
-    QStringList args{file, QStringLiteral("-")};
-    if (layout)
-        args.prepend(QStringLiteral("-layout"));
+    return detail::pdfToText(file, layout ? QStringList{QStringLiteral("-layout")} : QStringList{});
+}
+
+// The text in the order it was drawn, with every space and line break taken out. Where a
+// table cell or a justified line breaks depends on the metrics of the installed font that
+// stands in for the one asked for; compare texts without their spaces to be independent of it.
+inline QString PdfTextWithoutBreaks(const QString &file)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return detail::pdfToText(file, {QStringLiteral("-raw")}).remove(space);
+}
+
+// The size of every page of a PDF file in points, rounded, as pdfinfo reads them; empty when
+// the file is not a PDF.
+inline QList<QSize> PdfPageSizes(const QString &file)
+{
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("100000"), file});
+    // No time limit of our own: under load the test runner's time-out is the one that counts.
+    p.waitForFinished(-1);
+    static const QRegularExpression size(
+        QStringLiteral("^Page +\\d+ size: *([0-9.]+) x ([0-9.]+) pts"),
+        QRegularExpression::MultilineOption);
+    QList<QSize> sizes;
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes << QSize(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
 }

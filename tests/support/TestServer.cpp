@@ -234,19 +234,34 @@ void TestServer::loadFixture()
 
 void TestServer::resetDatabase()
 {
-    QSqlDatabase admin = connection(QStringLiteral("tec-test-reset"));
-    QSqlQuery tables(admin);
-    tables.exec(QStringLiteral("SELECT table_name, table_type FROM information_schema.tables "
-                               "WHERE table_schema = 'tec'"));
-    QStringList dropTables, dropViews;
-    while (tables.next()) {
-        const QString name = QLatin1Char('`') + tables.value(0).toString() + QLatin1Char('`');
-        (tables.value(1).toString() == QLatin1String("VIEW") ? dropViews : dropTables) << name;
-    }
+    // A connection kept from before a server restart still counts as open but fails its first
+    // statement: each reset lists the tables over a fresh one, and every step is checked.
+    const QString name = QStringLiteral("tec-test-reset");
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
+    const auto tablesOfTec = [&] {
+        QSqlQuery tables(connection(name));
+        if (!tables.exec(QStringLiteral("SELECT table_name, table_type FROM "
+                                        "information_schema.tables WHERE table_schema = 'tec'")))
+            throw TecError(QStringLiteral("Não foi possível listar as tabelas de teste:\r\n%1")
+                               .arg(tables.lastError().text()));
+        QStringList dropTables, dropViews;
+        while (tables.next()) {
+            const QString quoted = QLatin1Char('`') + tables.value(0).toString() + QLatin1Char('`');
+            (tables.value(1).toString() == QLatin1String("VIEW") ? dropViews : dropTables)
+                << quoted;
+        }
+        return std::pair{dropTables, dropViews};
+    };
+    const auto [dropTables, dropViews] = tablesOfTec();
     if (!dropViews.isEmpty())
         exec(QStringLiteral("DROP VIEW IF EXISTS ") + dropViews.join(QLatin1Char(',')));
     if (!dropTables.isEmpty())
         exec(QStringLiteral("DROP TABLE IF EXISTS ") + dropTables.join(QLatin1Char(',')));
+    const auto [leftTables, leftViews] = tablesOfTec();
+    if (!leftTables.isEmpty() || !leftViews.isEmpty())
+        throw TecError(QStringLiteral("As tabelas de teste não foram apagadas: %1")
+                           .arg((leftTables + leftViews).join(QLatin1Char(','))));
     loadSchema();
     loadFixture();
 }
@@ -261,6 +276,11 @@ void TestServer::stop()
 void TestServer::start()
 {
     m_setup->startServer();
+    // Connections held across a stop or a kill point at a server that is gone: they open again
+    // on their next use.
+    for (const QString &name : std::as_const(m_connections))
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
 }
 
 void TestServer::killHard()

@@ -64,7 +64,11 @@ private slots:
         QCOMPARE(scalar(db, "SELECT @@collation_database").toString(),
                  QStringLiteral("utf8mb4_unicode_ci"));
         QSqlQuery query(db);
-        QVERIFY2(query.exec("CREATE TABLE own_rows (a INT)"), qPrintable(query.lastError().text()));
+        // Tables are the set-up's: the login reads and writes rows only.
+        QVERIFY(!query.exec("CREATE TABLE own_rows (a INT)"));
+        TestServer::instance().exec("CREATE TABLE own_rows (a INT)");
+        QVERIFY2(query.exec("INSERT INTO own_rows VALUES (1)"),
+                 qPrintable(query.lastError().text()));
         QCOMPARE(scalar(db, "SELECT engine FROM information_schema.tables "
                             "WHERE table_schema = 'tec' AND table_name = 'own_rows'")
                      .toString(),
@@ -106,6 +110,11 @@ private slots:
         server.start();
         QSqlDatabase db = server.connection(QStringLiteral("after-restart"));
         QCOMPARE(scalar(db, "SELECT 1").toInt(), 1);
+
+        // A reset after the restart empties tec again and loads the fixture once.
+        server.exec("CREATE TABLE after_restart (a INT)");
+        QVERIFY_THROWS_NO_EXCEPTION(server.resetDatabase());
+        QVERIFY(!scalar(db, "SELECT COUNT(*) FROM after_restart").isValid());
     }
 
     // Rows a user's statements wrote survive a server that is killed outright; the next start
