@@ -1,7 +1,7 @@
 #include "manager/UnitGerenciador.h"
-#include "common/ConfigSettings.h"
 #include "ui_UnitGerenciador.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/RegTools.h"
 #include "common/UnitConfig.h"
@@ -14,13 +14,12 @@
 #include "manager/UnitAtualizadorNovo.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/Wait.h"
 #include "platform/dataset/Connection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -135,13 +134,7 @@ void TFormGerenciador::Iniciar(bool configMissing)
 
 void TFormGerenciador::WaitMilliseconds(int n)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(n, &loop, &QEventLoop::quit);
-    loop.exec();
-    while (clock.elapsed() < n)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    WaitFor(n);
 }
 
 void TFormGerenciador::ResetUpdateTimer()
