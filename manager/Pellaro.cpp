@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -79,6 +80,8 @@ int RunPellaro(int argc, char *argv[])
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Icons of the menu window from Debian's default theme where the desktop's lacks them.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +
                                                QStringLiteral("mysql/bin/mysqld-opt"));
@@ -90,6 +93,6 @@ int RunPellaro(int argc, char *argv[])
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);
     const int code = terminated ? 0 : QApplication::exec();
     form.SetLeaveServerRunning(terminated);
-    form.close();
+    form.CloseForExit();
     return code;
 }

@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace Dialogs {
 namespace {
@@ -90,6 +92,21 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &sta
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start)
 {
     return file(parent, Kind::Folder, caption, start, {});
+}
+
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label)
+{
+    if (const Hook &hook = currentHook()) {
+        const Answer answer = hook(Request{Kind::Password, title, label, {}, QMessageBox::Ok});
+        if (answer.button != QMessageBox::Ok)
+            return std::nullopt;
+        return answer.path;
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Password, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 } // namespace Dialogs

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -18,14 +19,16 @@ enum class Kind
     Question,
     OpenFile,
     SaveFile,
-    Folder
+    Folder,
+    Password
 };
 
 struct Request
 {
     Kind kind;
     QString title;
-    QString text;   // message text; for file dialogs the starting folder or file
+    QString text;   // message text (a password prompt's label); for file dialogs the starting
+                    // folder or file
     QString filter; // file dialogs only
     QMessageBox::StandardButtons buttons;
 };
@@ -33,7 +36,8 @@ struct Request
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton;
-    QString path; // file dialogs: the chosen path, empty for cancel
+    QString path; // file dialogs: the chosen path, empty for cancel; a password prompt: the
+                  // typed text (cancelled unless the button is Ok)
 };
 
 using Hook = std::function<Answer(const Request &)>;
@@ -55,5 +59,8 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
                      const QString &filter = {});
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start);
+
+// Asks for a password (typed hidden); nothing when the user cancels.
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label);
 
 } // namespace Dialogs

@@ -27,6 +27,11 @@ QStringList EntryNames(const QString &archive);
 // archive, wrong password).
 bool Test(const QString &archive, const QByteArray &password);
 
+// Whether the archive reads but the password does not open it: libzip refuses the password, or
+// the first entry's check fails (which a wrong password of the traditional encryption gives one
+// time in 256). False for a missing or damaged archive, and when the password opens it.
+bool PasswordRefused(const QString &archive, const QByteArray &password);
+
 // Extracts every entry into `folder` under the name `rule` gives it, overwriting existing files,
 // and returns the files written in archive order; meant for an empty staging folder. All names
 // are checked first; each file is

@@ -5,8 +5,9 @@
 #include <QList>
 #include <deque>
 
-// Answers the program's message boxes and file dialogs in a test. Answers are taken in order;
-// when none is queued a box gets its first button (Ok/Yes) and a file dialog is cancelled.
+// Answers the program's message boxes, file dialogs and password prompts in a test. Answers are
+// taken in order; when none is queued a box gets its first button (Ok/Yes), and a file dialog
+// and a password prompt are cancelled.
 // Every request is recorded, so a test can check the texts the user would have seen.
 class DialogScript
 {
@@ -17,8 +18,11 @@ public:
             m_seen << r;
             if (m_answers.empty()) {
                 Dialogs::Answer a;
-                a.button =
-                    r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+                if (r.kind == Dialogs::Kind::Password)
+                    a.button = QMessageBox::Cancel;
+                else
+                    a.button =
+                        r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
                 return a;
             }
             Dialogs::Answer a = m_answers.front();
@@ -32,6 +36,8 @@ public:
 
     void answer(QMessageBox::StandardButton button) { m_answers.push_back({button, {}}); }
     void answerPath(const QString &path) { m_answers.push_back({QMessageBox::Ok, path}); }
+    // A password prompt answered with `text` (Ok).
+    void answerText(const QString &text) { m_answers.push_back({QMessageBox::Ok, text}); }
 
     const QList<Dialogs::Request> &seen() const { return m_seen; }
     QStringList texts() const
