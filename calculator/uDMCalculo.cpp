@@ -1,6 +1,7 @@
 #include "calculator/uDMCalculo.h"
 
 #include "calculator/Ampulheta.h"
+#include "calculator/GravacaoPlanilha.h"
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
@@ -257,6 +258,14 @@ QStringList TdmCalculo::ColunasDe(const QString &tabela)
 // not exist (the legacy planilhaatual) is skipped instead of stopping the start.
 void TdmCalculo::Atualiza()
 {
+    // The mark of unfinished saves: installations set up before it get it here when the login
+    // may create tables; the set-up adds it otherwise.
+    if (ColunasDe(QStringLiteral("gravacaopendente")).isEmpty()) {
+        try {
+            m_connection->execute(GravacaoPlanilha::sqlTabela());
+        } catch (const TecError &) {
+        }
+    }
     for (const Atualizacao &a : kAtualizacoes) {
         const QStringList colunas = ColunasDe(QLatin1String(a.tabela));
         if (colunas.isEmpty() || colunas.contains(QLatin1String(a.coluna), Qt::CaseInsensitive))
@@ -339,16 +348,22 @@ void TdmCalculo::ElevaContadores()
 
 qint64 TdmCalculo::ProximoContador(Contador contador)
 {
+    return ReservaContadores(contador, 1);
+}
+
+qint64 TdmCalculo::ReservaContadores(Contador contador, int quantidade)
+{
     const ColunaContador c = colunaDe(contador);
     const QString coluna = QLatin1String(c.nome);
+    quantidade = std::max(quantidade, 1);
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         // One statement reads and advances the counter, so two stations never share a number;
         // LAST_INSERT_ID keeps the value taken for this connection alone.
         const int changed = m_connection->execute(
-            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + 1 WHERE id = ? AND %1 IS NOT "
+            QStringLiteral("UPDATE ids SET %1 = LAST_INSERT_ID(%1) + ? WHERE id = ? AND %1 IS NOT "
                            "NULL AND %1 BETWEEN 0 AND ?")
                 .arg(coluna),
-            {m_contadorId, c.limite});
+            {quantidade, m_contadorId, c.limite - quantidade + 1});
         if (changed == 1) {
             QSqlQuery q = m_connection->prepare(QStringLiteral("SELECT LAST_INSERT_ID()"));
             m_connection->exec(q);

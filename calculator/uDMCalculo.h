@@ -87,6 +87,8 @@ public:
         Diversos
     };
     qint64 ProximoContador(Contador contador);
+    // Takes `quantidade` consecutive numbers at once; returns the first.
+    qint64 ReservaContadores(Contador contador, int quantidade);
 
     // The worksheets of this station.
     void ApagaTrabalhoEstacao();
@@ -111,6 +113,11 @@ public:
     // a saved header was deleted.
     bool ExcluiPlanilha(const QString &codigo);
 
+    // The columns of `colunas` that both tables have, without IP and CLIENTE, which a copy sets
+    // itself.
+    QStringList ColunasComuns(const QString &origem, const QString &destino,
+                              const QStringList &colunas);
+
     // The station's defaults, creating their row with the standard values when missing.
     PadroesEstacao CarregaPadroesEstacao();
     void GravaPadroesEstacao(const PadroesEstacao &padroes);
@@ -122,8 +129,6 @@ private:
     void LocalizaContador();
     void ElevaContadores();
     void ReabreTrabalho();
-    QStringList ColunasComuns(const QString &origem, const QString &destino,
-                              const QStringList &colunas);
     QStringList ColunasDe(const QString &tabela);
 
     QHash<QString, QStringList> m_colunas; // the tables' columns, read once after the upgrade

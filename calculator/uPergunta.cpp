@@ -2,11 +2,14 @@
 
 #include "calculator/Ampulheta.h"
 #include "calculator/Dravik.h"
+#include "calculator/GravacaoPlanilha.h"
+#include "calculator/Numeracao.h"
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uDMCalculo.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
 #include "ui_uPergunta.h"
@@ -141,12 +144,49 @@ void TfrmPergunta::FormCreate()
         }
     }
     // Left-over working rows of this station go, whatever happened to the templates: they
-    // would keep other stations from opening the worksheet.
+    // would keep other stations from opening the worksheet. Only a copy whose save never
+    // finished waits for the user.
     try {
-        m_dm.ApagaTrabalhoEstacao();
+        m_recuperacao = RecuperaGravacao();
+        if (!m_recuperacao)
+            m_dm.ApagaTrabalhoEstacao();
     } catch (const TecError &e) {
         Dialogs::critical(this, kTituloAplicacao, e.message());
     }
+}
+
+std::optional<PedidoForma> TfrmPergunta::RecuperaGravacao()
+{
+    Connection &c = m_dm.dbt_Calc();
+    const auto pendente = GravacaoPlanilha::pendente(c, m_dm.Cliente(), m_dm.IP());
+    if (!pendente)
+        return std::nullopt;
+    const bool nova = GravacaoPlanilha::conclui(c, m_dm.Cliente(), m_dm.IP(), *pendente);
+    GravacaoPlanilha::esquece(c, m_dm.Cliente(), m_dm.IP());
+
+    SqlDataset &cabecalho = m_dm.tbPlanilhaAtu();
+    if (!cabecalho.isActive() || !cabecalho.locate(QStringLiteral("ID"), pendente->idTrabalho))
+        return std::nullopt;
+    const QString texto =
+        QStringLiteral("A gravação da planilha %1 não terminou.\r%2\rDeseja abrir a cópia de "
+                       "trabalho para conferi-la e gravá-la de novo?\r(Não: a cópia de trabalho "
+                       "será descartada.)")
+            .arg(pendente->codigo,
+                 nova ? QStringLiteral("A planilha gravada já traz as alterações daquela "
+                                       "gravação.")
+                      : QStringLiteral("A planilha gravada continua como estava antes dela."));
+    if (Dialogs::question(this, kTituloAplicacao, texto) != QMessageBox::Yes)
+        return std::nullopt;
+
+    const int tipo = int(cabecalho.field(QStringLiteral("TIPO")).asInteger());
+    if (tipo != int(TipoPlanilha::AdicaoUnica) && tipo != int(TipoPlanilha::AdicoesMultiplas))
+        return std::nullopt;
+    const auto t = TipoPlanilha(tipo);
+    // The copy counts as opened when a saved worksheet of its number exists.
+    const bool salva = m_dm.LocalizaPlanilha(CodigoPlanilha(pendente->idTrabalho)).has_value();
+    return PedidoForma{
+        t, salva ? 1 : 0,
+        PreencheForma(cabecalho, t == TipoPlanilha::AdicaoUnica ? &m_dm.tbItensAtu() : nullptr)};
 }
 
 void TfrmPergunta::showEvent(QShowEvent *event)
@@ -165,15 +205,32 @@ void TfrmPergunta::FormShow()
         Dialogs::critical(this, kTituloAplicacao, e.message());
     }
     focaBusca();
+    if (m_recuperacao)
+        QMetaObject::invokeMethod(this, &TfrmPergunta::AbreRecuperacao, Qt::QueuedConnection);
+}
+
+void TfrmPergunta::AbreRecuperacao()
+{
+    const std::optional<PedidoForma> pedido = std::exchange(m_recuperacao, std::nullopt);
+    if (!pedido)
+        return;
+    try {
+        MostraForma(this, *pedido);
+        CarregaLista();
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+    focaBusca();
 }
 
 void TfrmPergunta::CarregaLista()
 {
     const int modo = std::max(0, m_ordem->checkedId());
+    // Rows of a save still being written carry a negative number.
     QString sql = QStringLiteral(
-        "SELECT codigo, nomepl, usuario, arquivo, id, dataatual, moeda FROM planilha");
+        "SELECT codigo, nomepl, usuario, arquivo, id, dataatual, moeda FROM planilha WHERE id > 0");
     if (m_dm.FiltraCliente())
-        sql += QStringLiteral(" WHERE cliente = :cliente");
+        sql += QStringLiteral(" AND cliente = :cliente");
     sql += QStringLiteral(" ORDER BY ") + QLatin1String(kModos[modo].ordem);
     m_qPlanilha->setSql(sql);
     m_qPlanilha->setParam(QStringLiteral("cliente"), m_dm.Cliente());

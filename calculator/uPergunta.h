@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmPergunta;
@@ -39,6 +40,7 @@ public slots:
     void rgOrdemClick();
     void edtBuscaChange();
     void DBGrid1DblClick();
+    void AbreRecuperacao();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +50,7 @@ protected:
 
 private:
     void FormCreate();
+    std::optional<PedidoForma> RecuperaGravacao();
     void FormShow();
     void CarregaLista();
     void edtBuscaKeyPress();
@@ -61,6 +64,8 @@ private:
     DatasetModel *m_model = nullptr;
     QButtonGroup *m_ordem = nullptr;
     QMenu *m_PopExclui = nullptr;
+    // A working copy whose save never finished, to open once the list shows.
+    std::optional<PedidoForma> m_recuperacao;
 };
 
 extern TfrmPergunta *frmPergunta;

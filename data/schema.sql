@@ -679,3 +679,16 @@ CREATE TABLE IF NOT EXISTS `planilhacfg` (
   PRIMARY KEY (`ID`),
   KEY `planilhacfg_estacao` (`CLIENTE`, `IP`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A worksheet save that a station began and has not finished (see the calculator's save):
+-- PLANILHA is the working id, DESTINO the saved id, FASE 1 once the new saved rows are whole.
+CREATE TABLE IF NOT EXISTS `gravacaopendente` (
+  `CLIENTE` VARCHAR(10) NULL,
+  `IP` VARCHAR(20) NULL,
+  `PLANILHA` INT NULL,
+  `DESTINO` INT NULL,
+  `CODIGO` VARCHAR(10) NULL,
+  `FASE` INT NULL,
+  `INICIO` DATETIME NULL,
+  KEY `gravacaopendente_estacao` (`CLIENTE`, `IP`)
+) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -350,8 +350,12 @@ void InstallationSetup::loadSample(const QString &database) const
 bool InstallationSetup::createDatabase()
 {
     const QString marker = dataFolder() + kDatabase;
-    if (QFileInfo(marker).isDir())
+    if (QFileInfo(marker).isDir()) {
+        // The schema loads again without touching a row: tables added since the installation
+        // was set up appear.
+        loadSchema();
         return false;
+    }
     adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                   .arg(kDatabase));
     try {

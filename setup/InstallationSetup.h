@@ -46,7 +46,8 @@ public:
     void initialiseData();
     void choosePort();
     void startServer();
-    // Creates database `tec` when missing and loads schema and sample into it; true when new.
+    // Creates database `tec` when missing and loads schema and sample into it; an existing one
+    // gets the tables the schema added since. True when new.
     bool createDatabase();
     void createLogin();
     // Writes the publisher's archive password and public key when the options hold them.

@@ -56,8 +56,8 @@ QByteArray readFile(const QString &path)
 
 // Tables that stay empty in a fresh installation: filled by hosted installations, by the
 // programs while a worksheet is open, or never.
-const QSet<QString> kEmptyTables = {"usuariomail", "codresumo",   "planilhatual",
-                                    "itematual",   "debitoatual", "planilhacfg"};
+const QSet<QString> kEmptyTables = {"usuariomail", "codresumo",   "planilhatual",    "itematual",
+                                    "debitoatual", "planilhacfg", "gravacaopendente"};
 
 // Note tables and the tariff columns whose code lists point into them.
 const QList<std::pair<QString, QString>> kNoteLists = {

@@ -19,7 +19,8 @@ const QStringList kTables = {
     "informe", "legislacao", "icmsregional", "mensagens", "codpais", "codfator", "codmoeda",
     "codresumo", "favoritos", "usuariomail",
     // worksheets
-    "planilha", "planilhatual", "item", "itematual", "debito", "debitoatual", "ids", "planilhacfg"};
+    "planilha", "planilhatual", "item", "itematual", "debito", "debitoatual", "ids", "planilhacfg",
+    "gravacaopendente"};
 
 // The browser's tariff query, column for column.
 const char *const kBrowserQuery =

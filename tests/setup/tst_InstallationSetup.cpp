@@ -98,8 +98,9 @@ private slots:
 
     void firstRunBuildsTheInstallation()
     {
-        writeSource("schema.sql",
-                    "CREATE TABLE tec (ncm VARCHAR(10) PRIMARY KEY, descricao TEXT);\n");
+        writeSource(
+            "schema.sql",
+            "CREATE TABLE IF NOT EXISTS tec (ncm VARCHAR(10) PRIMARY KEY, descricao TEXT);\n");
         writeSource("build-sample.sh", "printf \"INSERT INTO tec VALUES ('0101.21.00', 'Cavalos "
                                        "reprodutores');\\n\" > \"$1\"\n");
         InstallationSetup setup(options());

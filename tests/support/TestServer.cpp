@@ -276,6 +276,11 @@ void TestServer::stop()
 void TestServer::start()
 {
     m_setup->startServer();
+    // Connections held across a stop or a kill point at a server that is gone: they open again
+    // on their next use.
+    for (const QString &name : std::as_const(m_connections))
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
 }
 
 void TestServer::killHard()

@@ -1,0 +1,240 @@
+#include "calculator/Controles.h"
+
+#include "calculator/calculo/Formatos.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <cmath>
+
+namespace {
+
+constexpr int kDigitos = 15; // beyond this a double no longer holds every digit typed
+
+double arredonda(double valor, int decimais)
+{
+    const double escala = std::pow(10.0, decimais);
+    const double r = std::round(valor * escala) / escala;
+    return std::isfinite(r) ? r : 0;
+}
+
+// The number typed in a box: digits, one decimal separator (comma or point), a leading minus.
+bool leNumero(const QString &texto, double &valor)
+{
+    QString t = texto.trimmed();
+    t.remove(calculo::Separadores::de(QLocale()).milhar);
+    t.replace(u',', u'.');
+    if (t.isEmpty() || t == QLatin1String("-")) {
+        valor = 0;
+        return true;
+    }
+    bool ok = false;
+    valor = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(valor);
+}
+
+class FiltroFoco : public QObject
+{
+public:
+    FiltroFoco(QWidget *alvo, std::function<void()> acao)
+        : QObject(alvo), m_alvo(alvo), m_acao(std::move(acao))
+    {
+        alvo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_alvo && event->type() == QEvent::FocusOut) {
+            const auto razao = static_cast<QFocusEvent *>(event)->reason();
+            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+                m_acao();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_alvo;
+    std::function<void()> m_acao;
+};
+
+} // namespace
+
+CampoValor::CampoValor(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, &CampoValor::editado);
+}
+
+void CampoValor::setDecimais(int decimais)
+{
+    m_decimais = std::clamp(decimais, 0, 7);
+    m_valor = arredonda(m_valor, m_decimais);
+    mostra();
+}
+
+void CampoValor::setValor(double valor)
+{
+    m_valor = arredonda(std::isfinite(valor) ? valor : 0, m_decimais);
+    mostra();
+    emit alterado();
+}
+
+void CampoValor::mostra()
+{
+    m_mostrando = true;
+    if (hasFocus() && !isReadOnly())
+        setText(m_valor == 0 ? QString()
+                             : QLocale()
+                                   .toString(m_valor, 'f', m_decimais)
+                                   .remove(calculo::Separadores::de(QLocale()).milhar));
+    else
+        setText(m_valor == 0 ? QString()
+                             : calculo::textoNumero(m_valor, m_decimais,
+                                                    calculo::Separadores::de(QLocale())));
+    m_mostrando = false;
+}
+
+void CampoValor::editado(const QString &texto)
+{
+    double valor = 0;
+    if (!leNumero(texto, valor))
+        return;
+    m_valor = arredonda(valor, m_decimais);
+    emit alterado();
+}
+
+void CampoValor::focusInEvent(QFocusEvent *event)
+{
+    mostra();
+    QLineEdit::focusInEvent(event);
+    if (!isReadOnly() && event->reason() != Qt::MouseFocusReason)
+        selectAll();
+}
+
+void CampoValor::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        mostra();
+}
+
+void CampoValor::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString t = event->text();
+    if (t.size() == 1 && !t.front().isDigit() && t.front().isPrint()) {
+        const QChar c = t.front();
+        const QChar decimal = calculo::Separadores::de(QLocale()).decimal;
+        QString novo = text();
+        if ((c == u',' || c == u'.') && m_decimais > 0 && !novo.contains(decimal)) {
+            QKeyEvent separador(event->type(), Qt::Key_Comma, event->modifiers(), decimal);
+            QLineEdit::keyPressEvent(&separador);
+            return;
+        }
+        if (c == u'-' && !novo.startsWith(u'-')) {
+            novo.prepend(u'-');
+            setText(novo);
+            editado(novo);
+            return;
+        }
+        return; // anything else is not part of a number
+    }
+    if (t.size() == 1 && t.front().isDigit()) {
+        // Digits beyond the box's decimals or beyond what a double holds are refused.
+        QString depois = text();
+        const int inicio = hasSelectedText() ? selectionStart() : cursorPosition();
+        depois.replace(inicio, hasSelectedText() ? selectedText().size() : 0, t);
+        const qsizetype sep = depois.indexOf(calculo::Separadores::de(QLocale()).decimal);
+        const qsizetype digitos =
+            std::count_if(depois.cbegin(), depois.cend(), [](QChar ch) { return ch.isDigit(); });
+        if (digitos > kDigitos || (sep >= 0 && depois.size() - sep - 1 > m_decimais))
+            return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+namespace Controles {
+
+void texto(QLineEdit *edit, const QString &texto)
+{
+    edit->setText(texto);
+}
+
+void indice(QComboBox *combo, int indice)
+{
+    const QSignalBlocker semEventos(combo);
+    combo->setCurrentIndex(indice >= 0 && indice < combo->count() ? indice : -1);
+}
+
+void marca(QAbstractButton *caixa, bool marcado)
+{
+    caixa->setChecked(marcado);
+}
+
+void item(QButtonGroup *grupo, int id)
+{
+    if (QAbstractButton *b = grupo->button(id))
+        b->setChecked(true);
+}
+
+int escolha(const QComboBox *combo, int padrao)
+{
+    const int i = combo->currentIndex();
+    return i >= 0 && i < combo->count() ? i : padrao;
+}
+
+void aoSair(QWidget *widget, std::function<void()> acao)
+{
+    new FiltroFoco(widget, std::move(acao)); // owned by the widget
+}
+
+void aoEntrar(QWidget *area, std::function<void()> acao)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, area,
+                     [area, acao = std::move(acao)](QWidget *antes, QWidget *agora) {
+                         const bool dentro = agora && (agora == area || area->isAncestorOf(agora));
+                         const bool vinhaDeDentro =
+                             antes && (antes == area || area->isAncestorOf(antes));
+                         if (dentro && !vinhaDeDentro)
+                             acao();
+                     });
+}
+
+void limitaBytes(QPlainTextEdit *memo, int bytes)
+{
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, bytes] {
+        const QString texto = memo->toPlainText();
+        if (texto.toUtf8().size() <= bytes)
+            return;
+        QString cortado = texto;
+        while (cortado.toUtf8().size() > bytes)
+            cortado.chop(1);
+        const QSignalBlocker semEventos(memo);
+        memo->setPlainText(cortado);
+        memo->moveCursor(QTextCursor::End);
+    });
+}
+
+bool caractereDeArquivo(QChar c)
+{
+    return QStringView(u"\"*/:<>?\\|").contains(c);
+}
+
+QString cabe(const QString &texto, int largura)
+{
+    return texto.left(largura);
+}
+
+} // namespace Controles

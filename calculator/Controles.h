@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QPlainTextEdit;
+class QWidget;
+
+// The value boxes of the worksheet windows: money, rates, weights and quantities. The box shows
+// its value with thousands separators and a fixed number of decimals in the user's separators,
+// and nothing when the value is 0 (so an empty-amount check also refuses 0). While the user
+// types it shows the bare number.
+//
+// `alterado` is the box's change event: it runs at every change of the value, typed or set by
+// the program, as the worksheet rules expect of a change handler.
+class CampoValor : public QLineEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(int decimais READ decimais WRITE setDecimais)
+    Q_PROPERTY(double valor READ valor WRITE setValor NOTIFY alterado USER true)
+
+public:
+    explicit CampoValor(QWidget *parent = nullptr);
+
+    int decimais() const { return m_decimais; }
+    void setDecimais(int decimais);
+
+    double valor() const { return m_valor; }
+    // Sets the value, rounded to the box's decimals, and runs the change event.
+    void setValor(double valor);
+    // Nothing typed (or 0, which shows as nothing).
+    bool vazio() const { return m_valor == 0; }
+
+signals:
+    void alterado();
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void editado(const QString &texto);
+    void mostra();
+
+    int m_decimais = 2;
+    double m_valor = 0;
+    bool m_mostrando = false;
+};
+
+// What the worksheet rules expect of each kind of control when the program sets its value: an
+// edit or a value box runs its change handler, a radio group and a check box their click
+// handler, and a combo box none. Handlers are connected accordingly (textChanged, alterado,
+// toggled, idToggled, activated); these setters keep every load and reset on that footing.
+namespace Controles {
+
+// An edit's text; its change handler runs.
+void texto(QLineEdit *edit, const QString &texto);
+// A combo box's entry; no handler runs. An index out of range selects nothing.
+void indice(QComboBox *combo, int indice);
+// A check box; its click handler runs when the state changes.
+void marca(QAbstractButton *caixa, bool marcado);
+// A radio group's item; its click handler runs when the choice changes. An id the group lacks
+// leaves it as it is.
+void item(QButtonGroup *grupo, int id);
+
+// The combo box's entry as a choice of 0..quantidade-1; `padrao` when it holds none (an empty
+// or typed text), so no out-of-range choice ever reaches a calculation.
+int escolha(const QComboBox *combo, int padrao = 0);
+
+// Runs `acao` when the focus leaves the widget for another control of the same window (not
+// when the window itself loses the focus, nor for a popup).
+void aoSair(QWidget *widget, std::function<void()> acao);
+// Runs `acao` when the focus enters `area` (a page) from a control outside it.
+void aoEntrar(QWidget *area, std::function<void()> acao);
+
+// Keeps the plain text of a memo within `bytes` bytes of UTF-8, as its text column holds; what
+// is typed or pasted beyond that is cut at once, so nothing is cut silently when it is stored.
+void limitaBytes(QPlainTextEdit *memo, int bytes);
+
+// Characters a file name cannot hold: " * / : < > ? \ |
+bool caractereDeArquivo(QChar c);
+
+// The text as the database column of `largura` characters holds it.
+QString cabe(const QString &texto, int largura);
+
+} // namespace Controles

@@ -1,0 +1,131 @@
+#include "calculator/LinhasTrabalho.h"
+
+#include "platform/dataset/Dataset.h"
+
+#include <QStringList>
+
+namespace LinhasTrabalho {
+
+namespace {
+
+int codigo(const Dataset &linha, const QString &coluna)
+{
+    const Field f = linha.field(coluna);
+    return f.isNull() ? -1 : int(f.asInteger());
+}
+
+bool marcado(const Dataset &linha, const char *coluna)
+{
+    return codigo(linha, QLatin1String(coluna)) == 1;
+}
+
+} // namespace
+
+calculo::Tributo tributo(const Dataset &item, const QString &tipo, const QString &perc)
+{
+    calculo::Tributo t;
+    t.tipo = calculo::tipoTributo(codigo(item, tipo)).value_or(calculo::TipoTributo::AliquotaTec);
+    const double figura = item.field(perc).asFloat();
+    t.tec = figura;
+    t.digitado = figura;
+    return t;
+}
+
+calculo::Icms icms(const Dataset &item)
+{
+    calculo::Icms i;
+    i.tipo = calculo::tipoIcms(codigo(item, QStringLiteral("TIPOICMS")))
+                 .value_or(calculo::TipoIcms::Aliquota);
+    i.aliquota = item.field(QStringLiteral("PERCICMS")).asFloat();
+    return i;
+}
+
+calculo::Incidencias incidencias(const Dataset &linha)
+{
+    return {marcado(linha, "INCIDEII"),       marcado(linha, "INCIDEIPI"),
+            marcado(linha, "INCIDEPIS"),      marcado(linha, "INCIDECOFINS"),
+            marcado(linha, "INCIDESISCOMEX"), marcado(linha, "INCIDEARM"),
+            marcado(linha, "INCIDEAFRMM"),    marcado(linha, "INCIDEOUTROS")};
+}
+
+calculo::Acordo acordo(const Dataset &item)
+{
+    return calculo::acordo(codigo(item, QStringLiteral("ACORDO")))
+        .value_or(calculo::Acordo::Nenhum);
+}
+
+calculo::Adicao adicao(const Dataset &item)
+{
+    calculo::Adicao a;
+    a.peso = item.field(QStringLiteral("PESO")).asFloat();
+    a.valorFob = item.field(QStringLiteral("VALORFOB")).asFloat();
+    a.qtde = double(item.field(QStringLiteral("QTDE")).asInteger());
+    a.ii = tributo(item, QStringLiteral("TIPOII"), QStringLiteral("PERCII"));
+    a.ipi = tributo(item, QStringLiteral("TIPOIPI"), QStringLiteral("PERCIPI"));
+    a.pis = tributo(item, QStringLiteral("TIPOPIS"), QStringLiteral("PERCPIS"));
+    a.cofins = tributo(item, QStringLiteral("TIPOCOFINS"), QStringLiteral("PERCCOFINS"));
+    a.icms = icms(item);
+    a.acordo = acordo(item);
+    a.margem = item.field(QStringLiteral("MARGEM")).asFloat();
+    a.multaBr = item.field(QStringLiteral("MULTABR")).asFloat();
+    a.incide = incidencias(item);
+    return a;
+}
+
+void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor)
+{
+    linha.setValue(prefixo + QStringLiteral("BR"), valor.br);
+    linha.setValue(prefixo + QStringLiteral("USD"), valor.usd);
+    linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
+}
+
+void limpaValor(Dataset &linha, const QString &prefixo)
+{
+    for (const char *moeda : {"BR", "USD", "ME"})
+        linha.setValue(prefixo + QLatin1String(moeda), QVariant());
+}
+
+const QStringList &prefixosResultado()
+{
+    static const QStringList prefixos{
+        QStringLiteral("FOB"),       QStringLiteral("FRETE"),     QStringLiteral("SEGURO"),
+        QStringLiteral("CAPATAZIA"), QStringLiteral("CIF"),       QStringLiteral("VALORII"),
+        QStringLiteral("VALORIPI"),  QStringLiteral("VALORPIS"),  QStringLiteral("VALORCOFINS"),
+        QStringLiteral("VALORICMS"), QStringLiteral("MULTA"),     QStringLiteral("ARMAZEM"),
+        QStringLiteral("AFRMM"),     QStringLiteral("TOTALITEM"), QStringLiteral("VALOROUTROS"),
+    };
+    return prefixos;
+}
+
+QString sqlTotaisItens()
+{
+    static const std::pair<const char *, const char *> somas[] = {
+        {"FOB", "totfob"},
+        {"FRETE", "totfrete"},
+        {"CAPATAZIA", "totcapatazia"},
+        {"SEGURO", "totseguro"},
+        {"CIF", "totcif"},
+        {"VALORII", "totii"},
+        {"VALORIPI", "totipi"},
+        {"VALORPIS", "totpis"},
+        {"VALORCOFINS", "totcofins"},
+        {"VALORICMS", "toticms"},
+        {"VALOROUTROS", "totOutros"},
+        {"MULTA", "totmulta"},
+        {"TOTALITEM", "TotItem"},
+        {"ARMAZEM", "totARMAZEM"},
+        {"AFRMM", "TotAFRMM"},
+    };
+    QStringList colunas;
+    for (const auto &[coluna, soma] : somas)
+        for (const char *moeda : {"ME", "BR", "USD"})
+            colunas << QStringLiteral("SUM(%1%2) AS %3%2")
+                           .arg(QLatin1String(coluna), QLatin1String(moeda), QLatin1String(soma));
+    colunas << QStringLiteral("SUM(VALORFOB) AS _totfobme")
+            << QStringLiteral("SUM(PESO) AS totpeso") << QStringLiteral("COUNT(item) AS Adicoes");
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " FROM itematual WHERE planilha = :id AND ip = :ip AND cliente = :cliente");
+}
+
+} // namespace LinhasTrabalho

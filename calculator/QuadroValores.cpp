@@ -1,0 +1,144 @@
+#include "calculator/QuadroValores.h"
+
+#include "calculator/calculo/Formatos.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+
+namespace {
+
+struct Linha
+{
+    const char *titulo;
+    const char *nomes[4]; // BRL, USD, ME, %; nullptr where the row has no cell
+};
+
+// The rows of calculo::Quadro::linhas, in that order.
+const Linha kLinhas[23] = {
+    {"FOB", {"lbMercadoria", "lbFobUSD", "lbFobME", "lbPercFob"}},
+    {"FRETE", {"lbFreteR", "lbFreteUSD", "lbFreteMe", "lbPercFrete"}},
+    {"SEGURO", {"lbSeguroR", "lbSeguroUSD", "lbSeguro", "lbPercSeguro"}},
+    {"CIF", {"lbCif", "lbCIFUSD", "lbCifME", "lbPercCIF"}},
+    {"CAPATAZIA", {"lbcapatazia", "lbCapataziaUSD", "lbCapataziaME", "lbPercCapatazia"}},
+    {"CIF + CAPATAZIA", {"lbcifcaptbr", "lbcifcaptusd", "lbcifcaptme", "lbPercCifCapatazia"}},
+    {"BASE II", {"lbBaseIIBR", "lbBaseIIUSD", "lbBaseIIME", nullptr}},
+    {"II", {"lbII", "lbIIUSD", "lbIIME", "lbIIPerc"}},
+    {"BASE IPI", {"lbBaseIPIBR", "lbBaseIPIUSD", "lbBaseIPIME", nullptr}},
+    {"IPI", {"lbipiBR", "lbIPIUSD", "lbIPIME", "lbIPIPerc"}},
+    {"BASE PIS E COFINS", {"lbBasePISBR", "lbBasePISUSD", "lbBasePISME", nullptr}},
+    {"PIS", {"lbPIS", "lbPisUSD", "lbPisME", "lbPISPerc"}},
+    {"COFINS", {"lbCofins", "lbCofinsUSD", "lbCofinsME", "lbCOFINSPerc"}},
+    {"BASE ICMS", {"lbbaseICMSBR", "lbbaseICMSUSD", "lbbaseICMSME", nullptr}},
+    {"ICMS", {"lbicms", "lbICMSUSD", "lbICMSME", "lbICMSPerc"}},
+    {"II + IPI + PIS + COFINS + ICMS",
+     {"lbImpostosBR", "lbImpostosUSD", "lbImpostosME", "lbImpostosPERC"}},
+    {"MULTA", {"lbMultaBR", "lbMultaUSD", "lbMultaME", "lbPercMULTA"}},
+    {"ARMAZENAGEM", {"lbArmBR", "lbArmUSD", "lbArmME", "lbPercArmazenagem"}},
+    {"AFRMM", {"lbAfrmmBR", "lbAfrmmUSD", "lbAfrmmME", "lbPercAFRMM"}},
+    {"SISCOMEX", {"lbSiscomexBR", "lbSiscomexUSD", "lbSiscomexME", "lbPercSISCOMEX"}},
+    {"DESP. ADUANEIRAS", {"lbDiversosBR", "lbdiversosusd", "lbdiversosme", "lbPercDESPADUANEIRAS"}},
+    {"OUTROS DÉBITOS", {"lbOutrosBR", "lbOutrosUSD", "lbOutrosME", "lbPercDebitos"}},
+    {"TOTAL PLANILHA", {"lbTotalBR", "lbTotalUSD", "lbTotalME", "lbPercTOTAL"}},
+};
+
+QLabel *novaCelula(QWidget *pai, const QString &texto, const char *nome, Qt::Alignment alinhamento)
+{
+    auto *l = new QLabel(texto, pai);
+    if (nome)
+        l->setObjectName(QLatin1String(nome));
+    l->setAlignment(alinhamento | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setContentsMargins(3, 0, 3, 0);
+    return l;
+}
+
+QString texto(double valor)
+{
+    return calculo::textoValor(valor, calculo::Separadores::de(QLocale()));
+}
+
+} // namespace
+
+QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
+{
+    auto *grade = new QGridLayout(this);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setHorizontalSpacing(1);
+    grade->setVerticalSpacing(0);
+
+    QFont negrito = font();
+    negrito.setBold(true);
+    const char *cabecalhos[] = {"790", "220", nullptr, "% DO TOTAL"};
+    for (int c = 0; c < 4; ++c) {
+        QLabel *h = novaCelula(this, QLatin1String(cabecalhos[c]), nullptr, Qt::AlignHCenter);
+        h->setFont(negrito);
+        if (c == ME) {
+            h->setObjectName(QStringLiteral("lbME"));
+            m_lbME = h;
+        }
+        grade->addWidget(h, 0, c + 1);
+    }
+    for (int i = 0; i < 23; ++i) {
+        const Linha &linha = kLinhas[i];
+        QLabel *titulo = novaCelula(this, QString::fromUtf8(linha.titulo), nullptr, Qt::AlignLeft);
+        titulo->setFont(negrito);
+        if (i == 22)
+            m_tituloTotal = titulo;
+        grade->addWidget(titulo, i + 1, 0);
+        for (int c = 0; c < 4; ++c) {
+            if (!linha.nomes[c])
+                continue;
+            QLabel *l = novaCelula(this, QString(), linha.nomes[c], Qt::AlignRight);
+            if (i == 22)
+                l->setFont(negrito);
+            m_celulas[size_t(i)][size_t(c)] = l;
+            grade->addWidget(l, i + 1, c + 1);
+        }
+    }
+    grade->setColumnStretch(0, 3);
+    for (int c = 1; c <= 4; ++c)
+        grade->setColumnStretch(c, 2);
+    limpa({});
+}
+
+QLabel *QuadroValores::celula(int linha, Coluna coluna) const
+{
+    if (linha < 0 || linha >= 23)
+        return nullptr;
+    return m_celulas[size_t(linha)][size_t(coluna)];
+}
+
+void QuadroValores::setTituloTotal(const QString &titulo)
+{
+    m_tituloTotal->setText(titulo);
+}
+
+void QuadroValores::mostra(const calculo::Quadro &quadro, const QString &swift)
+{
+    const bool comMe = !swift.trimmed().isEmpty();
+    for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+        const calculo::Quadro::Linha &linha = calculo::Quadro::linhas[i];
+        const calculo::Valor &v = quadro.*linha.valor;
+        m_celulas[i][BR]->setText(texto(v.br));
+        m_celulas[i][USD]->setText(texto(v.usd));
+        m_celulas[i][ME]->setText(comMe ? texto(v.me) : QString());
+        if (QLabel *p = m_celulas[i][Percentual])
+            p->setText(linha.temPercentual ? texto(v.perc) : QString());
+    }
+    m_lbME->setText(comMe ? swift.trimmed() : QString());
+}
+
+void QuadroValores::limpa(const QString &swift)
+{
+    const bool comMe = !swift.trimmed().isEmpty();
+    const QString zero = texto(0);
+    for (size_t i = 0; i < m_celulas.size(); ++i) {
+        m_celulas[i][BR]->setText(zero);
+        m_celulas[i][USD]->setText(zero);
+        m_celulas[i][ME]->setText(comMe ? zero : QString());
+        if (QLabel *p = m_celulas[i][Percentual])
+            p->setText(calculo::Quadro::linhas[i].temPercentual ? zero : QString());
+    }
+    m_lbME->setText(swift.trimmed());
+}
