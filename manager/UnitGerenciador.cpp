@@ -83,7 +83,7 @@ TFormGerenciador::TFormGerenciador(QWidget *parent)
         return QIcon::fromTheme(QLatin1String(name), style()->standardIcon(fallback));
     };
     ui->ActionStartMySql->setIcon(icon("media-playback-start", QStyle::SP_MediaPlay));
-    ui->ActionStopMySql->setIcon(icon("media-playback-stop", QStyle::SP_MediaStop));
+    ui->ActionStopMySql->setIcon(icon("process-stop", QStyle::SP_MediaStop));
     ui->ActionCreateBackup->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
     ui->ActionRestoreBackup->setIcon(icon("document-revert", QStyle::SP_DialogOpenButton));
     ui->ActionConfig->setIcon(icon("preferences-system", QStyle::SP_FileDialogDetailedView));
