@@ -33,9 +33,10 @@ void VerificaAno(const QDate &hoje)
 {
     const QString ano = QString::number(hoje.year());
     if (ConfigSettings::Ano() != ano) {
-        // Pellaro's next check then fetches every table again.
-        ConfigSettings::ApagaVersoesTabelas();
-        ConfigSettings::GravaAno(ano);
+        // Pellaro's next check then fetches every table again. The year is kept only once they
+        // are gone, so a start that could not erase them tries again.
+        if (ConfigSettings::ApagaVersoesTabelas())
+            ConfigSettings::GravaAno(ano);
     }
 }
 
@@ -71,6 +72,7 @@ int ExecutaVelmora(int &argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    SetMissingIniHandler(ConfigSettings::Informa);
 
     try {
         GravaLoginInstalacao();

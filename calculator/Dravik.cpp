@@ -3,8 +3,10 @@
 #include "calculator/DataForm.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
+#include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -18,6 +20,7 @@ int ExecutaDravik(int &argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(kTituloAplicacao);
+    SetMissingIniHandler(ConfigSettings::Informa);
 
     TDMEmail email;
     dravik::Tdm1 tarifa;

@@ -76,6 +76,7 @@ int RunPellaro(int argc, char *argv[])
     }
 
     // Checked before the first settings access, which would create the file.
+    SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));

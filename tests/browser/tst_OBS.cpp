@@ -66,7 +66,6 @@ class tst_OBS : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript dialogs; // the new settings file is announced
         TestServer::instance();
         GravaIni("CORVANE", "Exibe", "2");
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});

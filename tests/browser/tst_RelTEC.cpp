@@ -44,10 +44,7 @@ class tst_RelTEC : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            TestServer::instance();
-        }
+        TestServer::instance();
         DialogScript dialogs;
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY2(dm->DataModuleCreate({"Velmora"}), qPrintable(dialogs.texts().join('|')));

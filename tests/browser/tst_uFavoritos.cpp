@@ -2,6 +2,7 @@
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uPosicao.h"
+#include "common/ConfigSettings.h"
 #include "common/MapiControl.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
@@ -47,14 +48,13 @@ class tst_uFavoritos : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            db = TestServer::instance().connection();
-        }
+        db = TestServer::instance().connection();
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora"}));
         QCOMPARE(dm->ChaveEstacao, QStringLiteral("0.0.0.0"));
-        dm->CodigoCliente = "0";
+        // The installation has no client code: every test here runs on the one value that
+        // stands for none, which the sample's favourites use.
+        QCOMPARE(dm->CodigoCliente, QStringLiteral("0"));
         const QString recorder = m_dir.filePath("xdg-email");
         mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
         QVERIFY(mail->ok());
@@ -168,6 +168,28 @@ private slots:
         clica(janela, "btnAdicionar");
         QCOMPARE(linhas, 6); // the item and its Ex lines, not the NALADI line
         QCOMPARE(favoritos("0"), (QStringList{"4", "23", "49", "999"}));
+    }
+
+    // A client code typed with blanks is the code; a blank one is none.
+    void codigoDeCliente_data()
+    {
+        QTest::addColumn<QString>("gravado");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("blank") << "   "
+                               << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("code") << " 12 "
+                              << "12";
+    }
+    void codigoDeCliente()
+    {
+        QFETCH(QString, gravado);
+        QFETCH(QString, codigo);
+        GravaIni("GERAL", "CodigoCliente", gravado);
+        const QString lido = ConfigSettings::CodigoCliente();
+        GravaIni("GERAL", "CodigoCliente", "");
+        QCOMPARE(lido, codigo);
     }
 
     // The main window checks the line and the station key only; the window checks its list.

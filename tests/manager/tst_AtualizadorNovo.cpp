@@ -10,7 +10,6 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
@@ -133,7 +132,6 @@ class tst_AtualizadorNovo : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript quiet; // the settings file is created on first use
         TestServer &server = TestServer::instance();
         TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
         GravaIni("ATUALIZACAO", "SenhaArquivo",

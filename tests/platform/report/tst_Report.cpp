@@ -7,6 +7,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,6 +276,71 @@ private slots:
         QVERIFY(ink(baseline - 2.3) > 5);
         QCOMPARE(ink(baseline - 3.2), 0);
         QCOMPARE(ink(baseline + 0.5), 0);
+    }
+
+    // A band longer than a page goes on over the next pages, cut between its lines: each line
+    // prints once, inside the body of a page and under its header; what follows comes after.
+    void longBandsGoOnOverThePages_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("rich text") << true;
+        QTest::newRow("wrapped text") << false;
+    }
+
+    void longBandsGoOnOverThePages()
+    {
+        QFETCH(bool, rich);
+        QStringList words;
+        for (int n = 1; n <= 400; ++n)
+            words << QString("palavra%1").arg(n);
+        auto document = std::make_shared<QTextDocument>();
+        document->setHtml("<p style='font-size:10pt'>" + words.join(" ") + "</p>");
+        ListRowSource rows({{{"t", words.join(" ")}}});
+
+        Report report;
+        report.setRowSource(&rows);
+        report.addBand(BandType::PageHeader, 20)
+            .addLabel("cabecalho", QRectF(0, 0, 190, 8), "CABEÇALHO");
+        report.addBand(BandType::Title, 10).addLabel("titulo", QRectF(0, 0, 190, 8), "TÍTULO");
+        Band &longo = report.addBand(BandType::Detail, 10);
+        longo.addShape("moldura", Element::Kind::Rectangle, QRectF(0, 0, 60, 10));
+        if (rich)
+            longo.addRichText("texto", QRectF(0, 2, 50, 5), document);
+        else
+            longo.addField("texto", QRectF(0, 2, 50, 5), "t").wordWrap = true;
+        longo.addChild(10).addLabel("filho", QRectF(0, 0, 190, 8), "FILHO");
+        report.addBand(BandType::Summary, 10).addLabel("resumo", QRectF(0, 0, 190, 8), "DEPOIS");
+        report.addBand(BandType::PageFooter, 10).addLabel("rodape", QRectF(0, 0, 190, 8), "RODAPÉ");
+        report.prepare();
+
+        const PageStore &pages = report.pages();
+        QVERIFY2(pages.pageCount() >= 3, qPrintable(QString::number(pages.pageCount())));
+        QString printed;
+        qreal firstLine = 0;
+        qreal baseline = 0;
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            const QList<PlacedText> texts = pageTexts(pages, page);
+            QCOMPARE(texts.first().text, QString("CABEÇALHO"));
+            QCOMPARE(texts.last().text, QString("RODAPÉ"));
+            for (const PlacedText &t : texts.mid(1, texts.size() - 2)) {
+                if (t.text == "TÍTULO" || t.text == "FILHO" || t.text == "DEPOIS")
+                    continue;
+                // Between the page header (10 + 20 mm) and the footer (297 - 10 - 10 mm).
+                QVERIFY2(t.at.y() > 30 && t.at.y() < 277,
+                         qPrintable(QString("%1 %2").arg(page).arg(t.at.y())));
+                if (printed.isEmpty())
+                    firstLine = t.at.y();
+                // A line may come in several pieces.
+                printed += (qAbs(t.at.y() - baseline) < 0.01 ? "" : " ") + t.text;
+                baseline = t.at.y();
+            }
+        }
+        QCOMPARE(printed.split(' ', Qt::SkipEmptyParts), words);
+        // It starts right under the title, on the first page.
+        QVERIFY2(firstLine < 50, qPrintable(QString::number(firstLine)));
+        const QStringList last = pageStrings(pages, pages.pageCount() - 1);
+        QVERIFY(last.indexOf("FILHO") > last.lastIndexOf(QRegularExpression("^palavra.*")));
+        QVERIFY(last.indexOf("DEPOIS") > last.indexOf("FILHO"));
     }
 
     void compositeSharesOnePageStore()
