@@ -10,6 +10,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
