@@ -1,4 +1,6 @@
 #include "browser/Form01.h"
+
+#include "browser/ArquivosTEC.h"
 #include "browser/ComandosTEC.h"
 
 #include "browser/BuscarNCMHelper.h"
@@ -147,6 +149,10 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
 
     for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI})
         marca->hide();
+    // Without them the reports would warn about the logo; a folder that cannot be written
+    // leaves that warning to the print.
+    CriarDiretorioTecbase();
+    CriarLogo();
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
     ligaBotoesDeNotas();

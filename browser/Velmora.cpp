@@ -10,6 +10,7 @@
 #include "common/UnitSplashForm.h"
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
@@ -68,9 +69,8 @@ void RegistraVersaoDravik()
 
 int ExecutaVelmora(int &argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     SetMissingIniHandler(ConfigSettings::Informa);
 

@@ -5,6 +5,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -48,7 +49,7 @@ QString lockFileName()
 
 int RunPellaro(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QLockFile lock(lockFileName());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
@@ -79,7 +80,6 @@ int RunPellaro(int argc, char *argv[])
     SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Icons of the menu window from Debian's default theme where the desktop's lacks them.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

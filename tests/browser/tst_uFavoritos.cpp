@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -118,6 +119,35 @@ private slots:
         QCOMPARE(janela.qFavoritos().recordCount(), 2);
         QVERIFY(janela.NaLista(4));
         QVERIFY(!janela.NaLista(48));
+    }
+
+    // Whole positions show, and each caption of the strip stands over its column, also after
+    // the window is resized.
+    void colunasETitulosAlinhados()
+    {
+        TfrmFavoritos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto *grade = janela.findChild<QTableView *>("DBGrid1");
+        for (const int largura : {janela.width(), janela.width() + 150}) {
+            janela.resize(largura, janela.height());
+            QTRY_COMPARE(janela.width(), largura);
+            const int posicao = grade->fontMetrics().horizontalAdvance("0102.29.19");
+            QVERIFY(grade->columnWidth(0) >= posicao + 6);
+            QVERIFY(grade->columnWidth(1) >= posicao + 6);
+            for (int i = 0; i < 9; ++i) {
+                auto *titulo = janela.findChild<QAbstractButton *>(QStringLiteral("cap%1").arg(i));
+                const auto esquerda = [&] {
+                    return grade->viewport()
+                        ->mapTo(&janela, QPoint(grade->columnViewportPosition(i), 0))
+                        .x();
+                };
+                // The strip lays itself out again once the grid has taken the new width.
+                QTRY_COMPARE(titulo->mapTo(&janela, QPoint(0, 0)).x(), esquerda());
+                QCOMPARE(titulo->width(), grade->columnWidth(i));
+                QVERIFY(titulo->fontMetrics().horizontalAdvance(titulo->text()) < titulo->width());
+            }
+        }
     }
 
     void adiciona_data()

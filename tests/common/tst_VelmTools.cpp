@@ -166,6 +166,11 @@ private slots:
             QVERIFY2(name.match(f.mid(dir.size())).hasMatch(), qPrintable(f));
             QVERIFY(QFile::exists(f)); // reserved, so other programs do not take it
         }
+        // With the extension the caller writes, that file reserves the name, and only it.
+        const QString pdf = TempFile(".pdf");
+        QVERIFY(QFile::exists(pdf + ".pdf"));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(TempFile(".pdf") != pdf);
     }
 
     void tempDirIsNotTakenOver()
