@@ -90,9 +90,11 @@ void ComandosTEC::montaMenus()
 {
     QMenuBar *barra = m_form.menuBar();
     QAction *antes = barra->actions().value(0);
-    auto *tec = new QMenu(QStringLiteral("&TEC"), barra); // menus are owned by the bar
+    // No mnemonics on these two: Alt+T is "Todas as ocorrências" and Alt+F "Regras", and every
+    // letter of their names is some command's Alt key.
+    auto *tec = new QMenu(QStringLiteral("TEC"), barra); // menus are owned by the bar
     tec->setObjectName(QStringLiteral("TEC1"));
-    auto *ferramentas = new QMenu(QStringLiteral("&Ferramentas"), barra);
+    auto *ferramentas = new QMenu(QStringLiteral("Ferramentas"), barra);
     ferramentas->setObjectName(QStringLiteral("Ferramentas1"));
     barra->insertMenu(antes, tec);
     barra->insertMenu(antes, ferramentas);
@@ -135,8 +137,8 @@ void ComandosTEC::montaMenus()
          &C::ListarPosicaoClick);
     cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5");
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
-    cria(ferramentas, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick)
-        ->setVisible(false);
+    // A hidden item: kept out of the menu, since a hidden action's key does nothing.
+    cria(nullptr, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick);
     cria(ferramentas, "Configuracoes1", "Configurações", {});
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
@@ -148,15 +150,13 @@ void ComandosTEC::montaMenus()
 
     if (auto *strip = m_form.findChild<QFrame *>(QStringLiteral("Panel3"));
         strip && strip->layout()) {
-        auto *layout = static_cast<QBoxLayout *>(strip->layout());
-        int at = 0;
         auto botao = [&](QAction *acao, const QString &texto) {
             auto *b = new QToolButton(strip); // owned by the strip
             b->setObjectName(QStringLiteral("tb") + acao->objectName());
             b->setDefaultAction(acao);
             b->setText(texto);
             b->setToolTip(acao->text());
-            layout->insertWidget(at++, b);
+            strip->layout()->addWidget(b);
         };
         for (const auto &[acao, texto] : faixa) {
             if (acao)

@@ -1,4 +1,6 @@
 #include "browser/Form01.h"
+
+#include "browser/ArquivosTEC.h"
 #include "browser/ComandosTEC.h"
 
 #include "browser/BuscarNCMHelper.h"
@@ -9,7 +11,9 @@
 #include "browser/PaineisTEC.h"
 #include "browser/PosicaoTEC.h"
 #include "common/ConfigSettings.h"
+#include "common/FlowLayout.h"
 #include "common/RTFTools.h"
+#include "common/TitulosGrade.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScopeGuard>
 
 TVelmFormTEC01 *VelmFormTEC01 = nullptr;
@@ -74,9 +79,11 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     if (!VelmFormTEC01)
         VelmFormTEC01 = this;
     setWindowTitle(QStringLiteral("TEC - Tarifa Externa Comum"));
-    // The caption strip follows the window's width; it must never widen the window itself.
-    ui->pnTitulos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     montaGrade();
+    // The command strip wraps onto a second row when the window is narrow.
+    auto *faixa = new FlowLayout(ui->Panel3); // owned by the panel
+    faixa->setContentsMargins(0, 0, 0, 0);
+    faixa->setSpacing(4);
     m_comandos = new ComandosTEC(*this, dm);
 
     // The position box edits its own text, key by key: nothing reaches it any other way.
@@ -130,8 +137,22 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
         });
     }
 
+    // The note buttons are as wide as their captions, not the style's wider minimum, so the
+    // thirteen of them fit the window's design width.
+    for (QPushButton *botao : ui->Panel10->findChildren<QPushButton *>()) {
+        int largura = 0;
+        for (const QString &linha : botao->text().split(QLatin1Char('\n')))
+            largura = qMax(largura, botao->fontMetrics().horizontalAdvance(linha));
+        botao->setMinimumWidth(largura + 12);
+        botao->setSizePolicy(QSizePolicy::Preferred, botao->sizePolicy().verticalPolicy());
+    }
+
     for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI})
         marca->hide();
+    // Without them the reports would warn about the logo; a folder that cannot be written
+    // leaves that warning to the print.
+    CriarDiretorioTecbase();
+    CriarLogo();
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
     ligaBotoesDeNotas();
@@ -208,11 +229,25 @@ void TVelmFormTEC01::montaGrade()
     grade->verticalHeader()->hide();
     grade->setDefaultRowHeight(18);
     grade->setMemoColumns({ColDescricao});
-    grade->setColumnWidth(ColPosicao, 80);
-    grade->setColumnWidth(ColNaladi, 90);
-    grade->setColumnWidth(ColII, 45);
-    grade->setColumnWidth(ColPIS, 46);
-    grade->setColumnWidth(ColCOFINS, 46);
+
+    // Each caption lies over its column; the description takes what the others leave, so every
+    // column shows at any width, and the current position sits at the end of its caption.
+    TTitulosGrade *titulos = ui->pnTitulos;
+    titulos->setGrade(grade);
+    const std::pair<int, QWidget *> colunas[] = {
+        {80, ui->RxSpeedButton1}, {90, ui->RxSpeedButton2}, {0, ui->RxSpeedButton4},
+        {45, ui->RxSpeedButton5}, {45, ui->RxSpeedButton6}, {46, ui->RxSpeedButton7},
+        {46, ui->RxSpeedButton8}, {45, ui->RxSpeedButton9}};
+    for (int coluna = 0; coluna < int(std::size(colunas)); ++coluna) {
+        const auto &[largura, titulo] = colunas[coluna];
+        if (largura > 0)
+            grade->setColumnWidth(coluna, qMax(largura, titulo->sizeHint().width()));
+        titulos->setTitulo(coluna, titulo);
+    }
+    grade->setFillColumn(ColDescricao);
+    ui->DBText1->setFixedWidth(
+        ui->DBText1->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00")) + 4);
+    titulos->setPainel(ColDescricao, ui->pPosiAtual);
 
     grade->setOnDrawColumnCell([this](QStyleOptionViewItem &opt, const QModelIndex &index,
                                       bool selecionadaSemDestaque) {
@@ -275,25 +310,11 @@ void TVelmFormTEC01::montaGrade()
             });
 }
 
-void TVelmFormTEC01::ajustaLayout()
-{
-    const int largura = qMax(100, LarguraDescricao(width()));
-    ui->DBGrid1->setColumnWidth(ColDescricao, largura);
-    ui->RxSpeedButton4->setFixedWidth(largura);
-}
-
 void TVelmFormTEC01::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     ui->inteira->setChecked(true);
-    ajustaLayout();
     AtualizaPaineis();
-}
-
-void TVelmFormTEC01::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    ajustaLayout();
 }
 
 void TVelmFormTEC01::AtualizaPaineis()
@@ -301,9 +322,6 @@ void TVelmFormTEC01::AtualizaPaineis()
     const SqlDataset &q = m_dm.QTEC();
     if (!q.isActive() || q.isEmpty())
         return;
-    // The description column follows the window's width (resizeEvent keeps it).
-    if (ui->DBGrid1->columnWidth(ColDescricao) != qMax(100, LarguraDescricao(width())))
-        ajustaLayout();
     LinhaPaineis linha;
     linha.naladi = texto(q, "naladi");
     linha.obsII = texto(q, "obsii");

@@ -53,12 +53,10 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void montaGrade();
     void ligaBotoesDeNotas();
-    void ajustaLayout();
     void localizaDigitado();
     // One error policy for what the user triggers: cursor back, the message, and, when the
     // server is gone, the settings dialog for another try.

@@ -5,6 +5,7 @@
 #include "browser/TratamentoSiscomex.h"
 #include "common/Ajuda.h"
 #include "common/DataModuleEmail.h"
+#include "common/RTFTools.h"
 #include "common/Tools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -36,14 +37,6 @@ QString texto(const Dataset &ds, const char *campo)
 }
 
 } // namespace
-
-bool LinkPermitido(const QUrl &link)
-{
-    const QString esquema = link.scheme().toLower();
-    return link.isValid() &&
-           (esquema == QLatin1String("http") || esquema == QLatin1String("https") ||
-            esquema == QLatin1String("mailto"));
-}
 
 TFOBS::TFOBS(FonteNotas &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::FOBS>()), m_dm(dm),

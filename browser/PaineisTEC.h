@@ -39,9 +39,3 @@ inline constexpr QChar kSimboloIPI = QChar(171);
 inline constexpr QChar kSimboloPIS = QLatin1Char('t');
 
 EstadoPaineis CalculaPaineis(const LinhaPaineis &linha);
-
-// Description column width for a window width, and where "Posição Atual" goes.
-inline int LarguraDescricao(int larguraJanela)
-{
-    return larguraJanela - 430;
-}

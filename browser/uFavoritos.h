@@ -71,6 +71,7 @@ public slots:
     void btnAjudaClick();
 
 private:
+    void montaColunas();
     void atualiza();
     void imprime(bool email);
     template <typename F> void protegido(F &&acao);

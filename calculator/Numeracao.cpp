@@ -1,13 +1,14 @@
 #include "calculator/Numeracao.h"
 
 #include "calculator/Tools.h"
+#include "common/ConfigSettings.h"
 #include "platform/Error.h"
 
 QString ValidaCliente(const QString &argument)
 {
     const QString cliente = argument.trimmed();
     if (cliente.isEmpty())
-        return QStringLiteral("0");
+        return ConfigSettings::kClienteSemCodigo;
     bool digits = cliente.size() <= 10;
     for (const QChar c : cliente)
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');

@@ -65,6 +65,32 @@ bool TDBGridPlus::isWrapped(int column) const
            (m_memoColumns.contains(column) || (m_resizebleCol >= 0 && column == m_resizebleCol));
 }
 
+void TDBGridPlus::setFillColumn(int column, int minimum)
+{
+    m_fillColumn = column;
+    m_fillMinimum = minimum;
+    fillWidth();
+}
+
+bool TDBGridPlus::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize)
+        fillWidth();
+    return QTableView::viewportEvent(event);
+}
+
+void TDBGridPlus::fillWidth()
+{
+    if (m_fillColumn < 0 || !model() || m_fillColumn >= model()->columnCount())
+        return;
+    int others = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        if (column != m_fillColumn && !isColumnHidden(column))
+            others += columnWidth(column);
+    }
+    setColumnWidth(m_fillColumn, qMax(m_fillMinimum, viewport()->width() - others));
+}
+
 void TDBGridPlus::setDefaultRowHeight(int height)
 {
     if (height > 0)
@@ -148,19 +174,36 @@ bool TDBGridPlus::eventFilter(QObject *watched, QEvent *event)
     return QTableView::eventFilter(watched, event);
 }
 
+bool TDBGridPlus::hasWrappedColumns() const
+{
+    return m_drawMemo == gedmYes && model() && (!m_memoColumns.isEmpty() || m_resizebleCol >= 0);
+}
+
 void TDBGridPlus::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     // Rows take their wrapped text's height as they come into view; fitting the whole
     // tariff up front would measure every row.
-    if (!m_fitQueued && m_drawMemo == gedmYes &&
-        (!m_memoColumns.isEmpty() || m_resizebleCol >= 0)) {
+    if (!m_fitQueued && hasWrappedColumns()) {
         m_fitQueued = true;
         QTimer::singleShot(0, this, [this] {
             m_fitQueued = false;
             fitVisibleRows();
         });
     }
+}
+
+void TDBGridPlus::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (index.isValid() && hasWrappedColumns()) {
+        // Any row within a viewport's height of the target may end up beside it.
+        const int smallest = qMax(1, qMin(verticalHeader()->defaultSectionSize(),
+                                          QFontMetrics(font()).height() + kWrapMargin));
+        const int reach = viewport()->height() / smallest + 1;
+        fitRows(index.row() - reach, index.row() + reach);
+        updateGeometries(); // the scroll range must know the new heights now
+    }
+    QTableView::scrollTo(index, hint);
 }
 
 int TDBGridPlus::wrappedHeight(int row) const
@@ -183,6 +226,23 @@ int TDBGridPlus::wrappedHeight(int row) const
     return height;
 }
 
+void TDBGridPlus::fitRows(int first, int last)
+{
+    first = qMax(0, first);
+    last = qMin(model()->rowCount() - 1, last);
+    for (int row = first; row <= last; ++row) {
+        const int height = wrappedHeight(row);
+        if (height > 0 && height != rowHeight(row))
+            setRowHeight(row, height);
+    }
+}
+
+bool TDBGridPlus::rowFullyVisible(int row) const
+{
+    const int top = rowViewportPosition(row);
+    return row >= 0 && top >= 0 && top + rowHeight(row) <= viewport()->height();
+}
+
 void TDBGridPlus::fitVisibleRows()
 {
     if (!model() || model()->rowCount() == 0)
@@ -193,9 +253,10 @@ void TDBGridPlus::fitVisibleRows()
         return;
     if (last < 0)
         last = model()->rowCount() - 1;
-    for (int row = first; row <= last; ++row) {
-        const int height = wrappedHeight(row);
-        if (height > 0 && height != rowHeight(row))
-            setRowHeight(row, height);
-    }
+    // Rows growing above the current one (a column grown narrower, say) must not push it out.
+    const int current = currentIndex().row();
+    const bool keepCurrent = rowFullyVisible(current);
+    fitRows(first, last);
+    if (keepCurrent && !rowFullyVisible(current))
+        scrollTo(currentIndex());
 }

@@ -33,6 +33,10 @@ public:
     int ResizebleCol() const { return m_resizebleCol; }
     bool isWrapped(int column) const;
 
+    // A column that takes the width the others leave in the viewport (at least `minimum`);
+    // -1 for none.
+    void setFillColumn(int column, int minimum = 100);
+
     // Height of data rows; 0 leaves it. The title row fits its font either way.
     void setDefaultRowHeight(int height);
     void setRowSizingAllowed(bool allowed);
@@ -51,6 +55,10 @@ public:
     // Used by the grid's delegate.
     void prepareCell(QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // Every move of the current row ends here: the rows that can share the viewport with the
+    // target take their wrapped height first, so the row lands inside the viewport.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void ColumnClick(int index, Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint pos);
     void ColumnLeftClick(int index, Qt::KeyboardModifiers keys, QPoint pos);
@@ -60,10 +68,15 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
+    void fillWidth();
+    bool hasWrappedColumns() const;
+    void fitRows(int first, int last);
     void fitVisibleRows();
     int wrappedHeight(int row) const;
+    bool rowFullyVisible(int row) const;
 
     struct PendingClick
     {
@@ -76,6 +89,8 @@ private:
     TDrawMemo m_drawMemo = gedmYes;
     QSet<int> m_memoColumns;
     int m_resizebleCol = -1;
+    int m_fillColumn = -1;
+    int m_fillMinimum = 100;
     PendingClick m_pending;
     bool m_fitQueued = false;
     ChangeDrawing m_changeDrawing;

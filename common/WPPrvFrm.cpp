@@ -5,11 +5,11 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPrintDialog>
+#include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
@@ -65,7 +65,7 @@ void TWPPreviewDlg::remember(const QRect &geometry)
 
 bool TWPPreviewDlg::Execute()
 {
-    if (!EditBox)
+    if (!EditBox && !Pages)
         return false;
     if (!m_form) {
         m_form = new TWPPreviewForm(this, qobject_cast<QWidget *>(parent()));
@@ -88,7 +88,10 @@ bool TWPPreviewDlg::Execute()
         form->setWindowState(Qt::WindowMaximized);
 
     form->setPrintVisible(!m_disabledDialogs.testFlag(wpdiaPrint) || OnPrintClick);
-    form->setPages(std::make_unique<PagedDocument>(*EditBox->document(), Header, Footer, Page));
+    if (Pages)
+        form->setPages(Pages);
+    else
+        form->setPages(std::make_shared<PagedDocument>(*EditBox->document(), Header, Footer, Page));
 
     if (OnPrepareDlg)
         OnPrepareDlg(this, form, form->preview());
@@ -172,13 +175,18 @@ void TWPPreviewForm::setPrintVisible(bool visible)
     ui->btnPrint->setVisible(visible);
 }
 
-void TWPPreviewForm::setPages(std::unique_ptr<PagedDocument> pages)
+void TWPPreviewForm::setPages(std::shared_ptr<const PrintableDocument> pages)
 {
     const bool first = !m_pages;
     m_pages = std::move(pages);
     if (first)
-        connect(preview(), &QPrintPreviewWidget::paintRequested, this,
-                [this](QPrinter *printer) { m_pages->print(printer); });
+        connect(preview(), &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+            try {
+                m_pages->print(printer);
+            } catch (const TecError &e) {
+                qWarning("A página não pôde ser mostrada: %s", qUtf8Printable(e.message()));
+            }
+        });
     preview()->updatePreview();
     updatePageDisplay();
 }
@@ -241,8 +249,8 @@ void TWPPreviewForm::applyZoom(int value)
         m_smallZoom = true;
         preview()->setZoomMode(QPrintPreviewWidget::CustomZoom);
         preview()->setZoomFactor(value / 100.0);
-        const qreal pageWidth = m_pages ? m_pages->pageSize().width() * value / 100.0 *
-                                              logicalDpiX() / PagedDocument::Dpi
+        const qreal pageWidth = m_pages ? m_pages->pageLayout().fullRectPoints().width() / 72.0 *
+                                              logicalDpiX() * value / 100.0
                                         : 0;
         const bool two = pageWidth > 0 && 2 * pageWidth < preview()->width();
         preview()->setViewMode(two ? QPrintPreviewWidget::FacingPagesView
@@ -330,14 +338,15 @@ void TWPPreviewForm::btnPrintClick()
     if (!m_pages)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(m_pages->setup().pageSize);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_pages->pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    printer.setPageLayout(m_pages->pageLayout());
+    if (!Dialogs::print(this, QStringLiteral("Imprimir"), printer, m_pages->pageCount()))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_pages->print(&printer);
+        QApplication::restoreOverrideCursor();
     } catch (const TecError &e) {
+        QApplication::restoreOverrideCursor();
         Dialogs::critical(this, windowTitle(), e.message());
     }
 }
@@ -361,9 +370,12 @@ void TWPPreviewForm::ToolButton1Click()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_pages->writePdf(path);
+        QApplication::restoreOverrideCursor();
     } catch (const TecError &e) {
+        QApplication::restoreOverrideCursor();
         Dialogs::critical(this, windowTitle(), e.message());
         return;
     }

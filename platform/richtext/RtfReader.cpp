@@ -770,9 +770,14 @@ private:
                 1, int(std::max<std::size_t>(1, m_rowDefinition.rightEdges.size())), tableFormat());
             m_row = 0;
             m_column = 0;
+            m_rowsUsed = 0;
         }
+        // Every change of the row count makes the table rebuild its cell grid on the next
+        // lookup: rows are added in doubling batches, and the spare ones go when the table
+        // closes, so a table of n rows loads in time linear in n.
         if (m_row >= m_table->rows())
-            m_table->appendRows(m_row - m_table->rows() + 1);
+            m_table->appendRows(std::max(m_row - m_table->rows() + 1, m_table->rows()));
+        m_rowsUsed = std::max(m_rowsUsed, m_row + 1);
         if (m_column >= m_table->columns()) {
             if (m_table->columns() < MaxColumns)
                 m_table->appendColumns(m_column - m_table->columns() + 1);
@@ -842,6 +847,8 @@ private:
     void closeTable()
     {
         flush();
+        if (m_table->rows() > m_rowsUsed)
+            m_table->removeRows(m_rowsUsed, m_table->rows() - m_rowsUsed);
         m_cursor.setPosition(m_table->lastPosition() + 1);
         m_table = nullptr;
         m_cellOpen = false;
@@ -898,6 +905,7 @@ private:
     RowDefinition m_rowDefinition;
     QTextTable *m_table = nullptr;
     int m_row = 0;
+    int m_rowsUsed = 0; // the table may hold spare rows beyond these
     int m_column = 0;
     bool m_cellOpen = false;
 };

@@ -2,6 +2,7 @@
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
 #include "browser/ListaRapida.h"
+#include "browser/OBS.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
 #include "common/MapiControl.h"
@@ -13,8 +14,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -40,10 +43,7 @@ class tst_ComandosTEC : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            TestServer::instance();
-        }
+        TestServer::instance();
         DialogScript dialogs; // no start-up notice on the fixture's dates
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora", "a", "b", "10.1.2.3"}));
@@ -288,6 +288,35 @@ private slots:
         });
         acao("Favoritos1")->trigger();
         QVERIFY(aberta);
+    }
+
+    // The keys reach their commands: Alt+F opens the rules, Alt+T ticks the all-occurrences
+    // box, and the hidden "TEC Completa" item answers Alt+F7.
+    void teclas()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QString titulo;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *janela = qobject_cast<TFOBS *>(QApplication::activeModalWidget())) {
+                titulo = janela->Titulo();
+                janela->close();
+            }
+        });
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(titulo, QString::fromUtf8("REGRAS PARA INTERPRETAÇÃO DO SH"));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+        auto *todas = form->findChild<QCheckBox *>(QStringLiteral("inteira"));
+        const bool antes = todas->isChecked();
+        QTest::keyClick(form.get(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(todas->isChecked(), !antes); // a mnemonic clicks in an animation
+
+        dm->RecarregaEscopo(QStringLiteral("01%"));
+        QTest::keyClick(form.get(), Qt::Key_F7, Qt::AltModifier);
+        QCOMPARE(dm->QTEC().param("param_posic").toString(), QStringLiteral("%"));
     }
 
     // Esc with the list open hides it; the next one asks to leave, and "Não" stays.

@@ -1,9 +1,11 @@
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
+#include "browser/uFavoritos.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Grade.h"
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
@@ -49,11 +51,7 @@ class tst_Form01 : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        DialogScript dialogs; // the new settings file is announced
-        TestServer::instance();
-    }
+    void initTestCase() { TestServer::instance(); }
     void init() { abre("2"); }
     void cleanup()
     {
@@ -303,6 +301,95 @@ private slots:
         QCOMPARE(atual(), QStringLiteral("1701.14.00"));
         QCOMPARE(dm->QTEC().param("param_posic").toString(), QStringLiteral("17%"));
         QCOMPARE(w<QLabel>("DECEX")->text(), QStringLiteral("LI"));
+    }
+
+    // The window lays out at its design size, 1024 x 692, and uses a larger screen: every
+    // column of the grid, every caption over its own column, every command and panel inside.
+    void cabeNaTela_data()
+    {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("design size") << QSize(1024, 692);
+        QTest::newRow("full HD") << QSize(1920, 1040);
+    }
+    void cabeNaTela()
+    {
+        QFETCH(QSize, tamanho);
+        QVERIFY(form->minimumSizeHint().width() <= 1024);
+        QVERIFY(form->minimumSizeHint().height() <= 692);
+        form->resize(tamanho);
+        QTRY_COMPARE(form->size(), tamanho);
+        QCoreApplication::processEvents();
+
+        for (const QWidget *filho : form->centralWidget()->findChildren<QWidget *>()) {
+            if (!filho->isVisibleTo(form.get()) || filho->isWindow())
+                continue;
+            const QRect r(filho->mapTo(form.get(), QPoint(0, 0)), filho->size());
+            QVERIFY2(form->rect().contains(r), qPrintable(filho->objectName()));
+        }
+        auto *grade = w<QTableView>("DBGrid1");
+        const QWidget *area = grade->viewport();
+        const char *titulos[] = {"RxSpeedButton1", "RxSpeedButton2", "RxSpeedButton4",
+                                 "RxSpeedButton5", "RxSpeedButton6", "RxSpeedButton7",
+                                 "RxSpeedButton8", "RxSpeedButton9"};
+        for (int coluna = 0; coluna < 8; ++coluna) {
+            const int x = grade->columnViewportPosition(coluna);
+            QVERIFY(x >= 0 && x + grade->columnWidth(coluna) <= area->width());
+            const QWidget *titulo = w<QWidget>(titulos[coluna]);
+            QVERIFY(titulo->isVisible());
+            QTRY_COMPARE(titulo->mapTo(form.get(), QPoint(0, 0)).x(),
+                         area->mapTo(form.get(), QPoint(x, 0)).x());
+            QTRY_COMPARE(titulo->width(), grade->columnWidth(coluna));
+        }
+        QCOMPARE_GE(area->height(), 10 * 18);
+
+        // The current position sits on the description's caption and stays put as it changes.
+        auto *atual = w<QWidget>("pPosiAtual");
+        const QRect antes = atual->geometry();
+        QVERIFY(w<QWidget>("RxSpeedButton4")->geometry().contains(antes));
+        QTest::keyClicks(posicao(), "84713019");
+        QCOMPARE(atual->geometry(), antes);
+    }
+
+    // The current row is always in view, whatever moved it: rows take their height only as
+    // they are painted.
+    void linhaAtualVisivel()
+    {
+        auto *grade = w<QTableView>("DBGrid1");
+        const auto visivel = [grade] {
+            return Grade::Assenta(*grade) && Grade::LinhaAtualVisivel(*grade);
+        };
+        QTest::keyClicks(posicao(), "84713019"); // the last line of the tariff
+        QCOMPARE(atual(), QStringLiteral("8471.30.19"));
+        QVERIFY(visivel());
+
+        dm->QTEC().first();
+        w<QCheckBox>("inteira")->setChecked(true);
+        w<QLineEdit>("Edit1")->setText("EX");
+        QTest::mouseClick(w<QAbstractButton>("btnBusca"), Qt::LeftButton);
+        QTest::mouseClick(w<QAbstractButton>("nbLast"), Qt::LeftButton);
+        QCOMPARE(atual(), QStringLiteral("8471.30.12"));
+        QVERIFY(visivel());
+
+        dm->QTEC().first();
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_PageDown);
+        QVERIFY(visivel());
+        QTest::keyClick(grade, Qt::Key_PageDown);
+        QVERIFY(visivel());
+        QCOMPARE_GT(dm->QTEC().recNo(), 1);
+
+        dm->QTEC().first();
+        form->RelocalizarPosicao("8471.30.19");
+        QCOMPARE(atual(), QStringLiteral("8471.30.19"));
+        QVERIFY(visivel());
+
+        // "Ir para posição" of the favourites, on an installation without a client code.
+        dm->QTEC().last();
+        TfrmFavoritos favoritos(*dm, form.get());
+        favoritos.qFavoritos().first(); // 0101.21.00
+        favoritos.findChild<QAbstractButton *>("btnIr")->click();
+        QCOMPARE(atual(), QStringLiteral("0101.21.00"));
+        QVERIFY(visivel());
     }
 
     // Last: the server goes away under a running window.

@@ -2,6 +2,7 @@
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uPosicao.h"
+#include "common/ConfigSettings.h"
 #include "common/MapiControl.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -47,14 +49,13 @@ class tst_uFavoritos : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            db = TestServer::instance().connection();
-        }
+        db = TestServer::instance().connection();
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora"}));
         QCOMPARE(dm->ChaveEstacao, QStringLiteral("0.0.0.0"));
-        dm->CodigoCliente = "0";
+        // The installation has no client code: every test here runs on the one value that
+        // stands for none, which the sample's favourites use.
+        QCOMPARE(dm->CodigoCliente, QStringLiteral("0"));
         const QString recorder = m_dir.filePath("xdg-email");
         mail = std::make_unique<RecordingProgram>(m_dir.path(), QStringLiteral("xdg-email"));
         QVERIFY(mail->ok());
@@ -120,6 +121,35 @@ private slots:
         QVERIFY(!janela.NaLista(48));
     }
 
+    // Whole positions show, and each caption of the strip stands over its column, also after
+    // the window is resized.
+    void colunasETitulosAlinhados()
+    {
+        TfrmFavoritos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto *grade = janela.findChild<QTableView *>("DBGrid1");
+        for (const int largura : {janela.width(), janela.width() + 150}) {
+            janela.resize(largura, janela.height());
+            QTRY_COMPARE(janela.width(), largura);
+            const int posicao = grade->fontMetrics().horizontalAdvance("0102.29.19");
+            QVERIFY(grade->columnWidth(0) >= posicao + 6);
+            QVERIFY(grade->columnWidth(1) >= posicao + 6);
+            for (int i = 0; i < 9; ++i) {
+                auto *titulo = janela.findChild<QAbstractButton *>(QStringLiteral("cap%1").arg(i));
+                const auto esquerda = [&] {
+                    return grade->viewport()
+                        ->mapTo(&janela, QPoint(grade->columnViewportPosition(i), 0))
+                        .x();
+                };
+                // The strip lays itself out again once the grid has taken the new width.
+                QTRY_COMPARE(titulo->mapTo(&janela, QPoint(0, 0)).x(), esquerda());
+                QCOMPARE(titulo->width(), grade->columnWidth(i));
+                QVERIFY(titulo->fontMetrics().horizontalAdvance(titulo->text()) < titulo->width());
+            }
+        }
+    }
+
     void adiciona_data()
     {
         QTest::addColumn<QString>("posicao");
@@ -168,6 +198,28 @@ private slots:
         clica(janela, "btnAdicionar");
         QCOMPARE(linhas, 6); // the item and its Ex lines, not the NALADI line
         QCOMPARE(favoritos("0"), (QStringList{"4", "23", "49", "999"}));
+    }
+
+    // A client code typed with blanks is the code; a blank one is none.
+    void codigoDeCliente_data()
+    {
+        QTest::addColumn<QString>("gravado");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("blank") << "   "
+                               << "0";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("code") << " 12 "
+                              << "12";
+    }
+    void codigoDeCliente()
+    {
+        QFETCH(QString, gravado);
+        QFETCH(QString, codigo);
+        GravaIni("GERAL", "CodigoCliente", gravado);
+        const QString lido = ConfigSettings::CodigoCliente();
+        GravaIni("GERAL", "CodigoCliente", "");
+        QCOMPARE(lido, codigo);
     }
 
     // The main window checks the line and the station key only; the window checks its list.

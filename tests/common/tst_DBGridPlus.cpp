@@ -1,4 +1,5 @@
 #include "common/DBGridPlus.h"
+#include "tests/support/Grade.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -120,6 +121,53 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&simples));
         QTest::qWait(20);
         QCOMPARE(simples.rowHeight(0), 18);
+    }
+
+    // Rows taking their wrapped height after a move must not push the current row out of view,
+    // however it got there.
+    void linhaAtualSempreVisivel()
+    {
+        QStandardItemModel m(400, 2);
+        const QString longa = QStringLiteral("parafusos porcas e arruelas de ferro ou aco com "
+                                             "cabeca sextavada e rosca inteira");
+        for (int r = 0; r < 400; ++r) {
+            m.setItem(r, 0, new QStandardItem(QString::number(r)));
+            m.setItem(r, 1, new QStandardItem(r % 3 ? QStringLiteral("curta") : longa));
+        }
+        TDBGridPlus grade;
+        grade.setModel(&m);
+        grade.setDefaultRowHeight(18);
+        grade.setMemoColumns({1});
+        grade.setColumnWidth(1, 200);
+        grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grade.resize(300, 300);
+        grade.show();
+        grade.setFocus();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QVERIFY(Grade::Assenta(grade));
+
+        grade.setCurrentIndex(m.index(300, 0)); // a row found far down
+        QVERIFY(Grade::Assenta(grade));
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
+        QTest::keyClick(&grade, Qt::Key_PageDown);
+        QVERIFY(Grade::Assenta(grade));
+        QCOMPARE_GT(grade.currentIndex().row(), 300);
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
+        QTest::keyClick(&grade, Qt::Key_End);
+        QVERIFY(Grade::Assenta(grade));
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
+        // A reload loses the measured heights; the row found after it shows all the same.
+        m.setItem(0, 0, new QStandardItem(QStringLiteral("0")));
+        grade.setModel(nullptr);
+        grade.setModel(&m);
+        grade.setColumnWidth(1, 200);
+        grade.setCurrentIndex(m.index(250, 0));
+        QVERIFY(Grade::Assenta(grade));
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
+        // A narrower column makes the rows above grow.
+        grade.setColumnWidth(1, 90);
+        QVERIFY(Grade::Assenta(grade));
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
     }
 
     void destaque()

@@ -158,6 +158,45 @@ private slots:
         QCOMPARE(t->cellAt(1, 1).lastCursorPosition().block().text(), QStringLiteral("vivos"));
     }
 
+    // Rows are added in batches while a table is read; the table keeps exactly the rows the
+    // text holds, also when the last one is not ended, and the text after it follows it.
+    void tablesKeepExactlyTheirRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("lastEnded");
+        QTest::newRow("3 rows") << 3 << true;
+        QTest::newRow("37 rows") << 37 << true;
+        QTest::newRow("last row not ended") << 5 << false;
+    }
+    void tablesKeepExactlyTheirRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, lastEnded);
+        QByteArray rtf = "{\\rtf1\\ansi Antes\\par\n";
+        for (int i = 1; i <= rows; ++i) {
+            rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a" + QByteArray::number(i) +
+                   "\\cell\\pard\\intbl b" + QByteArray::number(i) + "\\cell";
+            rtf += i < rows || lastEnded ? "\\row\n" : "\n";
+        }
+        rtf += "\\pard Depois\\par}";
+        QTextDocument d;
+        RtfReader::read(rtf, &d);
+        QTextCursor c(d.begin());
+        QVERIFY(c.movePosition(QTextCursor::NextBlock));
+        const QTextTable *t = c.currentTable();
+        QVERIFY(t);
+        QCOMPARE(t->rows(), rows);
+        QCOMPARE(t->columns(), 2);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(t->cellAt(i, 0).firstCursorPosition().block().text(),
+                     QStringLiteral("a%1").arg(i + 1));
+            QCOMPARE(t->cellAt(i, 1).firstCursorPosition().block().text(),
+                     QStringLiteral("b%1").arg(i + 1));
+        }
+        QCOMPARE(d.lastBlock().text(), QStringLiteral("Depois"));
+        QCOMPARE(QTextCursor(d.lastBlock()).currentTable(), nullptr);
+    }
+
     void fieldsBecomeLinksAndPageFields()
     {
         QTextDocument d;

@@ -1,0 +1,125 @@
+#include "browser/DataForm.h"
+#include "browser/FAladi.h"
+#include "browser/Form01.h"
+#include "browser/OBS.h"
+#include "browser/RelTEC.h"
+#include "browser/uExs.h"
+#include "browser/uFavoritos.h"
+#include "browser/uHistoricos.h"
+#include "browser/uPosicao.h"
+#include "common/About.h"
+#include "common/Ajuda.h"
+#include "common/Calendario.h"
+#include "common/UnitConfig.h"
+#include "common/UnitSplashForm.h"
+#include "common/WPPrvFrm.h"
+#include "common/aguarde.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestServer.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+// No window of the browser answers one key with two commands: Qt would run neither.
+class tst_Atalhos : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Tdm1> dm;
+    std::unique_ptr<TVelmFormTEC01> form;
+    TWPPreviewDlg m_preview;
+
+    using Janela = std::function<std::unique_ptr<QWidget>()>;
+
+private slots:
+    void initTestCase()
+    {
+        {
+            DialogScript dialogs; // the new settings file is announced
+            TestServer::instance();
+        }
+        dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
+        QVERIFY(dm->DataModuleCreate({"Velmora"}));
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        form = std::make_unique<TVelmFormTEC01>(*dm);
+    }
+    void cleanupTestCase()
+    {
+        form.reset();
+        dm.reset();
+    }
+
+    void semAmbiguidade_data()
+    {
+        QTest::addColumn<Janela>("janela");
+        QTest::newRow("notes") << Janela([this] { return std::make_unique<TFOBS>(*dm); });
+        QTest::newRow("favourites")
+            << Janela([this] { return std::make_unique<TfrmFavoritos>(*dm); });
+        QTest::newRow("position entry") << Janela([] { return std::make_unique<TfrmPos>(); });
+        QTest::newRow("history") << Janela(
+            [this] { return std::make_unique<TfrmHistoricos>(*dm); });
+        QTest::newRow("report") << Janela([this] { return std::make_unique<TRelTEC>(*dm); });
+        QTest::newRow("report, mail mode") << Janela([this] {
+            dm->ModoEmail = true;
+            auto janela = std::make_unique<TRelTEC>(*dm);
+            dm->ModoEmail = false;
+            return janela;
+        });
+        QTest::newRow("agreements") << Janela([this] { return std::make_unique<TFormAladi>(*dm); });
+        QTest::newRow("about") << Janela([] {
+            return std::make_unique<TAboutBox>([](int, const QString &) { return QVariant(); });
+        });
+        QTest::newRow("calendar") << Janela([] { return std::make_unique<TFormCalendario>(); });
+        QTest::newRow("settings") << Janela([] { return std::make_unique<TFormConfig>(); });
+        QTest::newRow("help") << Janela([this] {
+            return std::make_unique<TFormAjuda>(QStringLiteral("ajuda"), dm->dbt_tec());
+        });
+        QTest::newRow("preview") << Janela(
+            [this] { return std::make_unique<TWPPreviewForm>(&m_preview, nullptr); });
+        QTest::newRow("wait") << Janela([] { return std::make_unique<TFormAguarde>(); });
+        QTest::newRow("splash") << Janela([] { return std::make_unique<TSplashForm>(); });
+    }
+    void semAmbiguidade()
+    {
+        QFETCH(Janela, janela);
+        DialogScript dialogs;
+        const std::unique_ptr<QWidget> w = janela();
+        const QStringList ambiguos = Atalhos::Ambiguos(w.get());
+        QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+    }
+
+    // The main window with its menus, tool strip and quick list; and the chooser of lines it
+    // lends to the favourites.
+    void janelaPrincipal()
+    {
+        const QStringList ambiguos = Atalhos::Ambiguos(form.get());
+        QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+
+        TfrmFavoritos favoritos(*dm);
+        SqlDataset linhas(dm->dbt_tec());
+        linhas.setSql(QStringLiteral("SELECT * FROM tec WHERE posicao = '8471.30.12'"));
+        linhas.open();
+        TfrmExs escolha(linhas, favoritos);
+        const QStringList deEscolha = Atalhos::Ambiguos(&escolha);
+        QVERIFY2(deEscolha.isEmpty(), qPrintable(deEscolha.join(QStringLiteral("; "))));
+    }
+
+    // The check finds what Qt would refuse.
+    void encontraAmbiguidade()
+    {
+        QWidget janela;
+        auto *a = new QPushButton(QStringLiteral("&Fechar"), &janela);
+        auto *b = new QAction(QStringLiteral("Regras"), &janela);
+        b->setShortcut(QKeySequence(QStringLiteral("Alt+F")));
+        janela.addAction(b);
+        QCOMPARE(Atalhos::Ambiguos(&janela).size(), 1);
+        a->setText(QStringLiteral("Fecha&r"));
+        QVERIFY(Atalhos::Ambiguos(&janela).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_Atalhos)
+#include "tst_Atalhos.moc"
