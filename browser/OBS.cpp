@@ -5,7 +5,6 @@
 #include "browser/TratamentoSiscomex.h"
 #include "common/Ajuda.h"
 #include "common/DataModuleEmail.h"
-#include "common/RTFTools.h"
 #include "common/Tools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"

@@ -999,6 +999,7 @@ void TfrmAddOnlyOne::EDTncmChange()
 
 void TfrmAddOnlyOne::EDTncmExit()
 {
+    ++m_saidasNcm;
     if (ncm() == kNcmVazio) {
         Dialogs::information(this, kTituloAplicacao,
                              QStringLiteral("ATENÇÃO\rEste campo não pode ficar vazio."));
@@ -1148,10 +1149,12 @@ void TfrmAddOnlyOne::btnNCMClick()
         ui->Memo2->setPlainText(texto(i, "TEXTO"));
     }
     if (ncm() != kNcmVazio) {
-        // Leaving the code runs the lookup, which finds the chosen line by its id.
+        // Leaving the code runs the lookup, which finds the chosen line by its id; when the
+        // focus cannot move (the window is not the active one) the lookup runs all the same.
+        const int saidas = m_saidasNcm;
         ui->EDTncm->setFocus();
         focusNextChild();
-        if (ui->EDTncm->hasFocus())
+        if (m_saidasNcm == saidas)
             EDTncmExit();
     }
 }

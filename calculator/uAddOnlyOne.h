@@ -187,6 +187,7 @@ private:
     bool m_mostrado = false;
     bool m_mensagemMoeda = false; // a currency message is up: no second one from a handler
     int m_idEscolhido = 0;        // the tariff line chosen for the item (edtii's tag)
+    int m_saidasNcm = 0;          // lookups run, to know whether leaving the code ran one
     int m_painelDebito = 0;       // 1 adding a debit, 2 changing the current one
     calculo::ResultadoCalculo m_resultado;
     std::unique_ptr<SqlDataset> m_qTec, m_qsoma, m_soma2, m_qCliente, m_qUsuario;
