@@ -219,6 +219,31 @@ private slots:
         QVERIFY(!t.contains(QStringLiteral("inf")) && !t.contains(QStringLiteral("nan")));
     }
 
+    // A comment longer than a page goes on over the next pages: every line once, under the page
+    // header and above the footer of each page.
+    void comentarioLongo()
+    {
+        QStringList linhas;
+        for (int i = 1; i <= 150; ++i)
+            linhas << QStringLiteral("Linha %1 do comentário").arg(i);
+        TestServer::instance().exec(
+            QStringLiteral("UPDATE planilha SET OBS = '%1' WHERE ID = 10000")
+                .arg(linhas.join(QStringLiteral("\\n"))));
+        abre("0000010000");
+        const ImpressaoPlanilha::Estimativa e(*dm, TipoPlanilha::AdicaoUnica);
+        const QStringList p = paginas(pdf(e, QStringLiteral("comentario.pdf")));
+        QVERIFY2(p.size() >= 3, qPrintable(QString::number(p.size())));
+        const QString todas = p.join('\f');
+        for (int i = 1; i <= 150; ++i)
+            QCOMPARE(todas.count(QRegularExpression(QStringLiteral("Linha %1 do").arg(i) +
+                                                    QStringLiteral("\\b"))),
+                     1);
+        for (const QString &pagina : p) {
+            QVERIFY(pagina.contains(QStringLiteral("ESTIMATIVA DO CÁLCULO DA IMPORTAÇÃO")));
+            QVERIFY(pagina.contains(QStringLiteral("TEC - base de testes")));
+        }
+    }
+
     // A worksheet that cannot be calculated prints and mails nothing, with a message, and its
     // rows keep what they held.
     void semCalculoNadaSeImprime()
