@@ -2,6 +2,7 @@
 #include "ui_uFavoritos.h"
 
 #include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "browser/uExs.h"
@@ -21,22 +22,6 @@
 #include <QPushButton>
 
 namespace Favoritos {
-
-QString TipoEx(int tipo)
-{
-    switch (tipo) {
-    case 30:
-        return QStringLiteral("OUTROS");
-    case 40:
-        return QStringLiteral("GATT");
-    case 41:
-        return QStringLiteral("IPI");
-    case 42:
-        return QStringLiteral("II");
-    default:
-        return {};
-    }
-}
 
 QString NaladiExibida(const QString &posicao, const QString &naladi)
 {
@@ -138,7 +123,7 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                                     r.field(QStringLiteral("obsex")).asString());
     });
     q.addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) {
-        return Favoritos::TipoEx(int(r.field(QStringLiteral("tipo")).asInteger()));
+        return TipoEx(int(r.field(QStringLiteral("tipo")).asInteger()));
     });
     q.addCalculatedField(QStringLiteral("_naladi"), [](const Record &r) {
         return Favoritos::NaladiExibida(r.field(QStringLiteral("posicao")).asString(),
@@ -290,8 +275,10 @@ void TfrmFavoritos::btnAdicionarClick()
             AdicionaLinha(int(linhas.field(QStringLiteral("c")).asInteger()),
                           linhas.field(QStringLiteral("posicao")).asString());
         else {
-            TfrmExs escolha(linhas, *this);
-            escolha.exec();
+            TfrmExs escolha(linhas, this);
+            if (escolha.exec() == QDialog::Accepted)
+                AdicionaLinha(int(linhas.field(QStringLiteral("c")).asInteger()),
+                              linhas.field(QStringLiteral("posicao")).asString());
         }
         atualiza();
     });

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
@@ -153,7 +154,8 @@ TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent)
     connect(preview(), &QPrintPreviewWidget::previewChanged, this,
             &TWPPreviewForm::updatePageDisplay);
 
-    // Page keys work anywhere in the window.
+    // Page keys work anywhere in the window, the page box included, whose own Home and End
+    // would otherwise take them.
     const auto key = [this](Qt::Key k, auto slot) {
         connect(new QShortcut(QKeySequence(k), this), &QShortcut::activated, this, slot);
     };
@@ -161,6 +163,24 @@ TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent)
     key(Qt::Key_PageDown, [this] { moveBy(columns()); });
     key(Qt::Key_Home, [this] { goToPage(1); });
     key(Qt::Key_End, [this] { goToPage(preview()->pageCount()); });
+    ui->TPageNO->installEventFilter(this);
+}
+
+bool TWPPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->TPageNO && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Home:
+            goToPage(1);
+            return true;
+        case Qt::Key_End:
+            goToPage(preview()->pageCount());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TWPPreviewForm::~TWPPreviewForm() = default;

@@ -1,4 +1,5 @@
 #include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uPosicao.h"
@@ -102,9 +103,9 @@ private slots:
 
     void regras()
     {
-        QCOMPARE(Favoritos::TipoEx(30), QStringLiteral("OUTROS"));
-        QCOMPARE(Favoritos::TipoEx(42), QStringLiteral("II"));
-        QCOMPARE(Favoritos::TipoEx(3), QString());
+        QCOMPARE(TipoEx(30), QStringLiteral("OUTROS"));
+        QCOMPARE(TipoEx(42), QStringLiteral("II"));
+        QCOMPARE(TipoEx(3), QString());
         QCOMPARE(Favoritos::NaladiExibida("0101.21.00", "10"), QStringLiteral("0101.21.10"));
         QCOMPARE(Favoritos::NaladiExibida("0101.90.00", "01019000"), QStringLiteral("01019000"));
         QCOMPARE(Favoritos::PadraoEscopo(0, "0101.21.00"), QStringLiteral("01%"));

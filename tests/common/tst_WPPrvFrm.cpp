@@ -178,6 +178,15 @@ private slots:
         QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount() - 1);
         QTest::keyClick(form->preview(), Qt::Key_Home);
         QCOMPARE(form->preview()->currentPage(), 1);
+        // Also in the page box, which has the focus when the window opens.
+        auto *box = child<QLineEdit>(form, "TPageNO");
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount());
+        QCOMPARE(box->text(), QString::number(form->preview()->pageCount()));
+        QTest::keyClick(box, Qt::Key_PageUp);
+        QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount() - 1);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(form->preview()->currentPage(), 1);
     }
 
     void savePdf_data()
