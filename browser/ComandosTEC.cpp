@@ -3,6 +3,7 @@
 #include "browser/DataForm.h"
 #include "browser/JanelaTEC.h"
 #include "browser/ListaRapida.h"
+#include "browser/NBuscaPos.h"
 #include "browser/NotasAliquota.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
@@ -126,7 +127,8 @@ void ComandosTEC::montaMenus()
         {cria(tec, "Impressao1", "Impressão", "Alt+Q", &C::ImpressaoClick), "Imprimir"},
         {cria(tec, "Email1", "E-mail", "Alt+R", &C::EmailClick), "Email"},
         {cria(nullptr, "LegisCompl1", "Legis. Compl.", {}, &C::LegisComplClick), "Legis. Compl."},
-        {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10"), "Índice"},
+        {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10", &C::BuscanoIndiceClick),
+         "Índice"},
         {nullptr, nullptr}};
     cria(ferramentas, "ItemAnterior1", "Ítem Anterior", "F6", &C::ItemAnteriorClick);
     cria(ferramentas, "ProximoItem1", "Próximo Ítem", "F7", &C::ProximoItemClick);
@@ -413,6 +415,22 @@ void ComandosTEC::MinimizarClick()
 void ComandosTEC::SairClick()
 {
     m_form.close();
+}
+
+void ComandosTEC::AbreIndice(const QString &texto)
+{
+    if (m_indice && m_indice->isVisible())
+        return;
+    if (!m_indice)
+        m_indice = new TFrmBuscaIdx(m_dm, &m_form);
+    if (!texto.isEmpty())
+        m_indice->Pesquisa(texto);
+    m_indice->exec();
+}
+
+void ComandosTEC::BuscanoIndiceClick()
+{
+    AbreIndice();
 }
 
 void ComandosTEC::SuporteClick()

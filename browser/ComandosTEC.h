@@ -10,6 +10,7 @@ class QAction;
 class QDate;
 class QDateTime;
 class QMenu;
+class TFrmBuscaIdx;
 class TListaRapida;
 class Tdm1;
 
@@ -59,6 +60,9 @@ public slots:
     void EscClick();
     // The leaving question; false keeps the window open.
     bool FormClose();
+    // The index search, kept for the whole run; with a text, it searches that text at once.
+    void AbreIndice(const QString &texto = {});
+    void BuscanoIndiceClick();
     void SuporteClick();
     void AjudaClick();
     void SobreClick();
@@ -77,4 +81,5 @@ private:
     QHash<QString, QAction *> m_acoes; // by object name; owned by the window
     bool m_mostrado = false;
     TListaRapida *m_lista = nullptr;
+    TFrmBuscaIdx *m_indice = nullptr; // owned by the window, made on first use
 };

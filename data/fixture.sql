@@ -195,13 +195,17 @@ INSERT INTO `siscomex` (`ncm`, `cdregime`, `cdfundamento`, `dspais`, `dsinicio`,
 ('1701.14.00', 'Comum', 'Importação', 'Argentina', '01/01/2024', '', 'Consumo', 'ANVISA', '003', '', 'Registro sanitário', 'Alertar', '3'),
 ('1701.14.00', 'Drawback', 'Importação', 'Todos', '01/01/2024', '', 'Industrialização', 'DECEX', '004', '', '<font color="red">Impedir</font>', '', '4');
 
--- Index of goods: one entry equal to a tariff line, one with an address.
+-- Index of goods: one entry equal to a tariff line, one with an address, one whose position the
+-- tariff lacks, and texts holding LIKE's own characters.
 INSERT INTO `indice` (`C`, `indice`, `descricao`, `posicao`, `url`) VALUES
 (1, 'CAVALO', 'Cavalos reprodutores de raça pura', '0101.21.00', ''),
 (2, 'CAVALO', '-- Reprodutores de raça pura', '0101.21.00', ''),
 (3, 'ACUCAR', 'Açúcar de cana, bruto', '1701.14.00', 'https://www.example.com/acucar'),
 (4, 'DICLORO', '1,2-Dicloroetano', '2903.15.00', ''),
-(5, 'NOTEBOOK', '"Notebook" (computador portátil)', '8471.30.12', '');
+(5, 'NOTEBOOK', '"Notebook" (computador portátil)', '8471.30.12', ''),
+(6, 'FIO', 'Fios com 100% de algodão', '1701.99.00', ''),
+(7, 'FIO', 'Fios de 100 gramas de algodão', '1701.99.00', ''),
+(8, 'FIO', 'Fios_de algodão', '1701.99.00', '');
 
 -- Former editions and correlations: 0101.20.10 of 1992/1996 became 0101.21.00, and
 -- 0101.90.00 of 2007 was split into 0101.30.00 and 0101.90.00.
