@@ -43,6 +43,13 @@ public slots:
     void SumarioClick();
     void RegrasClick();
     void NESHClick();
+    void LegislacaoClick();
+    void ICMSRegionalClick();
+    void InformeClick();
+    void MensagensClick();
+    void DicasClick();
+    // The options, then the tariff in the scope they set.
+    void ConfiguracoesClick();
     void ListarPosicaoClick();
     void ListarClassificadoClick();
     void ImpressaoClick();
@@ -75,6 +82,10 @@ private:
                   void (ComandosTEC::*slot)() = nullptr);
     void montaMenus();
     template <typename F> void protegido(F &&acao);
+    // The tip of the day: tag 0 at start-up, 1 from the command.
+    void AbreDicas(int tag);
+    // The scope of the settings loaded anew, the searches cleared, under the wait window.
+    void recarregaTEC();
 
     JanelaTEC &m_form;
     Tdm1 &m_dm;
