@@ -13,6 +13,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,14 +30,6 @@
 #include <QTimer>
 
 namespace {
-
-template <typename T> T *w(const QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 // The fixture's rate periods run Monday to Sunday, the last one this week.
 QDate segunda(int semanasAtras = 0)

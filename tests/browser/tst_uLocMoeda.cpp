@@ -6,6 +6,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,14 +18,6 @@
 #include <QTimer>
 
 namespace {
-
-template <typename T> T *w(const QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QString segunda()
 {

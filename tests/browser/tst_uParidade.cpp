@@ -2,6 +2,7 @@
 #include "browser/uParidade.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,14 +12,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename T> T *w(const QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QDate segunda(int semanasAtras = 0)
 {
