@@ -1,5 +1,6 @@
 #include "browser/MontarRTF.h"
 
+#include "common/RTFTools.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/richtext/RtfReader.h"
@@ -64,22 +65,9 @@ QString Separador(bool historico)
     return QString(historico ? 20 : 0, QLatin1Char(' ')) + QString(140, QLatin1Char('-'));
 }
 
-QByteArray BytesDaNota(const QString &nota)
-{
-    QByteArray bytes;
-    bytes.reserve(nota.size());
-    for (const QChar c : nota) {
-        if (c.unicode() < 0x80)
-            bytes.append(char(c.unicode()));
-        else
-            bytes.append("\\u" + QByteArray::number(qint16(c.unicode())) + '?');
-    }
-    return bytes;
-}
-
 void InserirNota(QTextCursor &cursor, const QString &nota)
 {
-    const QByteArray bytes = BytesDaNota(nota);
+    const QByteArray bytes = BytesRTF(nota);
     if (RtfReader::isRtf(bytes))
         RtfReader::insert(bytes, cursor);
     else
