@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -148,6 +149,10 @@ void MontarRTF(QTextEdit *viewer, Connection &connection, const QString &codigos
                                        excluir, incluir, formato);
     QTextCursor cursor(viewer->document());
     cursor.movePosition(QTextCursor::End);
+    // Appended notes start a paragraph of their own, after whatever the viewer ends with (the
+    // treatment view's separator or its message).
+    if (!trechos.empty() && !cursor.block().text().isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     InserirTrechos(cursor, trechos, Separador(formato.tamanho == ListaHistorico.tamanho));
 }
 
