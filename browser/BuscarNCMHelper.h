@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // The LIKE patterns of the description search, shared by the main window and the index search.
 // The condition only ever holds "descricao LIKE ?" placeholders; the patterns travel as bound
@@ -24,3 +25,14 @@ LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
 LikeWhere SelecionarInicio(const QString &texto);
 // The text as a word anywhere in the description ("Todas as ocorrências").
 LikeWhere SelecionarPalavraInteira(const QString &texto);
+
+// The main window's description search over table `tec`: the rows whose description holds the
+// typed text (accents removed, blanks trimmed) as a word at the start of an item, or anywhere
+// with `inteira`, in tariff order. The statement names its values :p0, :p1...; `valores`
+// holds them by those names.
+struct ConsultaDescricao
+{
+    QString sql;
+    QVariantMap valores;
+};
+ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira);

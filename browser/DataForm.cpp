@@ -28,7 +28,7 @@ const QString kSqlTEC = QStringLiteral(
     "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, obsnve, "
     "aladi, obsaladi, obsex, mercosul, obsmercosul, datainc, conv, bk, um, obstau, pis, obspis, "
     "confins, obsconfins, cide, obscide, nex, tsiscomex, tobssiscomex, tobsanvisa, tobsmapa "
-    "FROM tec WHERE posicao like :param_posic ORDER BY posicao, tipo, ant");
+    "FROM tec WHERE posicao like :param_posic");
 
 Tdm1::Configurador &configurador()
 {
@@ -93,6 +93,9 @@ Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
 {
     m_dbt_tec->setBeforeConnect([this](Connection &c) { dbt_tecBeforeConnect(c); });
     m_QTEC->setSql(kSqlTEC);
+    // Read in the order of position, kind and line; sorted here rather than by the server,
+    // which sorts rows that carry long texts slowly.
+    m_QTEC->setOrder({QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
     m_QTEC->setParam(QStringLiteral("param_posic"), QStringLiteral("01%"));
     connect(m_QTEC.get(), &Dataset::afterScroll, this, &Tdm1::QTECAfterScroll);
     if (!dm1)

@@ -37,14 +37,6 @@ QString texto(const Dataset &ds, const char *campo)
 
 } // namespace
 
-bool LinkPermitido(const QUrl &link)
-{
-    const QString esquema = link.scheme().toLower();
-    return link.isValid() &&
-           (esquema == QLatin1String("http") || esquema == QLatin1String("https") ||
-            esquema == QLatin1String("mailto"));
-}
-
 TFOBS::TFOBS(Tdm1 &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::FOBS>()), m_dm(dm),
       m_impressao(std::make_unique<ImpressaoNotas>())

@@ -113,6 +113,3 @@ private:
 
 // The current instance; openers create one when it holds none and free it after the show.
 extern TFOBS *FOBS;
-
-// Web and mail links only; the texts arrive with the publisher's tables.
-bool LinkPermitido(const QUrl &link);

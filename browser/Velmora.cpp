@@ -10,6 +10,7 @@
 #include "common/UnitSplashForm.h"
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
@@ -33,9 +34,10 @@ void VerificaAno(const QDate &hoje)
 {
     const QString ano = QString::number(hoje.year());
     if (ConfigSettings::Ano() != ano) {
-        // Pellaro's next check then fetches every table again.
-        ConfigSettings::ApagaVersoesTabelas();
-        ConfigSettings::GravaAno(ano);
+        // Pellaro's next check then fetches every table again. The year is kept only once they
+        // are gone, so a start that could not erase them tries again.
+        if (ConfigSettings::ApagaVersoesTabelas())
+            ConfigSettings::GravaAno(ano);
     }
 }
 
@@ -67,10 +69,10 @@ void RegistraVersaoDravik()
 
 int ExecutaVelmora(int &argc, char **argv)
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    SetMissingIniHandler(ConfigSettings::Informa);
 
     try {
         GravaLoginInstalacao();

@@ -3,8 +3,11 @@
 #include "calculator/DataForm.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
+#include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
+#include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -16,8 +19,8 @@ int ExecutaDravik(int &argc, char **argv)
 {
     // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(kTituloAplicacao);
+    Application app(argc, argv);
+    SetMissingIniHandler(ConfigSettings::Informa);
 
     TDMEmail email;
     dravik::Tdm1 tarifa;

@@ -207,11 +207,7 @@ void TdmCalculo::AbreTabela(SqlDataset &dataset, const QString &name)
 void TdmCalculo::DataModuleCreate()
 {
     Ampulheta ampulheta;
-    try {
-        ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    } catch (const TecError &) {
-        // Only the browser's version display reads it; the calculator works without.
-    }
+    ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
 
     m_cliente = ValidaCliente(m_arguments.value(0));
     m_ip = m_arguments.value(1).trimmed();

@@ -16,11 +16,9 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSaveFile>
 
 TfrmPergunta *frmPergunta = nullptr;
 
@@ -116,34 +114,10 @@ TfrmPergunta::~TfrmPergunta()
         frmPergunta = nullptr;
 }
 
-const QList<std::pair<QString, QString>> &TfrmPergunta::Modelos()
-{
-    static const QList<std::pair<QString, QString>> modelos{
-        {QStringLiteral("dvk1.dvt"), QStringLiteral(":/dravik/modelos/dvk1.dvt")},
-        {QStringLiteral("dvk2.dvt"), QStringLiteral(":/dravik/modelos/dvk2.dvt")},
-    };
-    return modelos;
-}
-
 void TfrmPergunta::FormCreate()
 {
-    // The spreadsheet export reads its templates from the installation folder; a template that
-    // the program does not carry is left as it is.
-    for (const auto &[nome, recurso] : Modelos()) {
-        QFile origem(recurso);
-        if (!origem.exists())
-            continue;
-        try {
-            QSaveFile destino(GetTecFolder() + nome);
-            if (!origem.open(QIODevice::ReadOnly) || !destino.open(QIODevice::WriteOnly) ||
-                destino.write(origem.readAll()) < 0 || !destino.commit())
-                throw TecError(QStringLiteral("Não foi possível gravar o modelo %1: %2")
-                                   .arg(GetTecFolder() + nome, destino.errorString()));
-        } catch (const TecError &e) {
-            Dialogs::critical(this, kTituloAplicacao, e.message());
-        }
-    }
-    // Left-over working rows of this station go, whatever happened to the templates: they
+    // The spreadsheet templates are part of the program (the export builds its workbook from
+    // them); no file is written for them. Left-over working rows of this station go: they
     // would keep other stations from opening the worksheet. Only a copy whose save never
     // finished waits for the user.
     try {

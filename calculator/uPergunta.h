@@ -28,9 +28,6 @@ public:
     SqlDataset &qPlanilha() { return *m_qPlanilha; }
     void abreplanilha(const QString &codigo);
 
-    // The spreadsheet templates written at every start: file name and the resource holding it.
-    static const QList<std::pair<QString, QString>> &Modelos();
-
 public slots:
     void RxSpeedButton1Click();
     void RxSpeedButton2Click();

@@ -2,6 +2,7 @@
 #include "ui_Ajuda.h"
 
 #include "common/About.h"
+#include "common/Tools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -63,9 +64,7 @@ void TFormAjuda::SpeedButton4Click()
 void TFormAjuda::DBRTFAnchorClicked(const QUrl &link)
 {
     // Help texts arrive with the publisher's tables: only web and mail links are opened.
-    const QString scheme = link.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-        scheme == QLatin1String("mailto"))
+    if (LinkPermitido(link))
         QDesktopServices::openUrl(link);
 }
 

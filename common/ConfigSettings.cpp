@@ -39,9 +39,21 @@ QString decifrado(const char *secao, const char *chave, const QString &padrao = 
     return DeCript(texto(secao, chave, EnCript(padrao, kChaveConfig)), kChaveConfig);
 }
 
-void grava(const char *secao, const QString &chave, const QString &valor)
+// A program's own write: a file that cannot take it is told to the user, not thrown.
+template <typename Escrita> bool semFalha(Escrita escrita)
 {
-    GravaIni(QLatin1String(secao), chave, valor);
+    try {
+        escrita();
+        return true;
+    } catch (const TecError &e) {
+        AvisaConfiguracao(e.message(), true);
+        return false;
+    }
+}
+
+bool grava(const char *secao, const QString &chave, const QString &valor)
+{
+    return semFalha([&] { GravaIni(QLatin1String(secao), chave, valor); });
 }
 
 } // namespace
@@ -176,6 +188,12 @@ Loaded Load()
     return out;
 }
 
+QStringList CriaPadrao()
+{
+    const Loaded loaded = Load();
+    return loaded.problems + Save(loaded.values);
+}
+
 QStringList Save(const Values &values)
 {
     const std::vector<Row> rows = Rows();
@@ -215,6 +233,8 @@ QStringList Save(const Values &values)
 
 void Informa(const QString &text, bool problem)
 {
+    if (problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     // Without windows a message box cannot be shown, unless a test answers it.
     Dialogs::Hook hook = Dialogs::setHook({});
     const bool answered = bool(hook);
@@ -227,7 +247,8 @@ void Informa(const QString &text, bool problem)
             Dialogs::information(nullptr, title, text);
         return;
     }
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (!problem)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 bool UsaServidorLocal()
@@ -271,10 +292,10 @@ QString SenhaBanco()
     return decifrado("DATABASE", "Pass", GetInstallationLogin().password);
 }
 
-void GravaLoginBanco(const QString &usuario, const QString &senha)
+bool GravaLoginBanco(const QString &usuario, const QString &senha)
 {
-    grava("DATABASE", QStringLiteral("User"), EnCript(usuario, kChaveConfig));
-    grava("DATABASE", QStringLiteral("Pass"), EnCript(senha, kChaveConfig));
+    return grava("DATABASE", QStringLiteral("User"), EnCript(usuario, kChaveConfig)) &&
+           grava("DATABASE", QStringLiteral("Pass"), EnCript(senha, kChaveConfig));
 }
 
 QString CodigoCliente()
@@ -294,10 +315,10 @@ bool MostraAtualizacao()
     return marcado("GERAL", "ShowUpdate");
 }
 
-void GravaMostraAtualizacao(bool mostra)
+bool GravaMostraAtualizacao(bool mostra)
 {
-    grava("GERAL", QStringLiteral("ShowUpdate"),
-          mostra ? QStringLiteral("-1") : QStringLiteral("0"));
+    return grava("GERAL", QStringLiteral("ShowUpdate"),
+                 mostra ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
 int MinutosDeVerificacao(const QString &texto, int padrao)
@@ -332,9 +353,9 @@ QString Ano()
     return texto("GERAL", "Ano", QStringLiteral("0"));
 }
 
-void GravaAno(const QString &ano)
+bool GravaAno(const QString &ano)
 {
-    grava("GERAL", QStringLiteral("Ano"), ano);
+    return grava("GERAL", QStringLiteral("Ano"), ano);
 }
 
 bool AtualizacaoLocalPrimeiro()
@@ -402,7 +423,8 @@ QString SenhaArquivo()
 
 void GravaSenhaArquivo(const QString &senha)
 {
-    grava("ATUALIZACAO", QStringLiteral("SenhaArquivo"), EnCript(senha, kChaveConfig));
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"),
+             EnCript(senha, kChaveConfig));
 }
 
 QByteArray ChavePublicaEditor()
@@ -417,7 +439,8 @@ bool ChavePublicaGravada()
 
 void GravaChavePublicaEditor(const QByteArray &chave)
 {
-    grava("ATUALIZACAO", QStringLiteral("ChavePublica"), QString::fromLatin1(chave.toHex()));
+    GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ChavePublica"),
+             QString::fromLatin1(chave.toHex()));
 }
 
 QString HostAtualizacao()
@@ -440,9 +463,9 @@ QString VersaoPrograma(const QString &arquivo)
     return ReadIni(QStringLiteral("VERSOES"), arquivo, QString());
 }
 
-void GravaVersaoPrograma(const QString &arquivo, const QString &versao)
+bool GravaVersaoPrograma(const QString &arquivo, const QString &versao)
 {
-    grava("VERSOES", arquivo, versao);
+    return grava("VERSOES", arquivo, versao);
 }
 
 std::optional<QString> VersaoTabela(const QString &tabela)
@@ -455,14 +478,14 @@ std::optional<QString> VersaoTabela(const QString &tabela)
     return versao;
 }
 
-void GravaVersaoTabela(const QString &tabela, const QString &versao)
+bool GravaVersaoTabela(const QString &tabela, const QString &versao)
 {
-    grava("TABLEVERSIONS", tabela, versao);
+    return grava("TABLEVERSIONS", tabela, versao);
 }
 
-void ApagaVersoesTabelas()
+bool ApagaVersoesTabelas()
 {
-    DeleteSecao(QStringLiteral("TABLEVERSIONS"));
+    return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });
 }
 
 int Exibe()

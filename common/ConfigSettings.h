@@ -51,17 +51,27 @@ Loaded Load();
 // written), then registers Pellaro for log-on or removes it. Returns registration problems.
 QStringList Save(const Values &values);
 
+// Creates the settings file with every default, as the dialog would save what it loads, and
+// registers Pellaro for log-on. Returns problems for the user (a failed registration); throws
+// TecError when the file cannot be written.
+QStringList CriaPadrao();
+
 // Registers Pellaro for log-on under its name, with its full path in double quotes.
 void RegistraPellaro();
 
 // Shows a message through Dialogs when the program has windows or a test answers the boxes,
-// otherwise writes it to the standard error.
+// otherwise writes it to the standard error; a problem goes to the standard error in any case,
+// for the log of a program without windows on screen. The programs tell the user about their
+// settings file through here (SetMissingIniHandler in VelmTools.h).
 void Informa(const QString &text, bool problem);
 
 inline const QString kMensagemSalvo = QStringLiteral("Configurações salvas com sucesso!");
 
 // One reader for each setting the programs read, with its type and default, and one writer for
-// each setting a program writes. Keys of the dialog take the table's defaults above.
+// each setting a program writes. Keys of the dialog take the table's defaults above. A writer
+// never throws: when the file cannot be written the user is told (AvisaConfiguracao in
+// VelmTools.h) and the program goes on with what it knows; it returns whether the value was
+// written.
 
 // DATABASE
 bool UsaServidorLocal(); // OpenPellaro not "0": the local server through Pellaro (missing: yes)
@@ -73,7 +83,7 @@ bool PortaBancoGravada(); // whether Port holds a value
 QString BaseBanco(const QString &padrao);
 QString UsuarioBanco();
 QString SenhaBanco();
-void GravaLoginBanco(const QString &usuario, const QString &senha);
+bool GravaLoginBanco(const QString &usuario, const QString &senha);
 
 // GERAL
 // The client code of an installation that has none: its favourites, worksheets and messages
@@ -83,14 +93,14 @@ inline const QString kClienteSemCodigo = QStringLiteral("0");
 QString CodigoCliente();  // CodigoCliente, trimmed; kClienteSemCodigo when missing or blank
 bool PellaroNoLogon();    // LoadPellaro "1", or "99" (never decided, which counts as yes)
 bool MostraAtualizacao(); // ShowUpdate not "0": the updater window shows while a run goes on
-void GravaMostraAtualizacao(bool mostra); // "-1" or "0", as the updater window writes it
+bool GravaMostraAtualizacao(bool mostra); // "-1" or "0", as the updater window writes it
 // The minutes of an update interval text: no number gives `padrao`; zero or less turns the
 // scheduled checks off (0); the result fits a timer's milliseconds.
 int MinutosDeVerificacao(const QString &texto, int padrao);
 int PrimeiraVerificacao(); // FirstUpdateCheck in minutes, 3
 int ProximaVerificacao();  // NextUpdateCheck in minutes, 60
 QString Ano();             // Ano, the year of Velmora's last start, "0"
-void GravaAno(const QString &ano);
+bool GravaAno(const QString &ano);
 
 // UPDATE
 bool AtualizacaoLocalPrimeiro(); // LocalFirst "1": waiting programs come from LocalHosts
@@ -111,11 +121,13 @@ int PortaDoTexto(const QString &texto);
 // Confirmar<programa> not "0": the user is asked before that program is replaced.
 bool ConfirmaTroca(const QString &programa);
 QString SenhaArquivo(); // SenhaArquivo deciphered: the password of update and backup archives
-void GravaSenhaArquivo(const QString &senha); // the publisher's value, written by the set-up
 // ChavePublica: the publisher's Ed25519 public key (64 hexadecimal digits) that program updates
 // are signed with; empty when missing or no such key. No program update is installed without it.
 QByteArray ChavePublicaEditor();
 bool ChavePublicaGravada(); // whether ChavePublica holds anything (missing or damaged)
+// The publisher's password and key, written by the set-up, which stops when they cannot be
+// written: unlike the programs' writers, these two throw TecError.
+void GravaSenhaArquivo(const QString &senha);
 void GravaChavePublicaEditor(const QByteArray &chave);
 
 // INTERNET
@@ -125,12 +137,12 @@ QString CanalAtualizacao(); // Local, the update channel, "0"
 
 // VERSOES: the version of a program file ("Velmora.exe") as last installed or prepared.
 QString VersaoPrograma(const QString &arquivo);
-void GravaVersaoPrograma(const QString &arquivo, const QString &versao);
+bool GravaVersaoPrograma(const QString &arquivo, const QString &versao);
 
 // TABLEVERSIONS: the version of a table archive last applied; nothing when none was.
 std::optional<QString> VersaoTabela(const QString &tabela);
-void GravaVersaoTabela(const QString &tabela, const QString &versao);
-void ApagaVersoesTabelas();
+bool GravaVersaoTabela(const QString &tabela, const QString &versao);
+bool ApagaVersoesTabelas();
 
 // CORVANE
 // Exibe, the scope of the tariff grid: 0 chapter, 1 heading, 2 whole tariff; 2 when it is no

@@ -66,26 +66,20 @@ QString LeMaquina()
                          QStringLiteral("Maquina"), QStringLiteral("0000"));
 }
 
+bool LinkPermitido(const QUrl &link)
+{
+    if (!link.isValid())
+        return false;
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !link.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !link.path().isEmpty();
+}
+
 void Executar(const QString &target)
 {
-    const QString text = target.trimmed();
-    if (text.isEmpty())
-        return;
-    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
-    const QRegularExpressionMatch m = scheme.match(text);
-    QUrl url;
-    if (!m.hasMatch()) {
-        url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
-    } else {
-        // Only what the programs hand over: web pages, mail and local files. Other schemes
-        // could start arbitrary handlers from a link in downloaded text.
-        const QString s = m.captured(1).toLower();
-        if (s != QLatin1String("http") && s != QLatin1String("https") &&
-            s != QLatin1String("mailto") && s != QLatin1String("file"))
-            return;
-        url = QUrl(text, QUrl::TolerantMode);
-    }
-    if (url.isValid())
+    const QUrl url(target.trimmed(), QUrl::TolerantMode);
+    if (LinkPermitido(url))
         QDesktopServices::openUrl(url);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QDate;
+class QUrl;
 
 // Decimal text of the number with "0" put in front until it is `width` long (never cut).
 QString StrZero(qint64 number, int width);
@@ -23,8 +24,12 @@ QString DtoC(const QDate &date);
 QString Repl(const QString &text, int n);
 // The per-user value Velmora/Geral/Maquina (~/.config/Velmora.conf), "0000" when absent.
 QString LeMaquina();
-// Opens a file, an http(s) address or a mailto link with the desktop's default program.
-// Other kinds of address are not opened; nothing is reported either way.
+// Whether a link may be opened: web pages (http, https, with a host) and mail (mailto) only.
+// Links come with texts the publisher's tables carry (notes, NESH, ALADI, help); a local file,
+// a bare path or any other scheme could start a program on this machine.
+bool LinkPermitido(const QUrl &link);
+// Opens an http(s) address or a mailto link with the desktop's default program. Anything else
+// (file: links, bare paths, other schemes) is not opened; nothing is reported either way.
 void Executar(const QString &target);
 // Converts a JPEG file into a bitmap file (the target comes first). Throws TecError.
 void Jpeg2Bmp(const QString &bitmapFile, const QString &jpegFile);

@@ -7,7 +7,6 @@
 #include "platform/Error.h"
 #include "ui_UnitConfig.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QLayout>
 
@@ -267,18 +266,4 @@ void TFormConfig::ButtonFecharClick()
     if (!QFileInfo::exists(GetIniFilename()))
         SalvarConfig();
     close();
-}
-
-void CriaConfigPadrao()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        TFormConfig form;
-        form.SalvarConfig();
-        return;
-    }
-    const ConfigSettings::Loaded loaded = ConfigSettings::Load();
-    const QStringList problems = ConfigSettings::Save(loaded.values);
-    ConfigSettings::Informa(ConfigSettings::kMensagemSalvo, false);
-    if (!loaded.problems.isEmpty() || !problems.isEmpty())
-        ConfigSettings::Informa((loaded.problems + problems).join(QLatin1Char('\n')), true);
 }

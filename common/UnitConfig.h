@@ -9,8 +9,8 @@ class FormConfig;
 }
 
 // The settings dialog "Configurações TEC": database, proxy, confirmation and update settings of
-// ConfigDataBase.ini. Velmora shows it when its connection fails, Pellaro from its tray menu;
-// every program uses it unseen to create a missing settings file.
+// ConfigDataBase.ini. Velmora shows it when its connection fails, Pellaro from its tray menu
+// and when the file was missing at start.
 class TFormConfig : public QDialog
 {
     Q_OBJECT
@@ -79,7 +79,3 @@ private:
     bool m_salvo = false;
     int m_activeTabIndex = 0;
 };
-
-// Creates a missing settings file with every default of the dialog and tells the user once:
-// through the unseen dialog when the program has windows, without it otherwise.
-void CriaConfigPadrao();

@@ -1,7 +1,6 @@
 #include "common/VelmTools.h"
 
 #include "common/ConfigSettings.h"
-#include "common/UnitConfig.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
@@ -17,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +28,9 @@ QString &folderOverride()
     return folder;
 }
 
-std::function<void()> &missingIniHandler()
+AvisoConfiguracao &avisoConfiguracao()
 {
-    static std::function<void()> handler;
+    static AvisoConfiguracao handler;
     return handler;
 }
 
@@ -51,34 +51,29 @@ QString runningProgram()
 IniFile settingsFile()
 {
     IniFile ini(GetIniFilename());
-    // The creation may write through GravaIni itself; guard against coming back here meanwhile.
-    static bool creating = false;
     // Files whose trouble the user was told about: once per run is enough, the defaults stand in.
     static QSet<QString> told;
-    if (creating || told.contains(ini.path()))
+    if (told.contains(ini.path()))
         return ini;
     if (ini.exists()) {
         if (const QString problem = ini.check(); !problem.isEmpty()) {
             told.insert(ini.path());
-            ConfigSettings::Informa(problem, true);
+            AvisaConfiguracao(problem, true);
         }
         return ini;
     }
-    creating = true;
+    // Marked first: telling the user may run events that read the settings again.
+    told.insert(ini.path());
     try {
-        if (missingIniHandler())
-            missingIniHandler()();
-        else
-            CriaConfigPadrao();
+        const QStringList problems = ConfigSettings::CriaPadrao();
+        told.remove(ini.path());
+        AvisaConfiguracao(ConfigSettings::kMensagemSalvo, false);
+        if (!problems.isEmpty())
+            AvisaConfiguracao(problems.join(QLatin1Char('\n')), true);
     } catch (const TecError &e) {
-        ConfigSettings::Informa(e.message(), true);
-    } catch (...) {
-        creating = false;
-        throw;
+        // Could not be made: reads give the defaults, writes fail.
+        AvisaConfiguracao(e.message(), true);
     }
-    creating = false;
-    if (!ini.exists())
-        told.insert(ini.path()); // could not be made: reads give the defaults, writes fail
     return ini;
 }
 
@@ -126,9 +121,23 @@ void DeleteSecao(const QString &section)
     settingsFile().eraseSection(section);
 }
 
-void SetMissingIniHandler(std::function<void()> handler)
+void SetMissingIniHandler(AvisoConfiguracao handler)
 {
-    missingIniHandler() = std::move(handler);
+    avisoConfiguracao() = std::move(handler);
+}
+
+void AvisaConfiguracao(const QString &texto, bool problema)
+{
+    // One file's trouble shows in many reads and writes: the user hears of it once.
+    static QSet<QString> problemas;
+    if (problema && problemas.contains(texto))
+        return;
+    if (problema)
+        problemas.insert(texto);
+    if (avisoConfiguracao())
+        avisoConfiguracao()(texto, problema);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(texto));
 }
 
 InstallationLogin GetInstallationLogin()
@@ -256,19 +265,19 @@ QString TempDir()
                        .arg(QDir::tempPath()));
 }
 
-QString TempFile()
+QString TempFile(const QString &extension)
 {
     const QString base = TempDir() + QStringLiteral("TEC-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     for (int n = 0; n < 10000; ++n) {
         const QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        QFile f(name);
+        QFile f(name + extension);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
         if (f.exists())
             continue;
         throw TecError(QStringLiteral("Não foi possível criar o arquivo temporário %1: %2")
-                           .arg(name, f.errorString()));
+                           .arg(f.fileName(), f.errorString()));
     }
     throw TecError(
         QStringLiteral("Não foi possível criar um arquivo temporário em %1.").arg(TempDir()));

@@ -18,18 +18,23 @@ void SetTecFolderOverride(const QString &folder);
 
 QString GetIniFilename();
 
-// Each call opens the file afresh, so every read sees what any program last wrote. A missing
-// file is first created with every default of the settings dialog, and the user is told once
-// (CriaConfigPadrao in UnitConfig.h). A file that cannot be read, or holds lines that are no
-// settings, is reported once per run; reads then give the defaults. Writes throw TecError when
-// the file cannot be written, and never replace a file that could not be read.
+// Each call opens the file afresh, so every read sees what any program last wrote. None opens
+// a window. A missing file is first created with every default of the settings dialog
+// (ConfigSettings), and the user is told so. A file that cannot be read, or holds lines that
+// are no settings, is reported; reads then give what can be read, or the defaults. Writes
+// throw TecError when the file cannot be written, and never replace a file that could not be
+// read; the programs write through the typed writers of ConfigSettings, which tell the user
+// instead.
 QString ReadIni(const QString &section, const QString &key, const QString &defaultValue);
 void GravaIni(const QString &section, const QString &key, const QString &value);
 void DeleteSecao(const QString &section);
 
-// Replaces what creates a missing settings file (tests, tools); an empty handler restores the
-// settings dialog's creation.
-void SetMissingIniHandler(std::function<void()> handler);
+// How the user learns about the settings file: that a missing one was created, that it cannot
+// be read or written. Each program's start-up installs a handler that shows the text; without
+// one (tests, tools) it goes to the standard error. The same problem is told once per run.
+using AvisoConfiguracao = std::function<void(const QString &texto, bool problema)>;
+void SetMissingIniHandler(AvisoConfiguracao handler);
+void AvisaConfiguracao(const QString &texto, bool problema);
 
 // The installation's own database login, written by the set-up (enciphered) into
 // <installation>/mysql/login.ini. Empty texts when the file is missing or does not decode.
@@ -58,6 +63,8 @@ QString GetPellaroAppName();
 // Throws TecError when no private folder can be made.
 QString TempDir();
 // A new name "TEC-" + yyyyMMddhhmmsszzz in TempDir, without extension; the caller appends
-// one. The name is reserved by an empty file of that name, so two calls never return the same
-// name, in one program or in several ("-1", "-2"... are added within one millisecond).
-QString TempFile();
+// `extension` (such as ".pdf") and writes that file. The file name + `extension` is reserved by
+// an empty file, which the caller's file then replaces, so two calls never return the same name,
+// in one program or in several ("-1", "-2"... are added within one millisecond), and nothing
+// else is left beside it.
+QString TempFile(const QString &extension = QString());

@@ -5,6 +5,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -47,7 +48,7 @@ QString lockFileName()
 
 int RunPellaro(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QLockFile lock(lockFileName());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
@@ -75,9 +76,9 @@ int RunPellaro(int argc, char *argv[])
     }
 
     // Checked before the first settings access, which would create the file.
+    SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +

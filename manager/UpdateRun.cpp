@@ -232,19 +232,19 @@ bool UpdateRun::FetchFile(const QString &url, const QString &file)
     return ok;
 }
 
-bool UpdateRun::TestArchive(const QString &file)
+bool UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize)
 {
     try {
-        return ZipArchive::Test(file, ArchivePassword());
+        return ZipArchive::Test(file, ArchivePassword(), maxEntrySize);
     } catch (const TecError &error) {
         Log(error.message());
         return false;
     }
 }
 
-bool UpdateRun::DownloadAndTest(const QString &url, const QString &file)
+bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize)
 {
-    if (!FetchFile(url, file) || !TestArchive(file)) {
+    if (!FetchFile(url, file) || !TestArchive(file, maxEntrySize)) {
         QFile::remove(file);
         return false;
     }
@@ -263,14 +263,14 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
         if (kind == UpdateKind::Tables) {
             QCoreApplication::processEvents();
             const QString local = tableArchiveFile(list[i]);
-            if (QFile::exists(local) && TestArchive(local)) {
+            if (QFile::exists(local) && TestArchive(local, ZipArchive::MaxTableFile)) {
                 Log(QStringLiteral("Arquivo '%1' já existe!").arg(name));
                 ready << list[i];
                 continue;
             }
             Log(QStringLiteral("Baixando arquivo '%1'").arg(name));
-            if (!base.isEmpty() &&
-                DownloadAndTest(base + name + withoutDots(versionOf(list[i])), local)) {
+            if (!base.isEmpty() && DownloadAndTest(base + name + withoutDots(versionOf(list[i])),
+                                                   local, ZipArchive::MaxTableFile)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
@@ -280,7 +280,8 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
             Log(QStringLiteral("Baixando Arquivo ") + name);
             QCoreApplication::processEvents();
             const QString archive = programArchiveName(list[i]);
-            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive)) {
+            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive,
+                                                   ZipArchive::MaxProgramFile)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);
@@ -427,15 +428,17 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
             // The archive holds exactly the program and its detached signature, made with the
             // publisher's key; the program must run on this machine and carry a version newer
             // than the installed one. Anything else is refused and nothing is replaced.
-            const QStringList files =
-                ZipArchive::Extract(archive, ArchivePassword(), staging, [&](const QString &entry) {
+            const QStringList files = ZipArchive::Extract(
+                archive, ArchivePassword(), staging,
+                [&](const QString &entry) {
                     const QString exe = program + QStringLiteral(".exe");
                     if (entry == program || entry == exe)
                         return program;
                     if (entry == signature || entry == exe + QStringLiteral(".sig"))
                         return signature;
                     return QString();
-                });
+                },
+                {}, ZipArchive::MaxProgramFile);
             QString programFile, signatureFile;
             for (const QString &file : files)
                 (QFileInfo(file).fileName() == program ? programFile : signatureFile) = file;

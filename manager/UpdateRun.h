@@ -70,8 +70,9 @@ private:
     QStringList ApplyTables(const QStringList &list);
     bool PreparePrograms(const QStringList &list);
     bool FetchFile(const QString &url, const QString &file);
-    bool DownloadAndTest(const QString &url, const QString &file);
-    bool TestArchive(const QString &file);
+    // `maxEntrySize`: the ceiling of what the archive's kind holds (table or program files).
+    bool DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize);
+    bool TestArchive(const QString &file, qint64 maxEntrySize);
     QStringList UnzipArchive(const QString &archive, const QString &folder);
     void SaveLog();
 

@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace Dialogs {
 namespace {
@@ -90,6 +92,19 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &sta
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start)
 {
     return file(parent, Kind::Folder, caption, start, {});
+}
+
+bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCount)
+{
+    if (const Hook &hook = currentHook()) {
+        Request request{Kind::Print, title, {}, {}, QMessageBox::Ok | QMessageBox::Cancel};
+        request.printer = &printer;
+        return hook(request).button != QMessageBox::Cancel;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace Dialogs

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 // Every message box and file dialog of the programs goes through here, so that tests can
@@ -18,7 +19,8 @@ enum class Kind
     Question,
     OpenFile,
     SaveFile,
-    Folder
+    Folder,
+    Print
 };
 
 struct Request
@@ -28,11 +30,12 @@ struct Request
     QString text;   // message text; for file dialogs the starting folder or file
     QString filter; // file dialogs only
     QMessageBox::StandardButtons buttons;
+    QPrinter *printer = nullptr; // print dialogs only: the printer the user sets up
 };
 
 struct Answer
 {
-    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    QMessageBox::StandardButton button = QMessageBox::NoButton; // print dialogs: Cancel cancels
     QString path; // file dialogs: the chosen path, empty for cancel
 };
 
@@ -55,5 +58,9 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
                      const QString &filter = {});
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start);
+
+// Qt's print dialog for pages 1 to `pageCount`: the user chooses and sets up the printer and
+// the pages. False when the user cancels.
+bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCount);
 
 } // namespace Dialogs

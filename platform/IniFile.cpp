@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Error.h"
+#include "platform/richtext/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool sameName(const QString &a, const QString &b)
@@ -16,20 +22,78 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Files written by us are UTF-8; a file from elsewhere may be in the Windows code page.
-QString decode(const QByteArray &bytes)
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// Windows-1252 with its five unassigned bytes kept as the C1 characters of the same number, as
+// Windows reads them, so that every byte comes back as it was.
+QChar fromWindows1252(unsigned char byte)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder latin(QStringDecoder::Latin1);
-    return latin(bytes);
+    const QChar c = Cp1252::toUnicode(byte);
+    return c == QChar(QChar::ReplacementCharacter) ? QChar(byte) : c;
+}
+
+// 0 when the code page has no byte for the character.
+unsigned char toWindows1252(QChar c)
+{
+    if (c.unicode() >= 0x80 && c.unicode() <= 0x9F &&
+        Cp1252::toUnicode(static_cast<unsigned char>(c.unicode())) ==
+            QChar(QChar::ReplacementCharacter))
+        return static_cast<unsigned char>(c.unicode());
+    return Cp1252::fromUnicode(c);
 }
 
 QString lockPath(const QString &path)
 {
     return path + QStringLiteral(".lock");
+}
+
+// The system's error in the user's words.
+QString reasonText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("não há espaço livre no disco");
+    case EDQUOT:
+        return QStringLiteral("a cota de disco do usuário se esgotou");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("não há permissão para gravar na pasta");
+    case EROFS:
+        return QStringLiteral("o disco só permite leitura");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("a pasta não existe");
+    case EIO:
+        return QStringLiteral("houve um erro de leitura ou gravação no disco");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+// Why a folder takes no new file now: a scratch file is created and written there, and the
+// system's answer is put in words. Empty when the folder takes one.
+QString whyFolderTakesNoFile(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/.tec-XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return reasonText(errno);
+    int error = 0;
+    const char block[4096] = {};
+    if (::write(fd, block, sizeof block) < 0 || ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error ? reasonText(error) : QString();
+}
+
+[[noreturn]] void failWrite(const QString &path, const QString &qtReason)
+{
+    QString reason = whyFolderTakesNoFile(QFileInfo(path).absolutePath());
+    if (reason.isEmpty())
+        reason = qtReason;
+    throw TecError(
+        QStringLiteral("Não foi possível gravar as configurações em %1: %2.").arg(path, reason));
 }
 
 } // namespace
@@ -70,7 +134,7 @@ std::vector<IniFile::Line> IniFile::parse(const QString &text)
     return lines;
 }
 
-IniFile::Read IniFile::load(QString &text, QString *error) const
+IniFile::Read IniFile::load(QString &text, QString *error, Encoding *encoding) const
 {
     QFile f(m_path);
     if (!f.exists())
@@ -80,13 +144,29 @@ IniFile::Read IniFile::load(QString &text, QString *error) const
             *error = f.errorString();
         return Read::Failed;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
         return Read::Failed;
     }
-    text = decode(bytes);
+    Encoding found = Encoding::Utf8;
+    if (bytes.startsWith(kBom)) {
+        bytes.remove(0, kBom.size());
+        found = Encoding::Utf8WithBom;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8(bytes);
+    if (utf8.hasError()) {
+        // Not UTF-8: a file of the original programs, in the Windows code page.
+        found = Encoding::Windows1252;
+        text.clear();
+        text.reserve(bytes.size());
+        for (const char byte : std::as_const(bytes))
+            text += fromWindows1252(static_cast<unsigned char>(byte));
+    }
+    if (encoding)
+        *encoding = found;
     return Read::Ok;
 }
 
@@ -139,37 +219,55 @@ template <typename Change> void IniFile::modify(Change change)
 {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        throw TecError(
-            QStringLiteral("Não foi possível criar a pasta %1").arg(info.absolutePath()));
+        failWrite(m_path,
+                  QStringLiteral("a pasta %1 não pôde ser criada").arg(info.absolutePath()));
     QLockFile lock(lockPath(m_path));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(10000))
-        throw TecError(
-            QStringLiteral("O arquivo %1 está bloqueado por outro programa.").arg(m_path));
+    if (!lock.tryLock(10000)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            throw TecError(
+                QStringLiteral("O arquivo %1 está bloqueado por outro programa.").arg(m_path));
+        failWrite(m_path, QStringLiteral("o arquivo de bloqueio não pôde ser criado"));
+    }
     QString text, error;
-    if (load(text, &error) == Read::Failed)
-        throw TecError(QStringLiteral("Não foi possível ler %1: %2").arg(m_path, error));
+    Encoding encoding = Encoding::Utf8;
+    const Read read = load(text, &error, &encoding);
+    // What could not be read is not written: it would lose what the file holds.
+    if (const QString wrong = problem(read, text, error); !wrong.isEmpty())
+        throw TecError(wrong);
     std::vector<Line> lines = parse(text);
     change(lines);
-    store(lines);
+    store(lines, encoding);
 }
 
-void IniFile::store(const std::vector<Line> &lines)
+void IniFile::store(const std::vector<Line> &lines, Encoding encoding)
 {
     QByteArray out;
+    if (encoding == Encoding::Utf8WithBom)
+        out += kBom;
     for (const Line &l : lines) {
-        out += l.text.toUtf8();
+        if (encoding != Encoding::Windows1252) {
+            out += l.text.toUtf8();
+        } else {
+            for (const QChar c : l.text) {
+                const unsigned char byte = toWindows1252(c);
+                if (byte == 0 && !c.isNull())
+                    throw TecError(QStringLiteral("O valor de %1/%2 tem caracteres que o "
+                                                  "arquivo %3, em Windows-1252, não aceita; "
+                                                  "nada foi gravado.")
+                                       .arg(l.section, l.key, m_path));
+                out += char(byte);
+            }
+        }
         out += "\r\n";
     }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
-        throw TecError(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+        failWrite(m_path, f.errorString());
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(out);
     if (!f.commit())
-        throw TecError(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(m_path, f.errorString()));
+        failWrite(m_path, f.errorString());
 }
 
 namespace {
@@ -226,11 +324,18 @@ bool isSettingsLine(const IniFile::Line &l)
 QString IniFile::check() const
 {
     QString text, error;
-    switch (load(text, &error)) {
+    const Read read = load(text, &error);
+    return problem(read, text, error);
+}
+
+QString IniFile::problem(Read read, const QString &text, const QString &error) const
+{
+    switch (read) {
     case Read::Missing:
         return {};
     case Read::Failed:
-        return QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(m_path, error);
+        return QStringLiteral("Não foi possível ler o arquivo %1: %2. Ele não será alterado.")
+            .arg(m_path, error);
     case Read::Ok:
         break;
     }
@@ -246,7 +351,8 @@ QString IniFile::check() const
             c = QLatin1Char('?');
     return QStringLiteral(
                "O arquivo %1 tem %2 linha(s) que não puderam ser lidas, a primeira \"%3\"; "
-               "elas foram ignoradas e serão mantidas no arquivo.")
+               "elas foram ignoradas, e o arquivo não será alterado até que seja corrigido ou "
+               "apagado.")
         .arg(m_path)
         .arg(bad.size())
         .arg(first);

@@ -5,11 +5,14 @@
 #include <vector>
 
 // A settings file with the semantics of the Windows profile API: sections and keys are found
-// without regard to letter case, every value is text, comments and unknown lines are kept.
+// without regard to letter case, every value is text, comments are kept.
 //
 // Each operation reads the file, and each change writes the whole file to a temporary file
 // that replaces the old one (mode 0600), under a lock shared by every program of the
 // installation, so two programs writing different keys at once never lose each other's.
+// A file is written back in the encoding it came in: UTF-8 (with its byte-order mark, if it had
+// one) or, when it is no UTF-8, Windows-1252 as the original programs wrote it; a new file is
+// UTF-8. A file that cannot be read, or holds lines that are no settings, is never written.
 class IniFile
 {
 public:
@@ -25,12 +28,14 @@ public:
     QStringList keys(const QString &section) const;
 
     // What is wrong with the file, in words for the user: it exists but cannot be read, or it
-    // holds lines that are neither sections, keys nor comments (they are ignored and kept).
-    // Empty when the file is sound or missing.
+    // holds lines that are neither sections, keys nor comments (reads ignore them). Such a file
+    // is not changed. Empty when the file is sound or missing.
     QString check() const;
 
-    // Changes throw TecError when the file cannot be written, or when it exists but cannot be
-    // read (rewriting it would lose what it holds).
+    // Changes throw TecError, with the reason in words for the user, when the file cannot be
+    // written (a full disk, no permission, another program holding it), when a value has a
+    // character the file's encoding lacks, or when check() finds the file unsound (rewriting
+    // it would lose what it holds).
     void writeString(const QString &section, const QString &key, const QString &value);
     struct Entry
     {
@@ -60,9 +65,16 @@ private:
         Ok,
         Failed
     };
-    Read load(QString &text, QString *error = nullptr) const;
+    enum class Encoding
+    {
+        Utf8,
+        Utf8WithBom,
+        Windows1252
+    };
+    Read load(QString &text, QString *error = nullptr, Encoding *encoding = nullptr) const;
     std::vector<Line> lines() const;
-    void store(const std::vector<Line> &lines);
+    QString problem(Read read, const QString &text, const QString &error) const;
+    void store(const std::vector<Line> &lines, Encoding encoding);
     template <typename Change> void modify(Change change);
 
     QString m_path;

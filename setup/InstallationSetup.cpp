@@ -161,10 +161,9 @@ int InstallationSetup::freePort()
 void InstallationSetup::createFolders()
 {
     SetTecFolderOverride(m_options.folder);
-    // A new settings file gets every default, as the programs write it, but without the
-    // message they show then: the set-up may run inside a test that answers the boxes.
+    // A new settings file gets every default, as the programs write it.
     if (!QFileInfo::exists(GetIniFilename()))
-        ConfigSettings::Save(ConfigSettings::Load().values);
+        ConfigSettings::CriaPadrao();
     for (const char *sub : {"mysql/bin", "backup"}) {
         if (!QDir().mkpath(m_options.folder + QLatin1String(sub))) {
             throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")

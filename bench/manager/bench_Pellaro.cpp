@@ -47,7 +47,6 @@ int main(int argc, char *argv[])
         options.port = InstallationSetup::freePort();
         options.sourceFolder = QStringLiteral(TEC_SOURCE_DIR);
         SetTecFolderOverride(options.folder);
-        SetMissingIniHandler([] {}); // no settings dialog in a measurement
         InstallationSetup setup(options);
         setup.run();
         GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("SenhaArquivo"),

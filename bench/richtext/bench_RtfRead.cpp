@@ -1,5 +1,6 @@
-// RTF read speed into a QTextDocument, on a note of about 1 MB built from a note-like body
-// (accents, bold, colours, indents, a table and a link) repeated.
+// RTF read speed into a QTextDocument: tables of 1,000 to 8,000 rows next to the same cells as
+// paragraphs, and a note of about 1 MB built from a note-like body (accents, bold, colours,
+// indents, a table and a link) repeated.
 #include "platform/richtext/RtfReader.h"
 
 #include <QElapsedTimer>
@@ -45,11 +46,55 @@ QByteArray largeNote(int targetBytes)
     return rtf + "}";
 }
 
+// A note holding one table of `rows` rows of three cells, as the publisher's tables of rates
+// are written; with `asTable` false the same cells are plain paragraphs (the yardstick).
+QByteArray tableNote(int rows, bool asTable)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+    const QByteArray row = asTable ? "\\trowd\\trgaph70\\cellx1500\\cellx6000\\cellx7500\n"
+                                     "\\pard\\intbl "
+                                   : "\\pard ";
+    const QByteArray cell = asTable ? "\\cell\\pard\\intbl " : "\\par\\pard ";
+    const QByteArray end = asTable ? "\\cell\\row\n" : "\\par\n";
+    for (int i = 0; i < rows; ++i) {
+        rtf += row + "0101." + QByteArray::number(10 + i % 90) + ".00" + cell +
+               "Reprodutores de ra\\'e7a pura, linha " + QByteArray::number(i) + cell + "2,5" + end;
+    }
+    return rtf + "\\pard Fim.\\par}";
+}
+
+// Median time of five reads of `rtf`, in seconds.
+double medianRead(const QByteArray &rtf)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < 5; ++run) {
+        QTextDocument document;
+        QElapsedTimer timer;
+        timer.start();
+        RtfReader::read(rtf, &document);
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+void tables()
+{
+    std::printf("RTF tables (median of 5 reads; yardstick: the same cells as paragraphs)\n");
+    for (int rows : {1000, 2000, 4000, 8000}) {
+        const double table = medianRead(tableNote(rows, true));
+        const double paragraphs = medianRead(tableNote(rows, false));
+        std::printf("  %5d rows: table %8.1f ms, %9.0f rows/s; paragraphs %7.1f ms, %9.0f rows/s\n",
+                    rows, table * 1000, rows / table, paragraphs * 1000, rows / paragraphs);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    tables();
     const QByteArray rtf = largeNote(1024 * 1024);
     const double megabytes = rtf.size() / (1024.0 * 1024.0);
     std::vector<double> seconds;

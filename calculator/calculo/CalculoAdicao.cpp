@@ -58,7 +58,7 @@ ResultadoAdicao calculoAdicao(const EntradaPlanilha &p, const EntradaAdicao &e)
     const double freteEmbarque = R(p.frete.valor * p.frete.cotacao);
     const double capatazia = R(p.capatazia.valor * p.capatazia.cotacao);
     const double seguro = R(seguroPorModo(p.modoSeguro, p.seguro, fobEmbarque, freteEmbarque));
-    const double cifEmbarque = fobEmbarque + freteEmbarque + seguro;
+    const double cifEmbarque = soma({fobEmbarque, freteEmbarque, seguro});
     const double rateio = m > 0 ? m : (u > 0 ? u : 0);
 
     Quadro &q = r.quadro;

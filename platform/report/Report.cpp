@@ -3,11 +3,17 @@
 #include "platform/report/PageStore.h"
 #include "platform/report/RowSource.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPicture>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QtMath>
 #include <algorithm>
 #include <optional>
 
@@ -77,6 +83,103 @@ qreal richTextHeight(const Element &e)
     return e.document->size().height() * unitsPerTextPixel() / kUnits;
 }
 
+// A stretch of a band, in millimetres from its top: a line of text, or a thing that must not be
+// cut in two.
+struct Span
+{
+    qreal top;
+    qreal bottom;
+};
+
+// Lays a wrapping text out as drawText lays it out in its rectangle, which reaches the bottom
+// of a band `bandHeight` high, and hands each line to `use` with its top and bottom in
+// millimetres from the band's top.
+void layOutLines(const Element &e, const QString &text, qreal bandHeight,
+                 const std::function<void(const QTextLine &, qreal, qreal)> &use)
+{
+    // Line feeds break lines, as drawText breaks them.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(lines, toFont(e.font));
+    QTextOption option(e.alignment);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    // Positioned as drawText positions them: the font's leading before each line, each line on
+    // a whole pixel.
+    const qreal leading = QFontMetricsF(layout.font()).leading();
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(e.rect.width() * kUnits);
+        y = qCeil(y + leading);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    // A text taller than its room starts at the top, so that every line can be printed.
+    const qreal spare =
+        qMax<qreal>(0, qMax(e.rect.height(), bandHeight - e.rect.top()) - y / kUnits);
+    qreal shift = e.rect.top();
+    if (e.alignment & Qt::AlignVCenter)
+        shift += spare / 2;
+    else if (e.alignment & Qt::AlignBottom)
+        shift += spare;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qreal next = i + 1 < layout.lineCount() ? layout.lineAt(i + 1).y() : y;
+        use(line, shift + line.y() / kUnits, shift + next / kUnits);
+    }
+}
+
+// The height a wrapping text needs: as drawText measures it, and no less than its lines take
+// when the band prints in slices.
+qreal wrappedTextHeight(const Element &e, const QString &text)
+{
+    qreal lines = 0;
+    layOutLines(e, text, 0, [&lines, &e](const QTextLine &, qreal, qreal bottom) {
+        lines = bottom - e.rect.top();
+    });
+    return qMax(wrappedHeight(e, text), lines);
+}
+
+// The lines of a rich text, laid out as it prints.
+void richTextLines(const Element &e, QList<Span> &lines)
+{
+    richTextHeight(e);
+    QAbstractTextDocumentLayout *layout = e.document->documentLayout();
+    const qreal scale = unitsPerTextPixel() / kUnits;
+    for (QTextBlock block = e.document->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout *text = block.layout();
+        for (int i = 0; text && i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const qreal top = box.top() + line.y();
+            lines << Span{e.rect.top() + top * scale, e.rect.top() + (top + line.height()) * scale};
+        }
+    }
+}
+
+// A band printed in slices draws only the lines of its slice, so that no line is drawn (hidden
+// by the clip, yet present in the page) on two pages. A document with tables is left to its
+// layout, which may draw a line next to the slice under the clip.
+void drawRichSlice(QPainter &p, QTextDocument &document, const QRectF &clip)
+{
+    if (!document.rootFrame()->childFrames().isEmpty()) {
+        document.drawContents(&p, clip);
+        return;
+    }
+    constexpr qreal margin = 0.05; // pixels; positions are kept in 64ths of a pixel
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = layout->position().y() + line.y();
+            if (top + line.height() > clip.top() + margin && top < clip.bottom() - margin)
+                line.draw(&p, layout->position());
+        }
+    }
+}
+
 } // namespace
 
 QVariant BandContext::value(const QString &field) const
@@ -125,6 +228,8 @@ private:
     bool printBand(Band &band, bool body);
     void printChildren(const Band &band, bool body);
     void printAt(const Band &band, qreal top, qreal height);
+    void printAcrossPages(const Band &band, qreal height);
+    qreal breakBefore(const Band &band, qreal height, qreal from, qreal limit) const;
     qreal heightOf(const Band &band) const;
     QString textOf(const Element &e) const;
     void draw(const Element &e, qreal top, qreal height);
@@ -142,6 +247,7 @@ private:
     std::optional<QPainter> m_painter;
     int m_pageNumber = 0;
     qreal m_y = 0;
+    qreal m_bodyTop = 0; // where the body starts on the current page, below its headers
     bool m_bodyStarted = false;
 };
 
@@ -225,6 +331,7 @@ void Generator::startPage(bool columnHeader)
         printBand(*header, false);
     if (Band *columns = m_report->band(BandType::ColumnHeader); columns && columnHeader)
         printBand(*columns, false);
+    m_bodyTop = m_y;
 }
 
 void Generator::finishPage()
@@ -266,16 +373,89 @@ bool Generator::printBand(Band &band, bool body)
     if (!hook(band))
         return false;
     const qreal height = heightOf(band);
-    // A band that does not fit moves to the next page, unless nothing else is on this one.
-    if (body && m_bodyStarted && m_y + height > bodyBottom()) {
-        finishPage();
-        startPage(true);
+    if (body && m_y + height > bodyBottom()) {
+        // A band that fits on a page moves to the next one, unless nothing else is on this
+        // one; a longer band (a long comment or description) continues over the pages.
+        if (height > bodyBottom() - m_bodyTop) {
+            printAcrossPages(band, height);
+            m_bodyStarted = true;
+            printChildren(band, body);
+            return true;
+        }
+        if (m_bodyStarted) {
+            finishPage();
+            startPage(true);
+        }
     }
     printAt(band, m_y, height);
     m_y += height;
     m_bodyStarted = m_bodyStarted || body;
     printChildren(band, body);
     return true;
+}
+
+// Prints the band in slices, each as much as the page has room for, cut between lines of text.
+void Generator::printAcrossPages(const Band &band, qreal height)
+{
+    qreal offset = 0; // the part of the band already printed
+    while (true) {
+        const qreal room = bodyBottom() - m_y;
+        const bool rest = height - offset <= room;
+        qreal cut = rest ? height : breakBefore(band, height, offset, offset + room);
+        if (cut <= offset) {
+            // Not even a line fits below what the page holds: go on on the next page, or cut
+            // where the page ends when the page holds nothing else.
+            if (m_bodyStarted || m_y > m_bodyTop) {
+                finishPage();
+                startPage(true);
+                continue;
+            }
+            cut = offset + room;
+        }
+        m_painter->save();
+        m_painter->setClipRect(toUnits(QRectF(0, m_y, m_store.pageSize().width(), cut - offset)));
+        printAt(band, m_y - offset, height);
+        m_painter->restore();
+        m_y += cut - offset;
+        offset = cut;
+        if (rest)
+            return;
+        finishPage();
+        startPage(true);
+    }
+}
+
+// The lowest place above `limit` and below `from` where the band can be cut: not through a line
+// of its wrapping or rich texts nor through any other text or picture. `from` when none.
+qreal Generator::breakBefore(const Band &band, qreal height, qreal from, qreal limit) const
+{
+    QList<Span> whole; // neither may be cut
+    QList<qreal> places{limit};
+    for (const Element &e : band.elements()) {
+        if (!e.visible)
+            continue;
+        if (e.kind == Element::Kind::RichText && e.document)
+            richTextLines(e, whole);
+        else if (e.wordWrap && isText(e))
+            layOutLines(e, textOf(e), height, [&whole](const QTextLine &, qreal top, qreal bottom) {
+                whole << Span{top, bottom};
+            });
+        else if (isText(e) || e.kind == Element::Kind::Image)
+            whole << Span{e.rect.top(), e.rect.bottom()};
+    }
+    for (const Span &s : std::as_const(whole))
+        places << s.top << s.bottom;
+    qreal best = from;
+    for (const qreal y : std::as_const(places)) {
+        if (y <= best || y > limit)
+            continue;
+        const bool cuts = std::any_of(whole.cbegin(), whole.cend(), [y](const Span &s) {
+            return s.top < y - 0.01 && y + 0.01 < s.bottom;
+        });
+        if (!cuts)
+            best = y;
+    }
+    return best;
 }
 
 void Generator::printChildren(const Band &band, bool body)
@@ -287,8 +467,10 @@ void Generator::printChildren(const Band &band, bool body)
 void Generator::printAt(const Band &band, qreal top, qreal height)
 {
     for (const Element &e : band.elements()) {
-        if (e.visible)
-            draw(e, top, height);
+        if (!e.visible)
+            continue;
+        const qreal grown = e.followsBottom ? qMax<qreal>(0, height - band.height()) : 0;
+        draw(e, top + grown, height - grown);
     }
 }
 
@@ -299,7 +481,7 @@ qreal Generator::heightOf(const Band &band) const
         if (!e.visible)
             continue;
         if (e.wordWrap && isText(e))
-            height = qMax(height, e.rect.top() + wrappedHeight(e, textOf(e)));
+            height = qMax(height, e.rect.top() + wrappedTextHeight(e, textOf(e)));
         else if (e.kind == Element::Kind::RichText)
             height = qMax(height, e.rect.top() + richTextHeight(e));
     }
@@ -356,14 +538,28 @@ void Generator::draw(const Element &e, qreal top, qreal bandHeight)
             p.save();
             p.translate(rect.topLeft() * kUnits);
             p.scale(unitsPerTextPixel(), unitsPerTextPixel());
-            e.document->drawContents(&p);
+            if (p.hasClipping())
+                drawRichSlice(p, *e.document, p.clipBoundingRect());
+            else
+                e.document->drawContents(&p);
             p.restore();
         }
         break;
     default:
+        p.setFont(toFont(e.font));
+        if (e.wordWrap && p.hasClipping()) {
+            const QRectF clip = p.clipBoundingRect();
+            layOutLines(e, textOf(e), bandHeight,
+                        [&](const QTextLine &line, qreal lineTop, qreal lineBottom) {
+                            const qreal y = (origin.y() + lineTop) * kUnits;
+                            const qreal bottom = (origin.y() + lineBottom) * kUnits;
+                            if (bottom > clip.top() + 0.1 && y < clip.bottom() - 0.1)
+                                line.draw(&p, QPointF(rect.left() * kUnits, y - line.y()));
+                        });
+            break;
+        }
         if (e.wordWrap)
             rect.setBottom(qMax(rect.bottom(), origin.y() + bandHeight));
-        p.setFont(toFont(e.font));
         p.drawText(toUnits(rect), textFlags(e), textOf(e));
         break;
     }

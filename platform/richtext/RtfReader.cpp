@@ -33,6 +33,20 @@ enum class Destination
     Skip
 };
 
+enum class Script
+{
+    Normal,
+    Super,
+    Sub
+};
+
+enum class Caps
+{
+    None,
+    All,
+    Small
+};
+
 struct CharState
 {
     int font = -1;
@@ -40,6 +54,10 @@ struct CharState
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strike = false;
+    Script script = Script::Normal;
+    Caps caps = Caps::None;
+    bool hidden = false;
     int foreground = 0;
     int background = 0;
     int field = -1;
@@ -101,6 +119,13 @@ enum class Word
     Italic,
     Underline,
     UnderlineNone,
+    Strike,
+    Superscript,
+    Subscript,
+    NoSuperSub,
+    AllCaps,
+    SmallCaps,
+    Hidden,
     Font,
     FontSize,
     Foreground,
@@ -166,6 +191,14 @@ const WordTable &words()
             {"uldash", {Word::Underline}},
             {"ulwave", {Word::Underline}},
             {"ulnone", {Word::UnderlineNone}},
+            {"strike", {Word::Strike}},
+            {"striked", {Word::Strike}},
+            {"super", {Word::Superscript}},
+            {"sub", {Word::Subscript}},
+            {"nosupersub", {Word::NoSuperSub}},
+            {"caps", {Word::AllCaps}},
+            {"scaps", {Word::SmallCaps}},
+            {"v", {Word::Hidden}},
             {"f", {Word::Font}},
             {"fs", {Word::FontSize}},
             {"cf", {Word::Foreground}},
@@ -541,9 +574,13 @@ private:
         case Word::Binary:
             m_p += std::min<qint64>(std::max(value, 0), m_end - m_p);
             break;
-        case Word::Plain:
-            chars = CharState{m_defaultFont, 24, false, false, false, 0, 0, chars.field};
+        case Word::Plain: {
+            const int field = chars.field;
+            chars = CharState{};
+            chars.font = m_defaultFont;
+            chars.field = field;
             break;
+        }
         case Word::Bold:
             chars.bold = on;
             break;
@@ -555,6 +592,27 @@ private:
             break;
         case Word::UnderlineNone:
             chars.underline = false;
+            break;
+        case Word::Strike:
+            chars.strike = on;
+            break;
+        case Word::Superscript:
+            chars.script = Script::Super;
+            break;
+        case Word::Subscript:
+            chars.script = Script::Sub;
+            break;
+        case Word::NoSuperSub:
+            chars.script = Script::Normal;
+            break;
+        case Word::AllCaps:
+            chars.caps = on ? Caps::All : Caps::None;
+            break;
+        case Word::SmallCaps:
+            chars.caps = on ? Caps::Small : Caps::None;
+            break;
+        case Word::Hidden:
+            chars.hidden = on;
             break;
         case Word::Font:
             if (g.destination == Destination::FontTable)
@@ -671,9 +729,11 @@ private:
         }
     }
 
-    // Text collects in a run until the character format changes.
+    // Text collects in a run until the character format changes. Hidden text is left out.
     void text(QChar ch)
     {
+        if (top().chars.hidden)
+            return;
         syncTable();
         if (!m_run.isEmpty() && !(m_runChars == top().chars))
             flush();
@@ -699,6 +759,13 @@ private:
         f.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(chars.italic);
         f.setFontUnderline(chars.underline);
+        f.setFontStrikeOut(chars.strike);
+        if (chars.script != Script::Normal)
+            f.setVerticalAlignment(chars.script == Script::Super ? QTextCharFormat::AlignSuperScript
+                                                                 : QTextCharFormat::AlignSubScript);
+        if (chars.caps != Caps::None)
+            f.setFontCapitalization(chars.caps == Caps::All ? QFont::AllUppercase
+                                                            : QFont::SmallCaps);
         if (const QColor c = color(chars.foreground); c.isValid())
             f.setForeground(c);
         if (const QColor c = color(chars.background); c.isValid())
@@ -770,9 +837,14 @@ private:
                 1, int(std::max<std::size_t>(1, m_rowDefinition.rightEdges.size())), tableFormat());
             m_row = 0;
             m_column = 0;
+            m_rowsUsed = 0;
         }
+        // Every change of the row count makes the table rebuild its cell grid on the next
+        // lookup: rows are added in doubling batches, and the spare ones go when the table
+        // closes, so a table of n rows loads in time linear in n.
         if (m_row >= m_table->rows())
-            m_table->appendRows(m_row - m_table->rows() + 1);
+            m_table->appendRows(std::max(m_row - m_table->rows() + 1, m_table->rows()));
+        m_rowsUsed = std::max(m_rowsUsed, m_row + 1);
         if (m_column >= m_table->columns()) {
             if (m_table->columns() < MaxColumns)
                 m_table->appendColumns(m_column - m_table->columns() + 1);
@@ -842,6 +914,8 @@ private:
     void closeTable()
     {
         flush();
+        if (m_table->rows() > m_rowsUsed)
+            m_table->removeRows(m_rowsUsed, m_table->rows() - m_rowsUsed);
         m_cursor.setPosition(m_table->lastPosition() + 1);
         m_table = nullptr;
         m_cellOpen = false;
@@ -898,6 +972,7 @@ private:
     RowDefinition m_rowDefinition;
     QTextTable *m_table = nullptr;
     int m_row = 0;
+    int m_rowsUsed = 0; // the table may hold spare rows beyond these
     int m_column = 0;
     bool m_cellOpen = false;
 };

@@ -5,11 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace ZipArchive {
 namespace {
@@ -55,22 +61,70 @@ QString entryName(zip_t *archive, zip_uint64_t index)
     return name ? QString::fromUtf8(name) : QString();
 }
 
+// The uncompressed size the entry declares in the archive's directory.
+qint64 declaredSize(zip_t *archive, zip_uint64_t index)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0)
+        throw TecError(errorText(zip_get_error(archive)));
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > zip_uint64_t(INT64_MAX))
+        throw TecError(QStringLiteral("A entrada %1 não declara o seu tamanho.")
+                           .arg(entryName(archive, index)));
+    return qint64(stat.size);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).formattedDataSize(bytes);
+}
+
+// The declared size of every entry, each checked against the ceiling of its kind.
+std::vector<qint64> checkedSizes(zip_t *archive, const QString &path, qint64 maxEntrySize)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<qint64> sizes;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        sizes.push_back(declaredSize(archive, index));
+        if (sizes.back() > maxEntrySize) {
+            throw TecError(
+                QStringLiteral("O arquivo compactado %1 foi recusado: a entrada %2 declara %3, "
+                               "mais que o limite de %4.")
+                    .arg(QDir::toNativeSeparators(path), entryName(archive, index),
+                         sizeText(sizes.back()), sizeText(maxEntrySize)));
+        }
+    }
+    return sizes;
+}
+
 // Reads one entry to its end, handing each chunk to `sink`; libzip checks the CRC at the end.
-void readEntry(zip_t *archive, zip_uint64_t index,
+// Nothing past the declared size is read: an entry that holds more is an error.
+void readEntry(zip_t *archive, zip_uint64_t index, qint64 declared,
                const std::function<void(const char *, qint64)> &sink)
 {
     EntryPtr entry(zip_fopen_index(archive, index, 0));
     if (!entry)
         throw TecError(errorText(zip_get_error(archive)));
     char buffer[64 * 1024];
+    qint64 left = declared;
     for (;;) {
-        const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
+        // One byte more than is left shows an entry longer than it declares.
+        const auto wanted = static_cast<zip_uint64_t>(std::min<qint64>(left + 1, sizeof buffer));
+        const zip_int64_t read = zip_fread(entry.get(), buffer, wanted);
         if (read < 0)
             throw TecError(errorText(zip_file_get_error(entry.get())));
         if (read == 0)
             break;
+        if (read > left)
+            throw TecError(QStringLiteral("A entrada %1 contém mais dados que os %2 declarados.")
+                               .arg(entryName(archive, index), sizeText(declared)));
+        left -= read;
         sink(buffer, read);
     }
+    if (left != 0)
+        throw TecError(QStringLiteral("A entrada %1 contém menos dados que os %2 declarados.")
+                           .arg(entryName(archive, index), sizeText(declared)));
 }
 
 void progressCallback(zip_t *, double done, void *state)
@@ -103,13 +157,13 @@ QStringList EntryNames(const QString &archive)
     return names;
 }
 
-bool Test(const QString &archive, const QByteArray &password)
+bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize)
 {
     try {
         ArchivePtr handle = openForReading(archive, password);
-        const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
-        for (zip_int64_t i = 0; i < count; ++i)
-            readEntry(handle.get(), static_cast<zip_uint64_t>(i), [](const char *, qint64) {});
+        const std::vector<qint64> sizes = checkedSizes(handle.get(), archive, maxEntrySize);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            readEntry(handle.get(), i, sizes[i], [](const char *, qint64) {});
         return true;
     } catch (const TecError &) {
         return false;
@@ -117,7 +171,7 @@ bool Test(const QString &archive, const QByteArray &password)
 }
 
 QStringList Extract(const QString &archive, const QByteArray &password, const QString &folder,
-                    const EntryRule &rule, const Progress &progress)
+                    const EntryRule &rule, const Progress &progress, qint64 maxEntrySize)
 {
     ArchivePtr handle = openForReading(archive, password);
     const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
@@ -132,11 +186,20 @@ QStringList Extract(const QString &archive, const QByteArray &password, const QS
                     .arg(QDir::toNativeSeparators(archive), name));
         targets << target;
     }
+    const std::vector<qint64> sizes = checkedSizes(handle.get(), archive, maxEntrySize);
 
     if (!QDir().mkpath(folder))
         throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
                            .arg(QDir::toNativeSeparators(folder)));
     const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
+    // Files being replaced give their room back only at the end; count none of it.
+    const qint64 needed = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
+    const qint64 available = QStorageInfo(base).bytesAvailable();
+    if (needed > available)
+        throw TecError(QStringLiteral("Não há espaço livre para descompactar %1 em %2: são "
+                                      "necessários %3 e há %4.")
+                           .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(folder),
+                                sizeText(needed), sizeText(std::max<qint64>(available, 0))));
     QStringList written;
     try {
         if (progress)
@@ -147,11 +210,12 @@ QStringList Extract(const QString &archive, const QByteArray &password, const QS
             if (!out.open(QIODevice::WriteOnly))
                 throw TecError(QStringLiteral("Não foi possível gravar %1.")
                                    .arg(QDir::toNativeSeparators(path)));
-            readEntry(handle.get(), static_cast<zip_uint64_t>(i), [&](const char *data, qint64 n) {
-                if (out.write(data, n) != n)
-                    throw TecError(QStringLiteral("Não foi possível gravar %1.")
-                                       .arg(QDir::toNativeSeparators(path)));
-            });
+            readEntry(handle.get(), static_cast<zip_uint64_t>(i), sizes[std::size_t(i)],
+                      [&](const char *data, qint64 n) {
+                          if (out.write(data, n) != n)
+                              throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                                 .arg(QDir::toNativeSeparators(path)));
+                      });
             if (!out.commit())
                 throw TecError(QStringLiteral("Não foi possível gravar %1.")
                                    .arg(QDir::toNativeSeparators(path)));

@@ -16,6 +16,11 @@ using Progress = std::function<void(int percent)>;
 // Maps an entry name to the file name it is written under, or an empty text to refuse it.
 using EntryRule = std::function<QString(const QString &entryName)>;
 
+// Ceilings for the size an entry declares, by what it holds: far above any real file of its
+// kind, far below what a forged archive can claim (a few megabytes can declare gigabytes).
+inline constexpr qint64 MaxTableFile = qint64(512) << 20;   // one file of a database table
+inline constexpr qint64 MaxProgramFile = qint64(128) << 20; // a program and its companions
+
 // A bare file name: no folder part, no "..", no drive or absolute path, no control characters.
 bool IsPlainEntryName(const QString &name);
 
@@ -24,16 +29,20 @@ QStringList EntryNames(const QString &archive);
 
 // Reads every entry to its end with the password, which checks its CRC. True when all entries
 // read cleanly (an archive without entries passes); false on any error (missing or damaged
-// archive, wrong password).
-bool Test(const QString &archive, const QByteArray &password);
+// archive, wrong password, an entry declaring more than `maxEntrySize` bytes or holding more
+// than it declares). Reading never goes past an entry's declared size.
+bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize = MaxTableFile);
 
 // Extracts every entry into `folder` under the name `rule` gives it, overwriting existing files,
 // and returns the files written in archive order; meant for an empty staging folder. All names
-// are checked first; each file is
-// written to a temporary name and renamed only when its entry read cleanly. Throws TecError on a
-// refused name or any error; files already written by this call are then removed again.
+// and declared sizes are checked first: an entry above `maxEntrySize`, or entries that together
+// need more than the folder's free space, refuse the archive before anything is written. Each
+// file is written to a temporary name and renamed only when its entry read cleanly, and never
+// grows past its declared size. Throws TecError on a refused name, size or any error; files
+// already written by this call are then removed again.
 QStringList Extract(const QString &archive, const QByteArray &password, const QString &folder,
-                    const EntryRule &rule, const Progress &progress = {});
+                    const EntryRule &rule, const Progress &progress = {},
+                    qint64 maxEntrySize = MaxTableFile);
 
 // Writes `files` into a new archive (replacing an existing one) under their bare file names,
 // deflated at `level` and encrypted with the password. Returns the number of entries written.

@@ -43,10 +43,7 @@ class tst_ComandosTEC : public QObject
 private slots:
     void initTestCase()
     {
-        {
-            DialogScript dialogs; // the new settings file is announced
-            TestServer::instance();
-        }
+        TestServer::instance();
         DialogScript dialogs; // no start-up notice on the fixture's dates
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
         QVERIFY(dm->DataModuleCreate({"Velmora", "a", "b", "10.1.2.3"}));

@@ -26,7 +26,6 @@ class tst_DataForm : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript dialogs; // the new settings file is announced
         TestServer::instance();
         m_port = ReadIni("DATABASE", "Port", {});
     }

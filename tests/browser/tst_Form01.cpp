@@ -51,11 +51,7 @@ class tst_Form01 : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        DialogScript dialogs; // the new settings file is announced
-        TestServer::instance();
-    }
+    void initTestCase() { TestServer::instance(); }
     void init() { abre("2"); }
     void cleanup()
     {

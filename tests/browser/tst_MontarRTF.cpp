@@ -3,6 +3,7 @@
 #include "browser/NotasAliquota.h"
 #include "browser/OBS.h"
 #include "browser/TratamentoSiscomex.h"
+#include "common/Tools.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -148,7 +149,11 @@ private slots:
         QTest::newRow("https") << "HTTPS://exemplo.gov.br" << true;
         QTest::newRow("mailto") << "mailto:suporte@exemplo.com.br" << true;
         QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("file in capitals") << "FILE:/home/usuario/.bashrc" << false;
         QTest::newRow("program") << "/usr/bin/xterm" << false;
+        QTest::newRow("relative path") << "notas.rtf" << false;
+        QTest::newRow("windows path") << "C:\\Windows\\system32\\calc.exe" << false;
+        QTest::newRow("web without host") << "http:/etc/passwd" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
     }
     void links()

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +24,30 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+
+// Catches what would go to the desktop's programs: web, mail and local files.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    LinkCatcher()
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~LinkCatcher() override
+    {
+        for (const char *scheme : {"http", "https", "mailto", "file"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // A lookup from the main window to the notes behind a rate, its print and its mail, on the
 // fixture tariff; and the agreements window of the same line.
@@ -70,7 +92,6 @@ class tst_OBS : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript dialogs; // the new settings file is announced
         TestServer::instance();
         GravaIni("CORVANE", "Exibe", "2");
         dm = std::make_unique<Tdm1>(nullptr, [](bool) {});
@@ -424,6 +445,34 @@ private slots:
         const QString impresso = PdfText(args.value(args.indexOf(QStringLiteral("--attach")) + 1));
         QVERIFY2(impresso.contains(QStringLiteral("complementação econômica com a Argentina")),
                  qPrintable(impresso + args.join(' ')));
+    }
+
+    // A link clicked in a note, a NESH text or an agreement opens only as a web page or mail.
+    void linksOpenOnlyWebAndMail()
+    {
+        LinkCatcher catcher;
+        const QStringList links{"file:///etc/passwd", "/usr/bin/xterm", "leiame.rtf",
+                                "https://www.exemplo.gov.br/nota", "mailto:tec@exemplo.com.br"};
+        const auto clique = [&](QTextEdit *viewer) {
+            auto *browser = qobject_cast<QTextBrowser *>(viewer);
+            QVERIFY(browser);
+            for (const QString &link : links)
+                emit browser->anchorClicked(QUrl(link));
+        };
+        {
+            TFOBS notas(*dm);
+            clique(notas.RichEdit1());
+        }
+        vaiPara("0101.21.00");
+        QVERIFY(comJanela<TFormAladi>(
+            [&] { botao("ButtonALADI")->click(); },
+            [&](TFormAladi &janela) {
+                clique(janela.PageControl()->currentWidget()->findChild<QTextEdit *>());
+            }));
+        QCOMPARE(catcher.urls.size(), 4);
+        for (const QUrl &url : std::as_const(catcher.urls))
+            QVERIFY2(url.scheme() == "https" || url.scheme() == "mailto",
+                     qPrintable(url.toString()));
     }
 };
 

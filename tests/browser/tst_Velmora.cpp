@@ -3,7 +3,6 @@
 #include "common/RegTools.h"
 #include "common/VelmTools.h"
 #include "platform/SingleInstance.h"
-#include "tests/support/SettingsFile.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,10 +16,12 @@ class tst_Velmora : public QObject
     QTemporaryDir m_dir;
 
 private slots:
+    // Each test starts from a settings file without keys.
     void init()
     {
-        QFile::remove(m_dir.filePath("ConfigDataBase.ini"));
-        QVERIFY(UseSettingsFolder(m_dir.path()));
+        SetTecFolderOverride(m_dir.path());
+        QFile file(GetIniFilename());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
 
     void ano()

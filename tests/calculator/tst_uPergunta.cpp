@@ -48,11 +48,7 @@ class tst_uPergunta : public QObject
     void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 
 private slots:
-    void initTestCase()
-    {
-        DialogScript settingsCreated; // the new settings file is announced in a box
-        TestServer::instance();
-    }
+    void initTestCase() { TestServer::instance(); }
     void init()
     {
         TestServer::instance().resetDatabase();

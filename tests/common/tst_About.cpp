@@ -2,7 +2,6 @@
 #include "common/Bsfolbl.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
-#include "tests/support/SettingsFile.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -47,7 +46,7 @@ public slots:
 private slots:
     void initTestCase()
     {
-        QVERIFY(UseSettingsFolder(m_folder.path()));
+        SetTecFolderOverride(m_folder.path());
         QDesktopServices::setUrlHandler("http", this, "openUrl");
         QDesktopServices::setUrlHandler("mailto", this, "openUrl");
     }

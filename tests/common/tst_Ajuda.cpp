@@ -43,7 +43,6 @@ public slots:
 private slots:
     void initTestCase()
     {
-        DialogScript dialogs; // the server's set-up tells about the settings file it creates
         m_db = std::make_unique<Connection>();
         TestServer::instance().configure(*m_db);
         for (const char *scheme : {"http", "https", "mailto", "file", "ftp", "javascript"})

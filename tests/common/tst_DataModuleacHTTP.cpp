@@ -3,7 +3,6 @@
 #include "common/DataModuleacHTTP.h"
 #include "common/VelmTools.h"
 #include "tests/support/LocalHttpServer.h"
-#include "tests/support/SettingsFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,7 +54,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
-        QVERIFY(UseSettingsFolder(m_folder.path()));
+        SetTecFolderOverride(m_folder.path());
         // Requests with the system's proxy go straight to the test server.
         for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
                                  "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
@@ -64,7 +63,7 @@ private slots:
     void init()
     {
         QFile::remove(GetIniFilename());
-        QVERIFY(UseSettingsFolder(m_folder.path()));
+        SetTecFolderOverride(m_folder.path());
     }
 
     void formBody_data()

@@ -6,7 +6,6 @@
 #include "platform/dataset/MemoryDataset.h"
 #include "platform/richtext/PageFields.h"
 #include "platform/richtext/PagedDocument.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
 #include <QImage>
@@ -58,9 +57,7 @@ class tst_RelatorioHelper : public QObject
 private slots:
     void initTestCase()
     {
-        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses. Its
-        // set-up tells the user about the settings file it creates.
-        DialogScript dialogs;
+        // The server's installation folder is the one GetTecFolder (and so logo.bmp) uses.
         m_db = std::make_unique<Connection>();
         TestServer::instance().configure(*m_db);
         m_folder = TestServer::instance().folder();

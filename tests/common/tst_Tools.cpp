@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,24 +174,52 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
     }
 
-    void executarOpensOnlyFilesWebAndMail()
+    // Only web pages and mail open: links in the publisher's texts may name local files.
+    void executarOpensOnlyWebAndMail_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("opened"); // the scheme handed to the desktop; empty: none
+        QTest::newRow("http") << "http://www.exemplo.com.br/a b"
+                              << "http";
+        QTest::newRow("https in capitals") << "HTTPS://exemplo.com.br"
+                                           << "https";
+        QTest::newRow("mailto") << "mailto:tec@exemplo.com.br"
+                                << "mailto";
+        QTest::newRow("file link") << "file:///etc/passwd"
+                                   << "";
+        QTest::newRow("file link in capitals") << "FILE:/usr/bin/xterm"
+                                               << "";
+        QTest::newRow("absolute path") << "/usr/bin/xterm"
+                                       << "";
+        QTest::newRow("relative path") << "notas/leiame.rtf"
+                                       << "";
+        QTest::newRow("windows path") << "C:\\Windows\\notepad.exe"
+                                      << "";
+        QTest::newRow("web without host") << "http:/etc/passwd"
+                                          << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("smb") << "smb://servidor/pasta"
+                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void executarOpensOnlyWebAndMail()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, opened);
         UrlCatcher catcher;
-        const QStringList schemes{"http", "https", "mailto", "javascript", "smb"};
+        const QStringList schemes{"http", "https", "mailto", "file", "javascript", "smb", "c"};
         for (const QString &s : schemes)
             QDesktopServices::setUrlHandler(s, &catcher, "open");
-        Executar("http://www.exemplo.com.br/a b");
-        Executar("mailto:tec@exemplo.com.br");
-        Executar("HTTPS://exemplo.com.br");
-        Executar("javascript:alert(1)");
-        Executar("smb://servidor/pasta");
-        Executar("");
-        for (const QString &s : schemes)
-            QDesktopServices::unsetUrlHandler(s);
-        QCOMPARE(catcher.urls.size(), 3);
-        QCOMPARE(catcher.urls.at(0).host(), QString("www.exemplo.com.br"));
-        QCOMPARE(catcher.urls.at(1).scheme(), QString("mailto"));
-        QCOMPARE(catcher.urls.at(2).scheme(), QString("https"));
+        const auto unset = qScopeGuard([&] {
+            for (const QString &s : schemes)
+                QDesktopServices::unsetUrlHandler(s);
+        });
+        Executar(target);
+        QCOMPARE(catcher.urls.size(), opened.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(catcher.urls.first().scheme(), opened);
     }
 
     void jpeg2Bmp()

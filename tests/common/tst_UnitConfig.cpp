@@ -166,11 +166,16 @@ private slots:
         QVERIFY(child<QWidget>(pellaro, "EditDBUser")->isHidden());
     }
 
-    void missingFileThroughTheDialog()
+    // A read creates the missing file without any window; a program that tells the user
+    // through ConfigSettings::Informa shows the message once.
+    void missingFileWithoutTheDialog()
     {
+        SetMissingIniHandler(ConfigSettings::Informa);
         DialogScript script;
         QCOMPARE(ReadIni("GERAL", "NextUpdateCheck", "x"), QString("60"));
+        SetMissingIniHandler({});
         QCOMPARE(script.texts(), QStringList{ConfigSettings::kMensagemSalvo});
+        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Information);
         const IniFile ini(GetIniFilename());
         for (const ConfigSettings::Row &r : ConfigSettings::Rows())
             QVERIFY2(ini.hasKey(r.section, r.key), qPrintable(r.section + "/" + r.key));

@@ -2,7 +2,6 @@
 #include "common/VelmTools.h"
 #include "platform/process/ProcessTable.h"
 #include "tests/support/DialogScript.h"
-#include "tests/support/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,14 +66,14 @@ private slots:
     {
         m_folder = m_install.path() + QLatin1Char('/');
         m_scripts = m_folder + QStringLiteral("mysql/bin/scripts/");
-        QVERIFY(UseSettingsFolder(m_folder));
+        SetTecFolderOverride(m_folder);
     }
 
     void init()
     {
         QDir(m_folder).removeRecursively();
         QVERIFY(QDir().mkpath(m_scripts));
-        QVERIFY(UseSettingsFolder(m_folder));
+        SetTecFolderOverride(m_folder);
     }
 
     void compareVersions_data()

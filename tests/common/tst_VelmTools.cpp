@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -166,6 +167,12 @@ private slots:
             QVERIFY2(name.match(f.mid(dir.size())).hasMatch(), qPrintable(f));
             QVERIFY(QFile::exists(f)); // reserved, so other programs do not take it
         }
+        // With the extension the caller writes, that file reserves the name; within one
+        // millisecond the next call gets another.
+        const QString pdf = TempFile(".pdf");
+        QVERIFY(QFile::exists(pdf + ".pdf"));
+        QCOMPARE(QFileInfo(pdf + ".pdf").size(), 0);
+        QVERIFY(TempFile(".pdf") != pdf);
     }
 
     void tempDirIsNotTakenOver()
@@ -216,6 +223,11 @@ private slots:
     void missingFileIsCreatedOnce()
     {
         QFETCH(int, operation);
+        QStringList told;
+        SetMissingIniHandler([&](const QString &text, bool problem) {
+            QVERIFY(!problem);
+            told << text;
+        });
         DialogScript script;
         QVERIFY(!QFile::exists(GetIniFilename()));
         if (operation == 0)
@@ -240,8 +252,10 @@ private slots:
 
         ReadIni("GERAL", "Ano", "0");
         GravaIni("GERAL", "Ano", "2026");
-        QCOMPARE(script.texts(), QStringList{ConfigSettings::kMensagemSalvo});
-        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Information);
+        SetMissingIniHandler({});
+        // The program is told once, through its handler; the settings show no box themselves.
+        QCOMPARE(told, QStringList{ConfigSettings::kMensagemSalvo});
+        QVERIFY(script.seen().isEmpty());
     }
 
     void localServerUnlessOpenPellaroIsZero_data()
@@ -327,19 +341,27 @@ private slots:
     }
 
     // Values the dialog cannot use are reported and replaced by their defaults for the user to
-    // save; the file itself is left alone, and a later save keeps what it does not own.
+    // save; the file itself is left alone, and a later save keeps what it does not own. A file
+    // with lines that are no settings is not saved over at all.
     void badValuesAreReportedNotLost()
     {
         const QByteArray file =
             "[GERAL]\r\nShowUpdate=abc\r\nNextUpdateCheck=15\r\nLoadPellaro=1\r\n"
-            "\x01\x02 garbage \xff\r\n"
             "[DATABASE]\r\nUser=ZZZZ\r\nHost=10.0.0.7\r\nOpenPellaro=0\r\n"
             "[MOEDA]\r\nResumo=220,978,790\r\n";
-        put(GetIniFilename(), file);
-        const ConfigSettings::Loaded loaded = ConfigSettings::Load();
-        QCOMPARE(contents(GetIniFilename()), file);
+        const QByteArray damaged =
+            QByteArray(file).insert(file.indexOf("[DATABASE]"), "\x01\x02 garbage \xff\r\n");
+        put(GetIniFilename(), damaged);
+        ConfigSettings::Loaded loaded = ConfigSettings::Load();
         QCOMPARE(loaded.problems.size(), 3);
         QVERIFY(loaded.problems.at(0).contains("linha"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::Save(loaded.values));
+        QCOMPARE(contents(GetIniFilename()), damaged);
+
+        put(GetIniFilename(), file);
+        loaded = ConfigSettings::Load();
+        QCOMPARE(contents(GetIniFilename()), file);
+        QCOMPARE(loaded.problems.size(), 2);
         QVERIFY(loaded.problems.join('\n').contains("GERAL/ShowUpdate"));
         QVERIFY(loaded.problems.join('\n').contains("DATABASE/User"));
         QVERIFY(!loaded.problems.join('\n').contains("ZZZZ")); // enciphered values are not shown
@@ -354,7 +376,6 @@ private slots:
         QCOMPARE(ini.readString("MOEDA", "Resumo"), QString("220,978,790"));
         QCOMPARE(ini.readString("GERAL", "ShowUpdate"), QString("0"));
         QCOMPARE(ini.readString("DATABASE", "OpenPellaro"), QString("0"));
-        QVERIFY(contents(GetIniFilename()).contains(" garbage "));
     }
 
     void unreadableFileIsNeverOverwritten()
@@ -365,19 +386,52 @@ private slots:
         SetTecFolderOverride(other.path());
         QVERIFY(QDir().mkpath(GetIniFilename()));
         put(GetIniFilename() + "/keep", "x");
-        DialogScript script;
+        QStringList told;
+        SetMissingIniHandler([&](const QString &text, bool problem) {
+            QVERIFY(problem);
+            told << text;
+        });
         QCOMPARE(ReadIni("DATABASE", "Host", "dflt"), QString("dflt"));
         QCOMPARE(ReadIni("DATABASE", "Port", "dflt"), QString("dflt"));
-        QCOMPARE(script.seen().size(), 1); // told once, not at every read
-        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Warning);
-        QVERIFY(script.texts().first().contains(GetIniFilename()));
         QVERIFY_THROWS_EXCEPTION(TecError, GravaIni("DATABASE", "Host", "h"));
+        // The programs' own writes tell instead of failing, and the user hears of it once.
+        QVERIFY(!ConfigSettings::GravaVersaoPrograma("Pellaro.exe", "2.0.0.1"));
+        QVERIFY(!ConfigSettings::GravaAno("2026"));
+        SetMissingIniHandler({});
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first().contains(GetIniFilename()));
         const ConfigSettings::Loaded loaded = ConfigSettings::Load();
         QVERIFY(loaded.problems.first().contains("Não foi possível ler"));
         QCOMPARE(loaded.values["EditDBHost"], QString("127.0.0.1"));
         QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::Save(loaded.values));
         QCOMPARE(contents(GetIniFilename() + "/keep"), QByteArray("x"));
         SetTecFolderOverride(m_tec.path());
+    }
+
+    // A damaged file keeps its bytes: reads take what they can, writes are refused, and no key
+    // is added while the user is being told about it.
+    void damagedFileIsNeverWritten()
+    {
+        const QByteArray damaged =
+            "[GERAL]\r\nAno=2025\r\n\x01\x7f\x02\xff\xfe\r\n"
+            "[DATABASE]\r\nHost=10.0.0.7\r\n[RICMS]\r\nEstado=S\xe3o Paulo\r\n";
+        put(GetIniFilename(), damaged);
+        QStringList told;
+        SetMissingIniHandler([&](const QString &text, bool) {
+            told << text;
+            // The user reads the warning; meanwhile the program goes on writing.
+            ConfigSettings::GravaVersaoPrograma("Pellaro.exe", "2.0.0.1");
+            ConfigSettings::GravaMostraAtualizacao(true);
+        });
+        QCOMPARE(ConfigSettings::HostBanco(), QString("10.0.0.7"));
+        QCOMPARE(ConfigSettings::Ano(), QString("2025"));
+        QVERIFY(!ConfigSettings::GravaAno("2026"));
+        QVERIFY(!ConfigSettings::ApagaVersoesTabelas());
+        QVERIFY_THROWS_EXCEPTION(TecError, GravaIni("GERAL", "Ano", "2026"));
+        SetMissingIniHandler({});
+        QCOMPARE(contents(GetIniFilename()), damaged);
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first().contains("não será alterado"));
     }
 };
 

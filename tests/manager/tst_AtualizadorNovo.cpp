@@ -8,7 +8,6 @@
 #include "manager/UpdateRun.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
-#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
@@ -115,7 +114,6 @@ class tst_AtualizadorNovo : public QObject
 private slots:
     void initTestCase()
     {
-        DialogScript quiet; // the settings file is created on first use
         TestServer &server = TestServer::instance();
         TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
         GravaIni("ATUALIZACAO", "SenhaArquivo",

@@ -37,7 +37,6 @@ private slots:
         SetTecFolderOverride(installation.path() + "/");
         QDir().mkpath(installation.filePath("mysql/bin"));
         TMySqlManager::GetInstancia().SetMySqlFile(installation.filePath("mysql/bin/mysqld-opt"));
-        DialogScript quiet;
         GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(site.port()));
     }
 
@@ -132,6 +131,37 @@ private slots:
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    }
+
+    // A settings file that can be neither read nor written (a folder in its place stops root
+    // as well) does not end Pellaro: it says so and goes on until it is asked to end.
+    void unusableSettingsDoNotEndPellaro()
+    {
+        const QString program =
+            QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/manager/Pellaro";
+        if (!QFile::exists(program))
+            QSKIP("Pellaro is not built");
+        QTemporaryDir inst;
+        QVERIFY(QDir().mkpath(inst.filePath("mysql/bin")));
+        QVERIFY(QDir().mkpath(inst.filePath("ConfigDataBase.ini")));
+        const QString copy = inst.filePath("mysql/bin/Pellaro");
+        QVERIFY(QFile::copy(program, copy));
+        QProcess pellaro;
+        pellaro.start(copy, {});
+        QVERIFY(pellaro.waitForStarted());
+        QString said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(pellaro.readAllStandardError()),
+                                  said.contains(inst.filePath("ConfigDataBase.ini")) ||
+                                      pellaro.state() != QProcess::Running),
+                                 20000);
+        QVERIFY2(pellaro.state() == QProcess::Running, qPrintable(said));
+        QVERIFY2(said.contains("Não foi possível ler"), qPrintable(said));
+
+        ::kill(pid_t(pellaro.processId()), SIGTERM);
+        QVERIFY(pellaro.waitForFinished(10000));
+        QCOMPARE(pellaro.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(pellaro.exitCode(), 0);
+        QVERIFY(QFileInfo(inst.filePath("ConfigDataBase.ini")).isDir());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,18 +69,76 @@ private slots:
         QCOMPARE(ini.readString("B", "y"), QString("2"));
     }
 
+    // A damaged file is read as far as it goes, and never written: what it holds stays for
+    // someone to mend.
     void corruptFileIsReadAsFarAsItGoes()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("a.ini");
         static const char bytes[] =
             "[DATABASE\nPort=33\x00\xff\xfe\n=semchave\nlixo sem igual\n[GERAL]\nAno=2026";
-        put(path, QByteArray(bytes, sizeof bytes - 1));
+        const QByteArray damaged(bytes, sizeof bytes - 1);
+        put(path, damaged);
         IniFile ini(path);
         QCOMPARE(ini.readString("GERAL", "Ano"), QString("2026"));
-        ini.writeString("GERAL", "Ano", "2027");
-        QCOMPARE(ini.readString("GERAL", "Ano"), QString("2027"));
-        QVERIFY(contents(path).contains("lixo sem igual"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ini.writeString("GERAL", "Ano", "2027"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ini.eraseSection("DATABASE"));
+        QCOMPARE(contents(path), damaged);
+        try {
+            ini.writeStrings({{"GERAL", "Ano", "2027"}});
+        } catch (const TecError &e) {
+            QCOMPARE(e.message(), ini.check()); // what the user was told at the first read
+        }
+    }
+
+    // Files of the original programs are Windows-1252, ours UTF-8: each is written back as it
+    // came, byte for byte where nothing changed.
+    void fileKeepsItsEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Windows-1252")
+            << QByteArray("[RICMS]\r\nEstado=S\xe3o Paulo \x80\x81\r\n")
+            << QString::fromUtf8("São Paulo €\u0081") << QString::fromUtf8("Descrição")
+            << QByteArray("[RICMS]\r\nEstado=S\xe3o Paulo \x80\x81\r\nNota=Descri\xe7\xe3o\r\n");
+        QTest::newRow("UTF-8") << QByteArray("[RICMS]\r\nEstado=S\xc3\xa3o Paulo\r\n")
+                               << QString::fromUtf8("São Paulo") << QString::fromUtf8("€")
+                               << QByteArray("[RICMS]\r\nEstado=S\xc3\xa3o "
+                                             "Paulo\r\nNota=\xe2\x82\xac\r\n");
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xef\xbb\xbf[RICMS]\r\nEstado=SP\r\n") << QString("SP") << QString("x")
+            << QByteArray("\xef\xbb\xbf[RICMS]\r\nEstado=SP\r\nNota=x\r\n");
+    }
+    void fileKeepsItsEncoding()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, estado);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        put(path, before);
+        IniFile ini(path);
+        QVERIFY(ini.check().isEmpty());
+        QCOMPARE(ini.readString("ricms", "estado"), estado);
+        ini.writeString("RICMS", "Nota", value);
+        QCOMPARE(contents(path), after);
+        QCOMPARE(ini.readString("RICMS", "Nota"), value);
+    }
+
+    void windows1252FileRefusesWhatItCannotHold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        const QByteArray before("[UPDATE]\r\nLocalHosts=C:\\Atualiza\xe7\xf5"
+                                "es\r\n");
+        put(path, before);
+        IniFile ini(path);
+        QCOMPARE(ini.readString("UPDATE", "LocalHosts"), QString::fromUtf8("C:\\Atualizações"));
+        QVERIFY_THROWS_EXCEPTION(TecError, ini.writeString("UPDATE", "LocalHosts", "/dados/日本"));
+        QCOMPARE(contents(path), before);
     }
 
     void missingFileAndUnwritableFolder()
@@ -94,6 +153,66 @@ private slots:
         IniFile blocked("/proc/tec-no-such-folder/x.ini");
         QVERIFY_THROWS_EXCEPTION(TecError, blocked.writeString("A", "b", "c"));
     }
+    // A failed write names its real cause, not another program holding the file.
+    void writeFailuresSayWhy()
+    {
+        QTemporaryDir dir;
+        put(dir.filePath("arquivo"), "x");
+        IniFile underAFile(dir.filePath("arquivo/ConfigDataBase.ini")); // stops root as well
+        try {
+            underAFile.writeString("A", "b", "c");
+            QFAIL("written");
+        } catch (const TecError &e) {
+            QVERIFY2(e.message().contains("a pasta não existe"), qPrintable(e.message()));
+        }
+    }
+
+    // Runs again in a mount namespace of its own over a small memory disk that is full.
+    void fullDiskSaysSo()
+    {
+        const QByteArray full = qgetenv("TEC_FULL_DISK");
+        if (full.isEmpty()) {
+            QTemporaryDir mount;
+            QProcess child;
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QStringLiteral("unshare"),
+                        {"--map-root-user", "--mount", "sh", "-c",
+                         "mount -t tmpfs -o size=256k tmpfs \"$0\" || exit 77; "
+                         "TEC_FULL_DISK=\"$0\" exec \"$1\" fullDiskSaysSo",
+                         mount.path(), QCoreApplication::applicationFilePath()});
+            if (!child.waitForStarted())
+                QSKIP("unshare is not installed");
+            QVERIFY(child.waitForFinished(60000));
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            if (child.exitCode() == 77 || output.startsWith("unshare:"))
+                QSKIP(qPrintable("no mount namespace here: " + output));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(output));
+            QVERIFY2(output.contains("PASS   : tst_IniFile::fullDiskSaysSo()"), qPrintable(output));
+            return;
+        }
+        const QString disk = QString::fromLocal8Bit(full);
+        const QString path = disk + "/ConfigDataBase.ini";
+        IniFile ini(path);
+        ini.writeString("GERAL", "Ano", "2026");
+        const QByteArray before = contents(path);
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        try {
+            ini.writeString("GERAL", "Ano", "2027");
+            QFAIL("written on a full disk");
+        } catch (const TecError &e) {
+            QVERIFY2(e.message().contains("não há espaço livre no disco"), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains("bloqueado"), qPrintable(e.message()));
+        }
+        QCOMPARE(contents(path), before); // the old file stands
+        QVERIFY(!QFile::exists(path + ".lock"));
+    }
+
     void checkNamesWhatIsWrong()
     {
         QTemporaryDir dir;

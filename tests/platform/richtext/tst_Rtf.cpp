@@ -123,6 +123,40 @@ private slots:
                  QStringLiteral("Times New Roman 10 fg#0000ff"));
     }
 
+    // Struck-out, raised and lowered text, capitals; hidden text is left out. (\\plain goes
+    // back to 12 points.)
+    void characterEffects_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("strike") << QByteArray("a\\strike b\\strike0 c{\\striked1 d}e")
+                                << "[a|] [b| s] [c|] [d| s] [e|]";
+        QTest::newRow("super and sub") << QByteArray("m\\super 2\\nosupersub  H\\sub 2\\plain O")
+                                       << "[m|] [2| sup] [ H|] [2| sub] [O|Arial 12]";
+        QTest::newRow("capitals") << QByteArray("\\caps ncm\\caps0  e {\\scaps tec}")
+                                  << "[ncm| caps] [ e |] [tec| scaps]";
+        QTest::newRow("hidden") << QByteArray("vis{\\v oculto }\\v tamb\\'e9m\\v0 ivel")
+                                << "[visivel|]";
+        QTest::newRow("plain ends everything")
+            << QByteArray("\\strike\\super\\caps a\\plain b\\v c\\plain d")
+            << "[a| s sup caps] [bd|Arial 12]";
+    }
+    void characterEffects()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QTextDocument d;
+        RtfReader::read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + body + "}", &d);
+        QStringList fragments;
+        for (auto it = d.begin().begin(); !it.atEnd(); ++it) {
+            QString format = dumpFormat(it.fragment().charFormat());
+            format.remove(QStringLiteral("Arial 10"));
+            fragments << QStringLiteral("[%1|%2]").arg(it.fragment().text(), format);
+        }
+        QCOMPARE(fragments.join(' '), expected);
+        QCOMPARE(d.blockCount(), 1);
+    }
+
     void hugeParametersAreClamped()
     {
         QTextDocument d;
@@ -156,6 +190,45 @@ private slots:
                     .charFormat()
                     .fontWeight() >= QFont::Bold);
         QCOMPARE(t->cellAt(1, 1).lastCursorPosition().block().text(), QStringLiteral("vivos"));
+    }
+
+    // Rows are added in batches while a table is read; the table keeps exactly the rows the
+    // text holds, also when the last one is not ended, and the text after it follows it.
+    void tablesKeepExactlyTheirRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("lastEnded");
+        QTest::newRow("3 rows") << 3 << true;
+        QTest::newRow("37 rows") << 37 << true;
+        QTest::newRow("last row not ended") << 5 << false;
+    }
+    void tablesKeepExactlyTheirRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, lastEnded);
+        QByteArray rtf = "{\\rtf1\\ansi Antes\\par\n";
+        for (int i = 1; i <= rows; ++i) {
+            rtf += "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a" + QByteArray::number(i) +
+                   "\\cell\\pard\\intbl b" + QByteArray::number(i) + "\\cell";
+            rtf += i < rows || lastEnded ? "\\row\n" : "\n";
+        }
+        rtf += "\\pard Depois\\par}";
+        QTextDocument d;
+        RtfReader::read(rtf, &d);
+        QTextCursor c(d.begin());
+        QVERIFY(c.movePosition(QTextCursor::NextBlock));
+        const QTextTable *t = c.currentTable();
+        QVERIFY(t);
+        QCOMPARE(t->rows(), rows);
+        QCOMPARE(t->columns(), 2);
+        for (int i = 0; i < rows; ++i) {
+            QCOMPARE(t->cellAt(i, 0).firstCursorPosition().block().text(),
+                     QStringLiteral("a%1").arg(i + 1));
+            QCOMPARE(t->cellAt(i, 1).firstCursorPosition().block().text(),
+                     QStringLiteral("b%1").arg(i + 1));
+        }
+        QCOMPARE(d.lastBlock().text(), QStringLiteral("Depois"));
+        QCOMPARE(QTextCursor(d.lastBlock()).currentTable(), nullptr);
     }
 
     void fieldsBecomeLinksAndPageFields()

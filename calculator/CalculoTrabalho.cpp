@@ -1,0 +1,309 @@
+#include "calculator/CalculoTrabalho.h"
+
+#include "calculator/LinhasTrabalho.h"
+#include "calculator/calculo/Arredondamento.h"
+#include "calculator/calculo/Tributos.h"
+#include "calculator/uDMCalculo.h"
+#include "platform/dataset/SqlDataset.h"
+
+#include <QDate>
+
+using namespace calculo;
+
+namespace CalculoTrabalho {
+
+namespace {
+
+double num(const Dataset &d, const char *campo)
+{
+    return d.field(QLatin1String(campo)).asFloat();
+}
+
+int inteiro(const Dataset &d, const char *campo)
+{
+    return int(d.field(QLatin1String(campo)).asInteger());
+}
+
+QString texto(const Dataset &d, const char *campo)
+{
+    return d.field(QLatin1String(campo)).asString();
+}
+
+bool marcado(const Dataset &d, const char *campo)
+{
+    return inteiro(d, campo) == 1;
+}
+
+LinhaMoeda linha(const Dataset &h, const char *valor, const char *moeda, const char *cotacao)
+{
+    return {num(h, valor), texto(h, moeda).trimmed(), num(h, cotacao)};
+}
+
+const char *const ColunasIncidencia[] = {"INCIDEII",     "INCIDEIPI",      "INCIDEPIS",
+                                         "INCIDECOFINS", "INCIDESISCOMEX", "INCIDEARM",
+                                         "INCIDEAFRMM",  "INCIDEOUTROS"};
+
+// A single addition's flags; one that has never stored them (it was never calculated) takes its
+// header's.
+Incidencias incidenciasAdicao(const Dataset &item, const Dataset &cabecalho)
+{
+    for (const char *coluna : ColunasIncidencia) {
+        if (!item.field(QLatin1String(coluna)).isNull())
+            return LinhasTrabalho::incidencias(item);
+    }
+    return LinhasTrabalho::incidencias(cabecalho);
+}
+
+void gravaIncidencias(Dataset &d, const Incidencias &i)
+{
+    const bool f[] = {i.ii, i.ipi, i.pis, i.cofins, i.siscomex, i.armazenagem, i.afrmm, i.outros};
+    for (int n = 0; n < 8; ++n)
+        d.setValue(QLatin1String(ColunasIncidencia[n]), f[n] ? 1 : 0);
+}
+
+ModoSeguro modo(const Dataset &h)
+{
+    switch (inteiro(h, "SEGUROVAL")) {
+    case 0:
+        return ModoSeguro::Valor;
+    case 2:
+        return ModoSeguro::PercentualFobFrete;
+    default:
+        return ModoSeguro::PercentualFob;
+    }
+}
+
+// The dollar rate of the quotation date, or the header's own when the rates are typed or the
+// date has none.
+double cotacaoDolar(TdmCalculo &dm)
+{
+    const Field moeda = dm.tbPlanilhaAtu().field(QStringLiteral("MOEDA"));
+    const QString data = moeda.isNull() || !moeda.asDate().isValid()
+                             ? QStringLiteral("99/99/9999")
+                             : moeda.asDate().toString(QStringLiteral("dd/MM/yyyy"));
+    return dm.BuscaCotacao(QStringLiteral("220"), data) ? dm.Cotacao()
+                                                        : num(dm.tbPlanilhaAtu(), "COTACAOUSD");
+}
+
+std::vector<double> debitosBr(SqlDataset &debitos)
+{
+    std::vector<double> valores;
+    for (debitos.first(); !debitos.eof(); debitos.next())
+        valores.push_back(num(debitos, "ValorBR"));
+    return valores;
+}
+
+void editando(Dataset &d)
+{
+    if (d.state() == Dataset::State::Browse)
+        d.edit();
+}
+
+void gravaCabecalho(Dataset &h, const QString &swift, double cotacaoMe, double cotacaoUsd)
+{
+    editando(h);
+    h.setValue(QStringLiteral("SWIFT"), swift);
+    h.setValue(QStringLiteral("COTACAOME"), cotacaoMe);
+    h.setValue(QStringLiteral("COTACAOUSD"), cotacaoUsd);
+    h.post();
+}
+
+void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
+{
+    size_t i = 0;
+    for (debitos.first(); !debitos.eof() && i < convertidos.size(); debitos.next(), ++i) {
+        debitos.edit();
+        debitos.setValue(QStringLiteral("ValorUSD"), convertidos[i].usd);
+        debitos.setValue(QStringLiteral("ValorME"), convertidos[i].me);
+        debitos.post();
+    }
+    debitos.first();
+}
+
+} // namespace
+
+ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
+{
+    SqlDataset &h = dm.tbPlanilhaAtu();
+    SqlDataset &item = dm.tbItensAtu();
+    if (h.isEmpty() || item.isEmpty() || texto(h, "MOEDAFOB").trimmed().isEmpty())
+        return {};
+
+    EntradaAdicaoUnica e;
+    e.ncm = texto(item, "NCM");
+    e.fob = linha(h, "VALORFOB", "MOEDAFOB", "COTACAOFOB");
+    e.frete = linha(h, "VALORFRETE", "MOEDAFRETE", "COTACAOFRE");
+    e.seguro = linha(h, "VALORSEGUR", "MOEDASEGUR", "COTACAOSEG");
+    e.capatazia = linha(h, "VALORCAPAT", "MOEDACAPAT", "COTACAOCAP");
+    e.modoSeguro = modo(h);
+    e.peso = num(item, "PESO");
+    e.qtde = num(item, "QTDE");
+    e.siscomex = num(h, "SISCOMEX");
+    e.cifCapatazia = marcado(h, "CPT");
+    e.ii = LinhasTrabalho::tributo(item, QStringLiteral("TIPOII"), QStringLiteral("PERCII"));
+    e.ipi = LinhasTrabalho::tributo(item, QStringLiteral("TIPOIPI"), QStringLiteral("PERCIPI"));
+    e.pis = LinhasTrabalho::tributo(item, QStringLiteral("TIPOPIS"), QStringLiteral("PERCPIS"));
+    e.cofins =
+        LinhasTrabalho::tributo(item, QStringLiteral("TIPOCOFINS"), QStringLiteral("PERCCOFINS"));
+    e.icms = LinhasTrabalho::icms(item);
+    e.multa = num(item, "MULTABR");
+    e.acordo = LinhasTrabalho::acordo(item);
+    e.margem = num(item, "MARGEM");
+    e.taxaArmazenagem = num(h, "ARM");
+    e.transporte = transporte(inteiro(h, "TRANSTIPO")).value_or(Transporte::Aereo);
+    e.marinhaIncide = inteiro(h, "MARINHA") == 0;
+    e.outrasDespesasAfrmm = num(item, "OutrasAFRMM");
+    e.incide = incidenciasAdicao(item, h);
+    e.despesasAduaneiras = num(item, "VALOROUTROSBR");
+    e.cotacaoUsd = cotacaoDolar(dm);
+    e.debitosBr = debitosBr(dm.tbDiversosAtu());
+
+    ResultadoCalculo r = calculoAdicaoUnica(e);
+    if (!r.status.calculado())
+        return r;
+
+    gravaCabecalho(h, r.swift, r.cotacaoMe, r.cotacaoUsd);
+    const Quadro &q = r.quadro;
+    editando(item);
+    // The addition carries the header's options, as the window's Calcular stores them.
+    gravaIncidencias(item, e.incide);
+    item.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
+    item.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
+    item.setValue(QStringLiteral("ARM"), e.taxaArmazenagem);
+    item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
+    item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
+    item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
+    const std::pair<const char *, const Valor *> colunas[] = {{"FOB", &q.fob},
+                                                              {"FRETE", &q.frete},
+                                                              {"CAPATAZIA", &q.capatazia},
+                                                              {"SEGURO", &q.seguro},
+                                                              {"CIF", &q.cif},
+                                                              {"VALORII", &q.ii},
+                                                              {"VALORIPI", &q.ipi},
+                                                              {"VALORPIS", &q.pis},
+                                                              {"VALORCOFINS", &q.cofins},
+                                                              {"VALORICMS", &q.icms},
+                                                              {"MULTA", &q.multa},
+                                                              {"ARMAZEM", &q.armazenagem},
+                                                              {"AFRMM", &q.afrmm},
+                                                              {"TOTALITEM", &r.totalAdicao}};
+    for (const auto &[coluna, valor] : colunas)
+        LinhasTrabalho::gravaValor(item, QLatin1String(coluna), *valor);
+    item.post();
+    gravaDebitos(dm.tbDiversosAtu(), r.debitos);
+    return r;
+}
+
+std::unique_ptr<SqlDataset> AbreItens(TdmCalculo &dm)
+{
+    auto itens = std::make_unique<SqlDataset>(dm.dbt_Calc());
+    itens->setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip AND "
+                                 "cliente = :cliente ORDER BY item"));
+    itens->setUpdateTable(QStringLiteral("itematual"),
+                          {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
+                           QStringLiteral("PLANILHA"), QStringLiteral("ID")});
+    itens->setParam(QStringLiteral("id"), dm.tbPlanilhaAtu().field(QStringLiteral("ID")).value());
+    itens->setParam(QStringLiteral("ip"), dm.IP());
+    itens->setParam(QStringLiteral("cliente"), dm.Cliente());
+    itens->open();
+    return itens;
+}
+
+Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
+{
+    SqlDataset &h = dm.tbPlanilhaAtu();
+    Multiplas m;
+    if (h.isEmpty())
+        return m;
+
+    EntradaPlanilha &p = m.entrada;
+    p.fob = linha(h, "VALORFOB", "MOEDAFOB", "COTACAOFOB");
+    p.frete = linha(h, "VALORFRETE", "MOEDAFRETE", "COTACAOFRE");
+    p.seguro = linha(h, "VALORSEGUR", "MOEDASEGUR", "COTACAOSEG");
+    p.capatazia = linha(h, "VALORCAPAT", "MOEDACAPAT", "COTACAOCAP");
+    p.modoSeguro = modo(h);
+    p.pesoTotal = num(h, "PESO");
+    p.cifCapatazia = marcado(h, "CPT");
+    p.taxaArmazenagem = num(h, "ARM");
+    p.transporte = transporte(inteiro(h, "TRANSTIPO")).value_or(Transporte::Aereo);
+    p.marinhaIncide = inteiro(h, "MARINHA") == 0;
+    p.outrasDespesasAfrmm = num(h, "OutrasAFRMM");
+    p.incide = LinhasTrabalho::incidencias(h);
+    p.despesasAduaneiras = num(h, "VALOROUTROSBR");
+    p.siscomex = num(h, "SISCOMEX");
+    const MoedaMe me = escolheMoedaMe(p.fob, p.frete, p.seguro, p.capatazia, p.modoSeguro);
+    p.swift = me.codigo;
+    p.cotacaoMe = me.cotacao;
+    p.cotacaoUsd = cotacaoDolar(dm);
+    p.debitosBr = debitosBr(dm.tbDiversosAtu());
+
+    std::vector<Adicao> adicoes;
+    for (itens.first(); !itens.eof(); itens.next())
+        adicoes.push_back(LinhasTrabalho::adicao(itens));
+
+    m.resultado = calculoPlanilha(p, adicoes);
+    const ResultadoPlanilha &r = m.resultado;
+    if (!r.status.calculado())
+        return m;
+
+    gravaCabecalho(h, p.swift, p.cotacaoMe, p.cotacaoUsd);
+    size_t i = 0;
+    for (itens.first(); !itens.eof() && i < r.itens.size(); itens.next(), ++i) {
+        const ItemCalculado &it = r.itens[i];
+        itens.edit();
+        // The header's options, which every addition carries.
+        gravaIncidencias(itens, p.incide);
+        itens.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
+        itens.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
+        itens.setValue(QStringLiteral("ARM"), p.taxaArmazenagem);
+
+        itens.setValue(QStringLiteral("COTACAOUSD"), p.cotacaoUsd);
+        const std::tuple<const char *, const LinhaMoeda *, const char *> moedas[] = {
+            {"MOEDAFOB", &p.fob, "COTACAOFOB"},
+            {"MOEDAFRETE", &p.frete, "COTACAOFRE"},
+            {"MOEDASEGUR", &p.seguro, "COTACAOSEG"},
+            {"MOEDACAPAT", &p.capatazia, "COTACAOCAP"}};
+        for (const auto &[moeda, linhaMoeda, cotacao] : moedas) {
+            itens.setValue(QLatin1String(moeda), linhaMoeda->moeda);
+            itens.setValue(QLatin1String(cotacao), linhaMoeda->cotacao);
+        }
+        const std::pair<const char *, const Valor *> colunas[] = {{"VALOROUTROS", &it.valorOutros},
+                                                                  {"FOB", &it.fob},
+                                                                  {"FRETE", &it.frete},
+                                                                  {"SEGURO", &it.seguro},
+                                                                  {"CAPATAZIA", &it.capatazia},
+                                                                  {"CIF", &it.cif},
+                                                                  {"VALORII", &it.ii},
+                                                                  {"VALORIPI", &it.ipi},
+                                                                  {"VALORPIS", &it.pis},
+                                                                  {"VALORCOFINS", &it.cofins},
+                                                                  {"VALORICMS", &it.icms},
+                                                                  {"MULTA", &it.multa},
+                                                                  {"ARMAZEM", &it.armazenagem},
+                                                                  {"AFRMM", &it.afrmm},
+                                                                  {"TOTALITEM", &it.totalItem}};
+        for (const auto &[coluna, valor] : colunas)
+            LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *valor);
+        // What each tax was computed with, so that a typed rate survives reopening.
+        itens.setValue(QStringLiteral("PERCII"), it.aliquotas.ii);
+        itens.setValue(QStringLiteral("PERCIPI"), it.aliquotas.ipi);
+        itens.setValue(QStringLiteral("PERCPIS"), it.aliquotas.pis);
+        itens.setValue(QStringLiteral("PERCCOFINS"), it.aliquotas.cofins);
+        itens.setValue(QStringLiteral("PERCICMS"), it.aliquotas.icms);
+        itens.post();
+    }
+    itens.first();
+    gravaDebitos(dm.tbDiversosAtu(), r.debitosConvertidos);
+    m.resumo = resumo(p, r);
+    return m;
+}
+
+QString Mensagem(const Status &status)
+{
+    if (!status.mensagem.isEmpty())
+        return status.mensagem;
+    return QStringLiteral("A planilha não foi calculada.\nPreencha a posição NCM, o valor FOB, a "
+                          "moeda FOB e o PESO antes de imprimir, enviar ou gerar a planilha.");
+}
+
+} // namespace CalculoTrabalho

@@ -1,0 +1,335 @@
+#include "calculator/reports/ExportaExcel.h"
+
+#include "calculator/Ampulheta.h"
+#include "calculator/Dravik.h"
+#include "calculator/calculo/Arredondamento.h"
+#include "calculator/reports/DadosEstimativa.h"
+#include "calculator/reports/ExcelTools.h"
+#include "calculator/uDMCalculo.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+#include "platform/dataset/SqlDataset.h"
+
+#include <QDate>
+#include <exception>
+
+using calculo::R;
+using calculo::Valor;
+
+namespace ExportaExcel {
+
+namespace {
+
+QString S(const char *texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+const QString AvisoArquivo = S("ATENÇÃO!!!\r\n\r\nO Arquivo será gerado com o nome selecionado no "
+                               "CAMPO \r\nARQUIVO. Por tanto este campo nao deve ficar em branco.");
+
+// value / rate, only when the rate is above 0.
+double por(double valor, double cotacao)
+{
+    return cotacao > 0 ? valor / cotacao : 0;
+}
+
+Valor colunas(const Linha &item, const char *coluna)
+{
+    const QString c = S(coluna);
+    return {item.num(c + S("BR")), item.num(c + S("USD")), item.num(c + S("ME")), 0};
+}
+
+// Writes the worksheet into the sheet, block by block.
+class Exportacao
+{
+public:
+    Exportacao(ExcelTools &excel, const DadosEstimativa &d)
+        : m_excel(excel), m_d(d), m_swift(d.swift()), m_u(d.cabecalho.num(S("COTACAOUSD"))),
+          m_m(m_swift.isEmpty() ? 0 : d.cabecalho.num(S("COTACAOME")))
+    {
+        m_debitos = {d.somaDebitos(S("ValorBR")), d.somaDebitos(S("ValorUSD")),
+                     d.somaDebitos(S("ValorME")), 0};
+    }
+
+    void preenche();
+
+private:
+    void poe(const QString &texto, int linha, int coluna)
+    {
+        m_excel.Db2Excel(texto, linha, coluna);
+    }
+    QString dinheiro(double v) const { return m_d.valor(v); }
+    void cabecalho();
+    void totais(int linha);
+    void adicao(const Linha &item, int r);
+    // A value row: reais in E, dollars in G, the other currency in I (with one), and the
+    // percentage of `total` in K (I without other currency); `temPercentual` false writes an
+    // empty text where the percentage would go.
+    void valores(int linha, const Valor &v, bool temPercentual, double total);
+    void debitos(int linha);
+
+    ExcelTools &m_excel;
+    const DadosEstimativa &m_d;
+    const QString m_swift;
+    const double m_u;
+    const double m_m;
+    Valor m_debitos; // unrounded sums
+};
+
+void Exportacao::cabecalho()
+{
+    const Linha &h = m_d.cabecalho;
+    poe(h.texto(S("NOMEPL")), 1, 3);
+    poe(h.texto(S("USUARIO")), 2, 3);
+    poe(h.valor(S("DATAATUAL")).toDate().toString(S("dd/MM/yyyy")), 2, 11);
+    poe(h.valor(S("MOEDA")).toDate().toString(S("dd/MM/yyyy")), 5, 5);
+    poe(S("%1 (220)").arg(m_d.descricaoDolar), 6, 2);
+    poe(m_d.cotacao(h.num(S("COTACAOUSD"))), 6, 5);
+    if (!m_swift.isEmpty()) {
+        poe(S("%1 (%2)").arg(m_d.descricaoMe, m_swift), 7, 2);
+        poe(m_d.cotacao(h.num(S("COTACAOME"))), 7, 5);
+    }
+    // The total weight; a single-addition worksheet that keeps it only in its addition shows
+    // that.
+    const double peso = h.num(S("PESO")) != 0 ? h.num(S("PESO")) : m_d.soma(S("PESO"));
+    poe(calculo::textoNumero(R(peso), 7, m_d.separadores), 10, 5);
+    poe(QStringLiteral("%1").arg(m_d.itens.size(), 4, 10, QLatin1Char('0')), 11, 5);
+    poe(S("REAL (790)"), 12, 5);
+    const char *seguros[] = {"VALOR", "% FOB", "% FOB + FRETE"};
+    const int seguro = h.inteiro(S("SEGUROVAL"));
+    if (seguro >= 0 && seguro <= 2)
+        poe(S(seguros[seguro]), 13, 5);
+    poe(m_d.cifCapatazia() ? S("CIF + CAPATAZIA") : S("CIF"), 14, 5);
+}
+
+void Exportacao::valores(int linha, const Valor &v, bool temPercentual, double total)
+{
+    poe(dinheiro(v.br), linha, 5);
+    poe(dinheiro(v.usd), linha, 7);
+    if (!m_swift.isEmpty())
+        poe(dinheiro(v.me), linha, 9);
+    poe(temPercentual ? m_d.percentual(v.br, total) : QString(), linha, m_swift.isEmpty() ? 9 : 11);
+}
+
+// The worksheet's totals, as the summary page shows them.
+void Exportacao::totais(int linha)
+{
+    const calculo::Quadro &q = m_d.resumo.quadro;
+    for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+        const calculo::Quadro::Linha &l = calculo::Quadro::linhas[i];
+        const Valor &v = q.*l.valor;
+        const int r = linha + int(i);
+        poe(dinheiro(v.br), r, 5);
+        poe(dinheiro(v.usd), r, 7);
+        const bool total = i + 1 == calculo::Quadro::linhas.size();
+        if (!m_swift.isEmpty())
+            poe(m_d.resumo.mostraMe ? dinheiro(v.me) : QString(), r, 9);
+        else if (total)
+            poe(QString(), r, 9);
+        if (l.temPercentual)
+            poe(dinheiro(v.perc), r, m_swift.isEmpty() ? 9 : 11);
+    }
+}
+
+void Exportacao::adicao(const Linha &item, int r)
+{
+    const bool multipla = m_d.tipo == TipoPlanilha::AdicoesMultiplas;
+    const Linha &h = m_d.cabecalho;
+    const auto &sep = m_d.separadores;
+
+    poe(item.texto(S("NCM")), r + 3, 2);
+    poe(item.texto(S("TEXTO")), r + 3, 3);
+    const char *tec[] = {"TECII", "TECIPI", "TECPIS", "TECCOFINS", "TECICMS", "UNIDADE"};
+    for (int c = 0; c < 6; ++c)
+        poe(item.texto(S(tec[c])), r + 8, 3 + c);
+    poe(item.texto(S("NVE")), r + 8, 10);
+    poe(item.texto(S("SECEX")), r + 8, 11);
+    poe(calculo::textoCotacao(item.num(S("PESO")), sep), r + 10, 3);
+    poe(calculo::textoNumero(item.num(S("QTDE")), 0, sep), r + 10, 5);
+    poe(calculo::textoCotacao(item.num(S("ARM")), sep), r + 10, 7);
+    const char *transportes[] = {"AÉREO", "MARÍTIMO", "TERRESTRE"};
+    const int transporte = item.inteiro(S("TRANSPTIPO"));
+    if (transporte >= 0 && transporte <= 2)
+        poe(S(transportes[transporte]), r + 10, 9);
+    const char *acordos[] = {"NENHUM", "ALADI", "MERCOSUL", "SGPC", "GATT/OMC"};
+    const int acordo = item.inteiro(S("ACORDO"));
+    if (acordo >= 0 && acordo <= 4)
+        poe(S(acordos[acordo]), r + 10, 11);
+    const char *percs[] = {"PERCII", "PERCIPI", "PERCPIS", "PERCCOFINS", "PERCICMS"};
+    for (int c = 0; c < 5; ++c)
+        poe(dinheiro(item.num(S(percs[c]))), r + 12, 3 + 2 * c);
+
+    // The addition's shares: of the debits by FOB, and (several additions) of the Siscomex
+    // fee by CIF.
+    const double cifBr = item.num(S("CIFBR"));
+    const double totalFob = m_d.soma(S("FOBBR"));
+    const double totalCif = m_d.soma(S("CIFBR"));
+    Valor outros = m_debitos;
+    Valor siscomex{h.num(S("SISCOMEX")), 0, 0, 0};
+    if (multipla) {
+        outros.br = totalFob > 0 ? item.num(S("FOBBR")) * (m_debitos.br / totalFob) : 0;
+        outros.usd = por(outros.br, m_u);
+        outros.me = por(outros.br, m_m);
+        siscomex.br = totalCif > 0 ? R(cifBr * (siscomex.br / totalCif)) : 0;
+    }
+    siscomex.usd = por(siscomex.br, m_u);
+    siscomex.me = por(siscomex.br, m_m);
+
+    const Valor totalItem = colunas(item, "TOTALITEM");
+    const double T = totalItem.br + outros.br;
+    const Valor fob = colunas(item, "FOB");
+    const Valor frete = colunas(item, "FRETE");
+    const Valor seguro = colunas(item, "SEGURO");
+    const Valor cif = colunas(item, "CIF");
+    const Valor capatazia = colunas(item, "CAPATAZIA");
+    const Valor ii = colunas(item, "VALORII");
+    const Valor ipi = colunas(item, "VALORIPI");
+    const Valor pis = colunas(item, "VALORPIS");
+    const Valor cofins = colunas(item, "VALORCOFINS");
+    const Valor icms = colunas(item, "VALORICMS");
+    const Valor cifCapatazia{cif.br + capatazia.br, cif.usd + capatazia.usd, cif.me + capatazia.me,
+                             0};
+
+    // The customs base; in the foreign currencies a multi-addition worksheet takes its stored
+    // values, a single one converts the base in reais.
+    const bool cpt = m_d.cifCapatazia();
+    Valor base{cpt ? cifCapatazia.br : cif.br, 0, 0, 0};
+    if (multipla) {
+        base.usd = cpt ? cifCapatazia.usd : cif.usd;
+        base.me = cpt ? cifCapatazia.me : cif.me;
+    } else {
+        base.usd = por(base.br, m_u);
+        base.me = por(base.br, m_m);
+    }
+
+    // The ICMS base: CIF (with capatazia when the taxes count it), the values whose incidence
+    // flag is set, then the fine.
+    const Linha &flags = multipla ? h : item;
+    double b = R(cpt ? cifCapatazia.br : cif.br);
+    const std::pair<const char *, double> parcelas[] = {
+        {"INCIDEII", ii.br},
+        {"INCIDEIPI", ipi.br},
+        {"INCIDEPIS", pis.br},
+        {"INCIDECOFINS", cofins.br},
+        {"INCIDESISCOMEX", siscomex.br},
+        {"INCIDEARM", item.num(S("ARMAZEMBR"))},
+        {"INCIDEAFRMM", item.num(S("AFRMMBR"))},
+        {"INCIDEOUTROS", item.num(S("VALOROUTROSBR"))}};
+    for (const auto &[flag, valor] : parcelas) {
+        if (flags.inteiro(S(flag)) == 1)
+            b += valor;
+    }
+    b = R(b) + R(item.num(S("MULTABR")));
+    const Valor baseIcms{b, por(b, m_u), por(b, m_m), 0};
+
+    Valor impostos;
+    for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me})
+        impostos.*c = ii.*c + ipi.*c + pis.*c + cofins.*c + icms.*c;
+
+    const int v = r + 15;
+    valores(v + 0, fob, true, T);
+    valores(v + 1, frete, true, T);
+    valores(v + 2, seguro, true, T);
+    valores(v + 3, cif, true, T);
+    valores(v + 4, capatazia, true, T);
+    valores(v + 5, cifCapatazia, true, T);
+    valores(v + 6, base, false, T);
+    valores(v + 7, ii, true, T);
+    valores(v + 8, {ii.br + base.br, ii.usd + base.usd, ii.me + base.me, 0}, false, T);
+    valores(v + 9, ipi, true, T);
+    valores(v + 10, base, false, T);
+    valores(v + 11, pis, true, T);
+    valores(v + 12, cofins, true, T);
+    valores(v + 13, baseIcms, false, T);
+    valores(v + 14, icms, true, T);
+    valores(v + 15, impostos, true, T);
+    valores(v + 16, colunas(item, "MULTA"), true, T);
+    valores(v + 17, colunas(item, "ARMAZEM"), true, T);
+    valores(v + 18, colunas(item, "AFRMM"), true, T);
+    valores(v + 19, siscomex, true, T);
+    valores(v + 20, colunas(item, "VALOROUTROS"), true, T);
+    valores(v + 21, outros, true, T);
+    valores(v + 22,
+            {totalItem.br + outros.br, totalItem.usd + outros.usd, totalItem.me + outros.me, 0},
+            false, T);
+}
+
+void Exportacao::debitos(int linha)
+{
+    m_excel.ExcelDebitos(linha, int(m_d.debitos.size()), m_swift);
+    int r = linha + 2;
+    for (const Linha &debito : m_d.debitos) {
+        poe(debito.texto(S("Descricao")), r, 2);
+        poe(dinheiro(debito.num(S("ValorBR"))), r, 5);
+        poe(dinheiro(debito.num(S("ValorUSD"))), r, 6);
+        if (!m_swift.isEmpty())
+            poe(dinheiro(debito.num(S("ValorME"))), r, 7);
+        ++r;
+    }
+    // The totals stand under their caption whatever their sum.
+    poe(dinheiro(m_debitos.br), r, 5);
+    poe(dinheiro(m_debitos.usd), r, 6);
+    if (!m_swift.isEmpty())
+        poe(dinheiro(m_debitos.me), r, 7);
+}
+
+void Exportacao::preenche()
+{
+    const bool multipla = m_d.tipo == TipoPlanilha::AdicoesMultiplas;
+    const int n = int(m_d.itens.size());
+    cabecalho();
+    m_excel.ExcelQuadroGeral(15, multipla ? n : 1, m_swift);
+    int primeira = 15;
+    if (multipla && n > 1) {
+        totais(18);
+        primeira = 41;
+    }
+    int blocos = 0;
+    for (const Linha &item : m_d.itens) {
+        adicao(item, primeira + 38 * blocos);
+        ++blocos;
+    }
+    m_excel.ExcelLimpa(S("G4"), S("L14"));
+    if (!m_d.debitos.isEmpty())
+        debitos(primeira + 38 * blocos + 3);
+}
+
+} // namespace
+
+void Preenche(ExcelTools &excel, const DadosEstimativa &d)
+{
+    Exportacao(excel, d).preenche();
+}
+
+Resultado GeraXls(TdmCalculo &dm, TipoPlanilha tipo, QWidget *parent)
+{
+    try {
+        const QString arquivo =
+            dm.tbPlanilhaAtu().isEmpty()
+                ? QString()
+                : dm.tbPlanilhaAtu().field(QStringLiteral("ARQUIVO")).asString().trimmed();
+        if (arquivo.isEmpty()) {
+            Dialogs::warning(parent, kTituloAplicacao, AvisoArquivo);
+            return Resultado::SemArquivo;
+        }
+        ExcelTools excel;
+        {
+            Ampulheta ampulheta;
+            const DadosEstimativa d = CalculaEstimativa(dm, tipo);
+            excel.AbreExcel(QStringLiteral("dvk1"));
+            Preenche(excel, d);
+        }
+        const QString gravado = excel.FechaExcel(arquivo, parent);
+        return gravado.isEmpty() ? Resultado::Cancelado : Resultado::Gerado;
+    } catch (const TecError &e) {
+        Dialogs::critical(parent, kTituloAplicacao, e.message());
+    } catch (const std::exception &e) {
+        Dialogs::critical(parent, kTituloAplicacao,
+                          S("Não foi possível gerar a planilha: ") +
+                              QString::fromLocal8Bit(e.what()));
+    }
+    return Resultado::Falhou;
+}
+
+} // namespace ExportaExcel
