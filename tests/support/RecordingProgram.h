@@ -78,6 +78,15 @@ inline QString PdfTextWithoutBreaks(const QString &file)
     return detail::pdfToText(file, {QStringLiteral("-raw")}).remove(space);
 }
 
+// Whether qpdf finds the PDF file sound.
+inline bool PdfChecksOut(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // The size of every page of a PDF file in points, rounded, as pdfinfo reads them; empty when
 // the file is not a PDF.
 inline QList<QSize> PdfPageSizes(const QString &file)
