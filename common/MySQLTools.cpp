@@ -4,7 +4,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
-#include "platform/process/ProcessTable.h"
+#include "platform/Wait.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -38,7 +38,7 @@ void StartMySql(bool start, int timeoutMs, const WaitReport &report)
     clock.start();
     const QDeadlineTimer deadline(timeoutMs);
     int reported = -1;
-    const bool up = process::waitUntil(
+    const bool up = WaitUntil(
         [&] {
             const int left = int((deadline.remainingTime() + 999) / 1000);
             if (report && left != reported) {
