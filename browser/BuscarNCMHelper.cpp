@@ -1,5 +1,7 @@
 #include "browser/BuscarNCMHelper.h"
 
+#include "common/RTFTools.h"
+
 namespace {
 
 // The characters that may follow a word in a description, in the order the search tries them.
@@ -87,4 +89,40 @@ LikeWhere SelecionarPalavraInteira(const QString &texto)
                                          QStringLiteral("("),    QStringLiteral("["),
                                          QStringLiteral("{"),    QStringLiteral("<")};
     return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + finaisSeparadores());
+}
+
+LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)
+{
+    LikeWhere filtrada;
+    filtrada.condicao =
+        QStringLiteral("descricao LIKE ? AND (") + where.condicao + QLatin1Char(')');
+    filtrada.padroes.reserve(where.padroes.size() + 1);
+    filtrada.padroes << QLatin1Char('%') + EscapaLike(texto) + QLatin1Char('%');
+    filtrada.padroes << where.padroes;
+    return filtrada;
+}
+
+ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira)
+{
+    QString palavra = texto;
+    RemoveAcentos(palavra);
+    palavra = palavra.trimmed();
+    const LikeWhere where = ComFiltroDoTexto(palavra, inteira ? SelecionarPalavraInteira(palavra)
+                                                              : SelecionarInicio(palavra));
+    // The condition holds only placeholders; each gets its name for the dataset's binding.
+    QString condicao;
+    condicao.reserve(where.condicao.size() + where.padroes.size() * 6);
+    int n = 0;
+    for (const QChar c : where.condicao) {
+        if (c == QLatin1Char('?'))
+            condicao += QStringLiteral(":p%1").arg(n++);
+        else
+            condicao += c;
+    }
+    ConsultaDescricao consulta;
+    consulta.sql = QStringLiteral("SELECT * FROM tec WHERE ") + condicao +
+                   QStringLiteral(" ORDER BY posicao, tipo, ant");
+    for (int i = 0; i < where.padroes.size(); ++i)
+        consulta.valores.insert(QStringLiteral("p%1").arg(i), where.padroes.at(i));
+    return consulta;
 }

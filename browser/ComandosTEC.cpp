@@ -1,7 +1,7 @@
 #include "browser/ComandosTEC.h"
 
 #include "browser/DataForm.h"
-#include "browser/Form01.h"
+#include "browser/JanelaTEC.h"
 #include "browser/ListaRapida.h"
 #include "browser/NotasAliquota.h"
 #include "browser/RelTEC.h"
@@ -49,16 +49,16 @@ struct CursorEspera
 
 } // namespace
 
-ComandosTEC::ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm) : QObject(&form), m_form(form), m_dm(dm)
+ComandosTEC::ComandosTEC(JanelaTEC &form, Tdm1 &dm) : QObject(&form), m_form(form), m_dm(dm)
 {
     montaMenus();
     // The quick lists show under the grid.
-    if (auto *grade = m_form.findChild<QTableView *>(QStringLiteral("DBGrid1"))) {
+    if (QTableView *grade = m_form.DBGrid1()) {
         m_lista = new TListaRapida(m_dm, grade->parentWidget()); // owned by the window
         if (auto *layout = qobject_cast<QBoxLayout *>(grade->parentWidget()->layout()))
             layout->insertWidget(layout->indexOf(grade) + 1, m_lista);
     }
-    if (auto *favoritos = m_form.findChild<QAbstractButton *>(QStringLiteral("btnFavoritos")))
+    if (QAbstractButton *favoritos = m_form.btnFavoritos())
         connect(favoritos, &QAbstractButton::clicked, this, &ComandosTEC::FavoritosClick);
     m_form.installEventFilter(this);
 }
@@ -67,7 +67,7 @@ ComandosTEC::~ComandosTEC() = default;
 
 QAction *ComandosTEC::acao(const QString &nome) const
 {
-    return m_form.findChild<QAction *>(nome);
+    return m_acoes.value(nome);
 }
 
 QAction *ComandosTEC::cria(QMenu *menu, const char *nome, const char *texto, const QString &tecla,
@@ -75,6 +75,7 @@ QAction *ComandosTEC::cria(QMenu *menu, const char *nome, const char *texto, con
 {
     auto *acao = new QAction(QString::fromUtf8(texto), &m_form); // owned by the window
     acao->setObjectName(QLatin1String(nome));
+    m_acoes.insert(acao->objectName(), acao);
     if (!tecla.isEmpty())
         acao->setShortcut(QKeySequence(tecla));
     if (menu)
@@ -148,8 +149,7 @@ void ComandosTEC::montaMenus()
     cria(ajuda, "Ajuda1", "Ajuda", "F1", &C::AjudaClick);
     cria(ajuda, "Sobre1", "Sobre", "F2", &C::SobreClick);
 
-    if (auto *strip = m_form.findChild<QFrame *>(QStringLiteral("Panel3"));
-        strip && strip->layout()) {
+    if (QFrame *strip = m_form.Panel3(); strip && strip->layout()) {
         auto botao = [&](QAction *acao, const QString &texto) {
             auto *b = new QToolButton(strip); // owned by the strip
             b->setObjectName(QStringLiteral("tb") + acao->objectName());
@@ -167,7 +167,7 @@ void ComandosTEC::montaMenus()
     }
 
     // The grid's pop-up menu.
-    if (auto *grade = m_form.findChild<QTableView *>(QStringLiteral("DBGrid1"))) {
+    if (QTableView *grade = m_form.DBGrid1()) {
         QAction *adicionar = cria(nullptr, "AdicionaraosFavoritos1", "Adicionar aos Favoritos",
                                   QStringLiteral("Shift+F"), &C::AdicionarFavoritosClick);
         // Only in the grid: Shift+F elsewhere is a capital F being typed.
@@ -239,7 +239,7 @@ void ComandosTEC::FormShow()
         const QString dou = m_dm.dbt_tec()
                                 .value(QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
                                 .toString();
-        if (auto *label = m_form.findChild<QLabel *>(QStringLiteral("dou")))
+        if (QLabel *label = m_form.dou())
             label->setText(dou);
         if (DouDesatualizado(dou, QDateTime::currentDateTime()))
             Dialogs::warning(&m_form, kTitulo,
@@ -280,7 +280,7 @@ void ComandosTEC::pCalculo()
 
 void ComandosTEC::HistoricoClick()
 {
-    const auto *dou = m_form.findChild<QLabel *>(QStringLiteral("dou"));
+    const QLabel *dou = m_form.dou();
     protegido([&] { AbrirHistorico(m_dm, dou ? dou->text() : QString(), &m_form); });
 }
 

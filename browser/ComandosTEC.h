@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
 
+class JanelaTEC;
 class QAction;
 class QDate;
 class QDateTime;
 class QMenu;
 class TListaRapida;
 class Tdm1;
-class TVelmFormTEC01;
 
 // The main window's commands besides its panels and searches: the TEC and Ferramentas menus
 // with their tool strip, the start-up notices, the calculator launch, printing and mailing the
@@ -20,7 +21,7 @@ class ComandosTEC : public QObject
 {
     Q_OBJECT
 public:
-    ComandosTEC(TVelmFormTEC01 &form, Tdm1 &dm);
+    ComandosTEC(JanelaTEC &form, Tdm1 &dm);
     ~ComandosTEC() override;
 
     // A command by its object name ("Calculo1", "Favoritos1"...); nullptr when there is none.
@@ -71,8 +72,9 @@ private:
     void montaMenus();
     template <typename F> void protegido(F &&acao);
 
-    TVelmFormTEC01 &m_form;
+    JanelaTEC &m_form;
     Tdm1 &m_dm;
+    QHash<QString, QAction *> m_acoes; // by object name; owned by the window
     bool m_mostrado = false;
     TListaRapida *m_lista = nullptr;
 };

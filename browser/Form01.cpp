@@ -1,4 +1,6 @@
 #include "browser/Form01.h"
+
+#include "browser/ArquivosTEC.h"
 #include "browser/ComandosTEC.h"
 
 #include "browser/BuscarNCMHelper.h"
@@ -10,7 +12,6 @@
 #include "browser/PosicaoTEC.h"
 #include "common/ConfigSettings.h"
 #include "common/FlowLayout.h"
-#include "common/RTFTools.h"
 #include "common/TitulosGrade.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -70,7 +71,7 @@ QString simbolo(const QString &caractere)
 } // namespace
 
 TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
+    : JanelaTEC(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
       m_QueryBuscaTEC(std::make_unique<SqlDataset>(dm.dbt_tec()))
 {
     ui->setupUi(this);
@@ -147,6 +148,10 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
 
     for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI})
         marca->hide();
+    // Without them the reports would warn about the logo; a folder that cannot be written
+    // leaves that warning to the print.
+    CriarDiretorioTecbase();
+    CriarLogo();
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
     ligaBotoesDeNotas();
@@ -306,7 +311,7 @@ void TVelmFormTEC01::montaGrade()
 
 void TVelmFormTEC01::showEvent(QShowEvent *event)
 {
-    QMainWindow::showEvent(event);
+    JanelaTEC::showEvent(event);
     ui->inteira->setChecked(true);
     AtualizaPaineis();
 }
@@ -443,7 +448,7 @@ bool TVelmFormTEC01::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return JanelaTEC::eventFilter(watched, event);
 }
 
 void TVelmFormTEC01::posicaoKeyPress(QChar key)
@@ -516,6 +521,26 @@ void TVelmFormTEC01::Edit1Enter()
     ui->posicao->clear();
 }
 
+QTableView *TVelmFormTEC01::DBGrid1() const
+{
+    return ui->DBGrid1;
+}
+
+QAbstractButton *TVelmFormTEC01::btnFavoritos() const
+{
+    return ui->btnFavoritos;
+}
+
+QFrame *TVelmFormTEC01::Panel3() const
+{
+    return ui->Panel3;
+}
+
+QLabel *TVelmFormTEC01::dou() const
+{
+    return ui->dou;
+}
+
 void TVelmFormTEC01::Teste1Click()
 {
     ui->lbOcorrencia->clear();
@@ -556,27 +581,12 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
         restaura();
     });
     ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
-    QString palavra = text;
-    RemoveAcentos(palavra);
-    palavra = palavra.trimmed();
     try {
         m_QueryBuscaTEC->close();
-        const LikeWhere where = ui->inteira->isChecked() ? SelecionarPalavraInteira(palavra)
-                                                         : SelecionarInicio(palavra);
-        // The condition holds only placeholders, numbered here for the dataset's binding.
-        QString condicao;
-        condicao.reserve(where.condicao.size() + where.padroes.size() * 6);
-        int n = 0;
-        for (const QChar c : where.condicao) {
-            if (c == QLatin1Char('?'))
-                condicao += QStringLiteral(":p%1").arg(n++);
-            else
-                condicao += c;
-        }
-        m_QueryBuscaTEC->setSql(QStringLiteral("SELECT * FROM tec WHERE ") + condicao +
-                                QStringLiteral(" ORDER BY posicao, tipo, ant"));
-        for (int i = 0; i < where.padroes.size(); ++i)
-            m_QueryBuscaTEC->setParam(QStringLiteral("p%1").arg(i), where.padroes[i]);
+        const ConsultaDescricao consulta = BuscaPorDescricao(text, ui->inteira->isChecked());
+        m_QueryBuscaTEC->setSql(consulta.sql);
+        for (auto it = consulta.valores.begin(); it != consulta.valores.end(); ++it)
+            m_QueryBuscaTEC->setParam(it.key(), it.value());
         m_QueryBuscaTEC->open();
         if (m_QueryBuscaTEC->isEmpty()) {
             ui->lbOcorrencia->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMainWindow>
+#include "browser/JanelaTEC.h"
+
 #include <memory>
 
 namespace Ui {
@@ -14,9 +15,7 @@ class TecError;
 
 // The main window: the tariff grid over `dm1.QTEC`, the rate panels and note buttons of its
 // current row, the lookup by code (`posicao`) and the description search (`Edit1`).
-class QAbstractButton;
-
-class TVelmFormTEC01 : public QMainWindow
+class TVelmFormTEC01 : public JanelaTEC
 {
     Q_OBJECT
 public:
@@ -35,13 +34,18 @@ public:
     SqlDataset &QueryBuscaTEC() { return *m_QueryBuscaTEC; }
     const QString &UltimaPosicao() const { return m_UltimaPosicao; }
 
+    QTableView *DBGrid1() const override;
+    QAbstractButton *btnFavoritos() const override;
+    QFrame *Panel3() const override;
+    QLabel *dou() const override;
+
 public slots:
     void posicaoKeyPress(QChar key);
     void posicaoKeyDown(int key);
     void posicaoColar(const QString &text);
     void posicaoEnter();
     void posicaoClick();
-    void Teste1Click();
+    void Teste1Click() override;
     void Edit1Enter();
     void btnBuscaClick();
     void QueryBuscaTECAfterScroll();

@@ -36,6 +36,22 @@ std::optional<FonteLinha> FonteDescricao(int tipo)
     }
 }
 
+QString TipoEx(int tipo)
+{
+    switch (tipo) {
+    case 30:
+        return QStringLiteral("OUTROS");
+    case 40:
+        return QStringLiteral("GATT");
+    case 41:
+        return QStringLiteral("IPI");
+    case 42:
+        return QStringLiteral("II");
+    default:
+        return {};
+    }
+}
+
 QString NaladiTexto(const QString &posicao, const QString &naladi)
 {
     if (naladi.size() == 1 || naladi.size() == 2)

@@ -18,6 +18,9 @@ struct FonteLinha
 // The description's font by kind; nothing for kinds that keep the column's font.
 std::optional<FonteLinha> FonteDescricao(int tipo);
 
+// The kind of Ex a line is: 30 "OUTROS", 40 "GATT", 41 "IPI", 42 "II", else empty.
+QString TipoEx(int tipo);
+
 // The colour 10658385 of the GATT column and of GATT Ex lines (red 81, green 162, blue 162).
 inline QColor CorGatt()
 {

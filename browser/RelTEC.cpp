@@ -10,17 +10,15 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
+#include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/richtext/PagedDocument.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,6 +29,15 @@ TRelTEC::PreviewBanda &previewBanda()
 }
 
 const QString Titulo = QString::fromUtf8("Relatório da TEC ");
+
+// Room for a whole position, "0000.00.00", and the cursor after it, in the box's own font and
+// style; a line edit's size hint is 17 "x" wide plus its frame and margins.
+void cabePosicao(QLineEdit *edit)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int moldura = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("0000.00.00")) + moldura + 2);
+}
 
 } // namespace
 
@@ -63,8 +70,10 @@ TRelTEC::TRelTEC(Tdm1 &dm, QWidget *parent)
     connect(ui->BitBtnExcluir, &QAbstractButton::clicked, this, &TRelTEC::BitBtnExcluirClick);
     connect(ui->Edit3, &QLineEdit::textChanged, this, [this] { escolhe(m_escolha); });
     // Clicking a range or list box chooses its report.
-    for (QLineEdit *edit : {ui->Edit1, ui->Edit2, ui->Edit3})
+    for (QLineEdit *edit : {ui->Edit1, ui->Edit2, ui->Edit3}) {
         edit->installEventFilter(this);
+        cabePosicao(edit);
+    }
     escolhe(Escolha::Atual);
 }
 
@@ -84,16 +93,12 @@ void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages,
         preview(std::move(pages), parent);
         return;
     }
-    QDialog dialog(parent);
-    dialog.setWindowTitle(Titulo.trimmed());
-    auto *layout = new QVBoxLayout(&dialog); // owned by the dialog
-    auto *view = new report::ReportPreview(std::move(pages), &dialog);
-    auto *imprimir = new QPushButton(QStringLiteral("&Imprimir"), &dialog);
-    layout->addWidget(imprimir, 0, Qt::AlignLeft);
-    layout->addWidget(view, 1);
-    connect(imprimir, &QAbstractButton::clicked, view, [view] { view->print(); });
-    dialog.setWindowState(Qt::WindowMaximized);
-    dialog.exec();
+    TWPPreviewDlg dialog(parent);
+    dialog.Pages = std::move(pages);
+    dialog.Caption = RepTEC::TituloRelatorio;
+    dialog.WindowState = Qt::WindowMaximized;
+    dialog.ZoomMode = wpPvFullPage;
+    dialog.Execute();
 }
 
 QString TRelTEC::organiza(const QString &texto, int key, const QString &digitado)

@@ -32,8 +32,8 @@ public:
     // The rich-text preview of the current position and the analytic report.
     TWPPreviewDlg WPPreviewDlg;
 
-    // Shows a prepared band report; a modal preview with a print button unless replaced
-    // (tests put a recorder in its place). Returns the previous one.
+    // Shows a prepared band report in the print preview, maximized and fitted to the page,
+    // unless replaced (tests put a recorder in its place). Returns the previous one.
     using PreviewBanda =
         std::function<void(std::shared_ptr<const report::PageStore> pages, QWidget *parent)>;
     static PreviewBanda SetPreviewBanda(PreviewBanda preview);

@@ -1,7 +1,7 @@
 #include "browser/uExs.h"
 #include "ui_uExs.h"
 
-#include "browser/uFavoritos.h"
+#include "browser/GradeTEC.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
 
@@ -26,7 +26,7 @@ protected:
         TfrmExs::FonteDoTipo(tipo, option->font, cor);
         option->palette.setColor(QPalette::Text, cor);
         if (index.column() == 6) {
-            option->text = Favoritos::TipoEx(tipo);
+            option->text = TipoEx(tipo);
             option->displayAlignment = Qt::AlignCenter;
         }
     }
@@ -34,9 +34,8 @@ protected:
 
 } // namespace
 
-TfrmExs::TfrmExs(SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent)
-    : QDialog(parent ? parent : &favoritos), ui(std::make_unique<Ui::TfrmExs>()), m_linhas(linhas),
-      m_favoritos(favoritos)
+TfrmExs::TfrmExs(SqlDataset &linhas, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmExs>()), m_linhas(linhas)
 {
     ui->setupUi(this);
     linhas.first();
@@ -107,10 +106,10 @@ bool TfrmExs::eventFilter(QObject *watched, QEvent *event)
 void TfrmExs::Escolhe()
 {
     const QModelIndex atual = ui->DBGrid1->currentIndex();
-    if (atual.isValid()) {
-        m_linhas.setRecNo(atual.row() + 1);
-        m_favoritos.AdicionaLinha(int(m_linhas.field(QStringLiteral("c")).asInteger()),
-                                  m_linhas.field(QStringLiteral("posicao")).asString());
+    if (!atual.isValid()) {
+        reject();
+        return;
     }
+    m_linhas.setRecNo(atual.row() + 1);
     accept();
 }

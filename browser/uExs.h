@@ -7,14 +7,14 @@ namespace Ui {
 class TfrmExs;
 }
 class SqlDataset;
-class TfrmFavoritos;
 
-// Picks one of the several tariff lines of a typed position and adds it to the favourites.
+// Picks one of the several tariff lines of a typed position: accepted with the chosen line as
+// the current row of `linhas`.
 class TfrmExs : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmExs(SqlDataset &linhas, TfrmFavoritos &favoritos, QWidget *parent = nullptr);
+    TfrmExs(SqlDataset &linhas, QWidget *parent = nullptr);
     ~TfrmExs() override;
 
     // The font of a line by its kind: bold for 0, 1 and 50; red, maroon, blue or black.
@@ -29,5 +29,4 @@ protected:
 private:
     std::unique_ptr<Ui::TfrmExs> ui;
     SqlDataset &m_linhas;
-    TfrmFavoritos &m_favoritos;
 };

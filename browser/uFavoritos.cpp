@@ -2,6 +2,7 @@
 #include "ui_uFavoritos.h"
 
 #include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "browser/uExs.h"
@@ -18,24 +19,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace Favoritos {
-
-QString TipoEx(int tipo)
-{
-    switch (tipo) {
-    case 30:
-        return QStringLiteral("OUTROS");
-    case 40:
-        return QStringLiteral("GATT");
-    case 41:
-        return QStringLiteral("IPI");
-    case 42:
-        return QStringLiteral("II");
-    default:
-        return {};
-    }
-}
 
 QString NaladiExibida(const QString &posicao, const QString &naladi)
 {
@@ -137,7 +123,7 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                                     r.field(QStringLiteral("obsex")).asString());
     });
     q.addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) {
-        return Favoritos::TipoEx(int(r.field(QStringLiteral("tipo")).asInteger()));
+        return TipoEx(int(r.field(QStringLiteral("tipo")).asInteger()));
     });
     q.addCalculatedField(QStringLiteral("_naladi"), [](const Record &r) {
         return Favoritos::NaladiExibida(r.field(QStringLiteral("posicao")).asString(),
@@ -167,9 +153,7 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
     grade->horizontalHeader()->hide();
     grade->verticalHeader()->hide();
     grade->verticalHeader()->setDefaultSectionSize(19);
-    const int larguras[] = {70, 70, 334, 44, 45, 45, 45, 45, 35};
-    for (int i = 0; i < 9; ++i)
-        grade->setColumnWidth(i, larguras[i]);
+    montaColunas();
     grade->setContextMenuPolicy(Qt::ActionsContextMenu);
     grade->addAction(ui->ExcluirPosicao1);
     grade->addAction(ui->IrParaPosicao1);
@@ -198,6 +182,38 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
 }
 
 TfrmFavoritos::~TfrmFavoritos() = default;
+
+// The designed widths, widened where a whole position or a column's caption would not show in
+// this screen's fonts; the description takes what the window leaves. The caption strip above
+// the grid follows the columns.
+void TfrmFavoritos::montaColunas()
+{
+    QTableView *grade = ui->DBGrid1;
+    QHeaderView *colunas = grade->horizontalHeader();
+    const QList<QPushButton *> titulos{ui->cap0, ui->cap1, ui->cap2, ui->cap3, ui->cap4,
+                                       ui->cap5, ui->cap6, ui->cap7, ui->cap8};
+    const int larguras[] = {70, 70, 334, 44, 45, 45, 45, 45, 35};
+    // Room for the text and the cell's or the button's margins on both sides.
+    constexpr int Margens = 14;
+    const int posicao =
+        grade->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00")) + Margens;
+    colunas->setMinimumSectionSize(1);
+    for (int i = 0; i < int(titulos.size()); ++i) {
+        const int titulo = titulos[i]->fontMetrics().horizontalAdvance(titulos[i]->text());
+        colunas->resizeSection(i, std::max({larguras[i], titulo + Margens, i < 2 ? posicao : 0}));
+    }
+    colunas->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    ui->hlTitulos->setSpacing(0);
+    ui->hlTitulos->setContentsMargins(grade->frameWidth(), 0, 0, 0);
+    ui->hlTitulos->addStretch();
+    for (int i = 0; i < int(titulos.size()); ++i)
+        titulos[i]->setFixedWidth(colunas->sectionSize(i));
+    connect(colunas, &QHeaderView::sectionResized, this, [titulos](int i, int, int largura) {
+        if (i < int(titulos.size()))
+            titulos[i]->setFixedWidth(largura);
+    });
+}
 
 TfrmFavoritos::PerguntaPosicao TfrmFavoritos::SetPerguntaPosicao(PerguntaPosicao pergunta)
 {
@@ -259,8 +275,10 @@ void TfrmFavoritos::btnAdicionarClick()
             AdicionaLinha(int(linhas.field(QStringLiteral("c")).asInteger()),
                           linhas.field(QStringLiteral("posicao")).asString());
         else {
-            TfrmExs escolha(linhas, *this);
-            escolha.exec();
+            TfrmExs escolha(linhas, this);
+            if (escolha.exec() == QDialog::Accepted)
+                AdicionaLinha(int(linhas.field(QStringLiteral("c")).asInteger()),
+                              linhas.field(QStringLiteral("posicao")).asString());
         }
         atualiza();
     });

@@ -16,8 +16,6 @@ class Tdm1;
 // The user's favourites: tariff lines kept per station key and client code in `favoritos`.
 namespace Favoritos {
 
-// The kind of Ex a line is: 30 "OUTROS", 40 "GATT", 41 "IPI", 42 "II", else empty.
-QString TipoEx(int tipo);
 // A NALADI code of one or two characters is shown after the position's first seven.
 QString NaladiExibida(const QString &posicao, const QString &naladi);
 // The import duty to show: II without a convergence code; with one, the year's rate (OBSEX
@@ -71,6 +69,7 @@ public slots:
     void btnAjudaClick();
 
 private:
+    void montaColunas();
     void atualiza();
     void imprime(bool email);
     template <typename F> void protegido(F &&acao);

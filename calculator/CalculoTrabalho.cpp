@@ -73,6 +73,16 @@ ModoSeguro modo(const Dataset &h)
     }
 }
 
+// The shipment's amount lines and insurance mode, which both kinds of worksheet read alike.
+template <typename Entrada> void linhasDoCabecalho(const Dataset &h, Entrada &e)
+{
+    e.fob = linha(h, "VALORFOB", "MOEDAFOB", "COTACAOFOB");
+    e.frete = linha(h, "VALORFRETE", "MOEDAFRETE", "COTACAOFRE");
+    e.seguro = linha(h, "VALORSEGUR", "MOEDASEGUR", "COTACAOSEG");
+    e.capatazia = linha(h, "VALORCAPAT", "MOEDACAPAT", "COTACAOCAP");
+    e.modoSeguro = modo(h);
+}
+
 // The dollar rate of the quotation date, or the header's own when the rates are typed or the
 // date has none.
 double cotacaoDolar(TdmCalculo &dm)
@@ -131,11 +141,7 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
 
     EntradaAdicaoUnica e;
     e.ncm = texto(item, "NCM");
-    e.fob = linha(h, "VALORFOB", "MOEDAFOB", "COTACAOFOB");
-    e.frete = linha(h, "VALORFRETE", "MOEDAFRETE", "COTACAOFRE");
-    e.seguro = linha(h, "VALORSEGUR", "MOEDASEGUR", "COTACAOSEG");
-    e.capatazia = linha(h, "VALORCAPAT", "MOEDACAPAT", "COTACAOCAP");
-    e.modoSeguro = modo(h);
+    linhasDoCabecalho(h, e);
     e.peso = num(item, "PESO");
     e.qtde = num(item, "QTDE");
     e.siscomex = num(h, "SISCOMEX");
@@ -217,11 +223,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
         return m;
 
     EntradaPlanilha &p = m.entrada;
-    p.fob = linha(h, "VALORFOB", "MOEDAFOB", "COTACAOFOB");
-    p.frete = linha(h, "VALORFRETE", "MOEDAFRETE", "COTACAOFRE");
-    p.seguro = linha(h, "VALORSEGUR", "MOEDASEGUR", "COTACAOSEG");
-    p.capatazia = linha(h, "VALORCAPAT", "MOEDACAPAT", "COTACAOCAP");
-    p.modoSeguro = modo(h);
+    linhasDoCabecalho(h, p);
     p.pesoTotal = num(h, "PESO");
     p.cifCapatazia = marcado(h, "CPT");
     p.taxaArmazenagem = num(h, "ARM");

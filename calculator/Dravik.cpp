@@ -1,12 +1,14 @@
 #include "calculator/Dravik.h"
 
 #include "calculator/DataForm.h"
+#include "calculator/uAddOnlyOne.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
 #include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -18,8 +20,7 @@ int ExecutaDravik(int &argc, char **argv)
 {
     // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(kTituloAplicacao);
+    Application app(argc, argv);
     SetMissingIniHandler(ConfigSettings::Informa);
 
     TDMEmail email;
@@ -42,6 +43,11 @@ int ExecutaDravik(int &argc, char **argv)
         return 1;
     }
 
+    // The worksheet forms the list opens.
+    RegistraFormaPlanilha([](QWidget *parent, const PedidoForma &pedido) {
+        if (pedido.tipo == TipoPlanilha::AdicaoUnica)
+            MostraAdicaoUnica(parent, pedido);
+    });
     TfrmPergunta lista(calculo);
     lista.show();
     return QApplication::exec();

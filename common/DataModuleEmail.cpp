@@ -6,6 +6,7 @@
 #include "platform/richtext/PagedDocument.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 
 TDMEmail *DMEmail = nullptr;
@@ -40,15 +41,16 @@ bool TDMEmail::EnviaEmail()
 {
     QString base;
     try {
-        base = TempFile();
+        base = TempFile(QStringLiteral(".PDF"));
     } catch (const TecError &error) {
         m_assunto.clear();
         Dialogs::critical(messageParent(), QStringLiteral("Erro"),
                           ExportError + QStringLiteral("\n\n") + error.message());
         return false;
     }
-    // The export has told the user when it failed.
+    // The export has told the user when it failed; the empty file that reserved the name goes.
     if (!Export1.ExportQRPDF(base)) {
+        QFile::remove(base + QStringLiteral(".PDF"));
         m_assunto.clear();
         return false;
     }
@@ -57,16 +59,19 @@ bool TDMEmail::EnviaEmail()
 
 bool TDMEmail::EnviaEmail(const PagedDocument &document)
 {
+    QString file;
     try {
-        const QString file = TempFile() + QStringLiteral(".pdf");
+        file = TempFile(QStringLiteral(".pdf")) + QStringLiteral(".pdf");
         document.writePdf(file);
-        return handOver(file);
     } catch (const TecError &error) {
+        if (!file.isEmpty())
+            QFile::remove(file); // the empty file that reserved the name
         m_assunto.clear();
         Dialogs::critical(messageParent(), QStringLiteral("Erro"),
                           ExportError + QStringLiteral("\n\n") + error.message());
         return false;
     }
+    return handOver(file);
 }
 
 bool TDMEmail::EnviarEmail()

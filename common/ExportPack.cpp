@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -15,8 +16,9 @@ namespace {
 
 const char *const kExportError = "Ocorreu um Erro Ao Exportar o Relatório";
 
-// Pages are pictured from their left edge at the top of the PDF page.
-constexpr int kPictureX = 52;
+// Each picture is a whole page of the report, margins included, at its own size on a PDF page
+// of the report's paper.
+constexpr int kPictureX = 0;
 constexpr int kPictureY = 0;
 
 } // namespace
@@ -34,7 +36,7 @@ public:
 class TExportQR::PdfSink : public PageSink
 {
 public:
-    PdfSink(const QString &fileName, qreal dpi, bool landscape) : m_landscape(landscape)
+    PdfSink(const QString &fileName, qreal dpi, const QSize &pagePoints) : m_page(pagePoints)
     {
         m_pdf.setFileName(fileName);
         m_pdf.setScreenDpi(dpi, dpi);
@@ -42,10 +44,8 @@ public:
     void begin() override
     {
         m_pdf.BeginDoc();
-        if (m_landscape) {
-            m_pdf.setPageWidth(792);
-            m_pdf.setPageHeight(612);
-        }
+        m_pdf.setPageWidth(m_page.width());
+        m_pdf.setPageHeight(m_page.height());
     }
     void add(int page, const QImage &picture) override
     {
@@ -57,7 +57,7 @@ public:
 
 private:
     TPrintPDF m_pdf;
-    bool m_landscape;
+    QSize m_page;
 };
 
 class TExportQR::JpgSink : public PageSink
@@ -136,7 +136,11 @@ bool TExportQR::exportPages(PageSink &sink)
 bool TExportQR::ExportQRPDF(const QString &base)
 {
     m_pdfFileName = base + QStringLiteral(".PDF");
-    PdfSink sink(m_pdfFileName, m_dpi, m_pages && m_pages->isLandscape());
+    // A4 portrait when there is no report, as for an empty one.
+    const QSize page = (m_pages ? m_pages->pageLayout() : report::PageStore().pageLayout())
+                           .fullRectPoints()
+                           .size();
+    PdfSink sink(m_pdfFileName, m_dpi, page);
     return exportPages(sink);
 }
 

@@ -265,19 +265,19 @@ QString TempDir()
                        .arg(QDir::tempPath()));
 }
 
-QString TempFile()
+QString TempFile(const QString &extension)
 {
     const QString base = TempDir() + QStringLiteral("TEC-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     for (int n = 0; n < 10000; ++n) {
         const QString name = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        QFile f(name);
+        QFile f(name + extension);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
         if (f.exists())
             continue;
         throw TecError(QStringLiteral("Não foi possível criar o arquivo temporário %1: %2")
-                           .arg(name, f.errorString()));
+                           .arg(f.fileName(), f.errorString()));
     }
     throw TecError(
         QStringLiteral("Não foi possível criar um arquivo temporário em %1.").arg(TempDir()));

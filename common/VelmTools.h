@@ -63,6 +63,8 @@ QString GetPellaroAppName();
 // Throws TecError when no private folder can be made.
 QString TempDir();
 // A new name "TEC-" + yyyyMMddhhmmsszzz in TempDir, without extension; the caller appends
-// one. The name is reserved by an empty file of that name, so two calls never return the same
-// name, in one program or in several ("-1", "-2"... are added within one millisecond).
-QString TempFile();
+// `extension` (such as ".pdf") and writes that file. The file name + `extension` is reserved by
+// an empty file, which the caller's file then replaces, so two calls never return the same name,
+// in one program or in several ("-1", "-2"... are added within one millisecond), and nothing
+// else is left beside it.
+QString TempFile(const QString &extension = QString());

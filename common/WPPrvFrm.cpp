@@ -5,11 +5,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrintDialog>
+#include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
@@ -65,7 +66,7 @@ void TWPPreviewDlg::remember(const QRect &geometry)
 
 bool TWPPreviewDlg::Execute()
 {
-    if (!EditBox)
+    if (!EditBox && !Pages)
         return false;
     if (!m_form) {
         m_form = new TWPPreviewForm(this, qobject_cast<QWidget *>(parent()));
@@ -88,7 +89,10 @@ bool TWPPreviewDlg::Execute()
         form->setWindowState(Qt::WindowMaximized);
 
     form->setPrintVisible(!m_disabledDialogs.testFlag(wpdiaPrint) || OnPrintClick);
-    form->setPages(std::make_unique<PagedDocument>(*EditBox->document(), Header, Footer, Page));
+    if (Pages)
+        form->setPages(Pages);
+    else
+        form->setPages(std::make_shared<PagedDocument>(*EditBox->document(), Header, Footer, Page));
 
     if (OnPrepareDlg)
         OnPrepareDlg(this, form, form->preview());
@@ -150,7 +154,8 @@ TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent)
     connect(preview(), &QPrintPreviewWidget::previewChanged, this,
             &TWPPreviewForm::updatePageDisplay);
 
-    // Page keys work anywhere in the window.
+    // Page keys work anywhere in the window, the page box included, whose own Home and End
+    // would otherwise take them.
     const auto key = [this](Qt::Key k, auto slot) {
         connect(new QShortcut(QKeySequence(k), this), &QShortcut::activated, this, slot);
     };
@@ -158,6 +163,24 @@ TWPPreviewForm::TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent)
     key(Qt::Key_PageDown, [this] { moveBy(columns()); });
     key(Qt::Key_Home, [this] { goToPage(1); });
     key(Qt::Key_End, [this] { goToPage(preview()->pageCount()); });
+    ui->TPageNO->installEventFilter(this);
+}
+
+bool TWPPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->TPageNO && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Home:
+            goToPage(1);
+            return true;
+        case Qt::Key_End:
+            goToPage(preview()->pageCount());
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TWPPreviewForm::~TWPPreviewForm() = default;
@@ -172,13 +195,18 @@ void TWPPreviewForm::setPrintVisible(bool visible)
     ui->btnPrint->setVisible(visible);
 }
 
-void TWPPreviewForm::setPages(std::unique_ptr<PagedDocument> pages)
+void TWPPreviewForm::setPages(std::shared_ptr<const PrintableDocument> pages)
 {
     const bool first = !m_pages;
     m_pages = std::move(pages);
     if (first)
-        connect(preview(), &QPrintPreviewWidget::paintRequested, this,
-                [this](QPrinter *printer) { m_pages->print(printer); });
+        connect(preview(), &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+            try {
+                m_pages->print(printer);
+            } catch (const TecError &e) {
+                qWarning("A página não pôde ser mostrada: %s", qUtf8Printable(e.message()));
+            }
+        });
     preview()->updatePreview();
     updatePageDisplay();
 }
@@ -241,8 +269,8 @@ void TWPPreviewForm::applyZoom(int value)
         m_smallZoom = true;
         preview()->setZoomMode(QPrintPreviewWidget::CustomZoom);
         preview()->setZoomFactor(value / 100.0);
-        const qreal pageWidth = m_pages ? m_pages->pageSize().width() * value / 100.0 *
-                                              logicalDpiX() / PagedDocument::Dpi
+        const qreal pageWidth = m_pages ? m_pages->pageLayout().fullRectPoints().width() / 72.0 *
+                                              logicalDpiX() * value / 100.0
                                         : 0;
         const bool two = pageWidth > 0 && 2 * pageWidth < preview()->width();
         preview()->setViewMode(two ? QPrintPreviewWidget::FacingPagesView
@@ -330,14 +358,15 @@ void TWPPreviewForm::btnPrintClick()
     if (!m_pages)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(m_pages->setup().pageSize);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_pages->pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    printer.setPageLayout(m_pages->pageLayout());
+    if (!Dialogs::print(this, QStringLiteral("Imprimir"), printer, m_pages->pageCount()))
         return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_pages->print(&printer);
+        QApplication::restoreOverrideCursor();
     } catch (const TecError &e) {
+        QApplication::restoreOverrideCursor();
         Dialogs::critical(this, windowTitle(), e.message());
     }
 }
@@ -361,9 +390,12 @@ void TWPPreviewForm::ToolButton1Click()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_pages->writePdf(path);
+        QApplication::restoreOverrideCursor();
     } catch (const TecError &e) {
+        QApplication::restoreOverrideCursor();
         Dialogs::critical(this, windowTitle(), e.message());
         return;
     }

@@ -54,7 +54,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TWPCustomDialogs)
 
 // The print preview of the rich-text windows: a window places one, points EditBox at the editor
 // holding the text (and Header and Footer at the page header and footer, when it has them) and
-// calls Execute. The window it opens remembers its place for the next preview.
+// calls Execute. The window it opens remembers its place for the next preview. Band reports
+// show their pages in the same window, set in Pages instead of an editor.
 class TWPPreviewDlg : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,8 @@ public:
     ~TWPPreviewDlg() override;
 
     QTextEdit *EditBox = nullptr;
+    // Pages laid out already (a band report's); they take the place of EditBox's text.
+    std::shared_ptr<const PrintableDocument> Pages;
     const QTextDocument *Header = nullptr;
     const QTextDocument *Footer = nullptr;
     PageSetup Page; // A4 unless a caller says otherwise
@@ -95,7 +98,7 @@ public:
     // Kept for the callers that set it: Qt's preview always scrolls through all pages.
     bool SinglePageMode = false;
 
-    // Shows the preview; false without an editor.
+    // Shows the preview; false without an editor or pages.
     bool Execute();
     void Close();
     TWPPreviewForm *form() const { return m_form; }
@@ -116,11 +119,12 @@ public:
     TWPPreviewForm(TWPPreviewDlg *dialog, QWidget *parent);
     ~TWPPreviewForm() override;
 
-    void setPages(std::unique_ptr<PagedDocument> pages);
+    void setPages(std::shared_ptr<const PrintableDocument> pages);
     QPrintPreviewWidget *preview() const;
     void setPrintVisible(bool visible);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -143,7 +147,7 @@ private:
 
     std::unique_ptr<Ui::WPPreviewForm> ui;
     QPointer<TWPPreviewDlg> m_dialog;
-    std::unique_ptr<PagedDocument> m_pages;
+    std::shared_ptr<const PrintableDocument> m_pages;
     QTimer *Timer1;
     bool m_updatingZoom = false;
     bool m_smallZoom = false;

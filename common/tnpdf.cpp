@@ -24,6 +24,8 @@ constexpr const char *kFontNames[] = {
 // Bytes of "stream", "endstream" and "endobj" with their line ends around a stream's data.
 constexpr int kStreamFrame = 27;
 
+constexpr double PointsPerInch = 72;
+
 void line(QByteArray &buffer, const QByteArray &text)
 {
     buffer += text;
@@ -107,17 +109,11 @@ void TPrintPDF::BeginDoc()
 
 TPrintPDF::Placement TPrintPDF::placementOf(int X, int Y, int bitmapWidth, int bitmapHeight) const
 {
-    double sx, sy;
-    if (m_pageWidth < m_pageHeight) {
-        sx = m_pageWidth / (m_dpiX * 10);
-        sy = m_pageHeight / (m_dpiY * 11.9);
-    } else {
-        sx = m_pageWidth / (m_dpiX * 13);
-        sy = m_pageHeight / (m_dpiY * 8);
-    }
+    // At its own size: a pixel is a pixel of the screen the picture was made for, the same
+    // across and down, whatever the page.
     Placement p;
-    p.w = int(std::trunc(sx * bitmapWidth));
-    p.h = int(std::trunc(sy * bitmapHeight));
+    p.w = int(std::trunc(bitmapWidth * PointsPerInch / m_dpiX));
+    p.h = int(std::trunc(bitmapHeight * PointsPerInch / m_dpiY));
     p.x = X;
     p.y = m_pageHeight - Y - p.h;
     return p;

@@ -57,14 +57,15 @@ public:
     bool Compress() const { return m_compress; }
     void setCompress(bool compress) { m_compress = compress; }
 
-    // Pixels per logical inch that image scaling assumes; the primary screen's by default
-    // (96 when there is no screen).
+    // Pixels per logical inch of the pictures: DrawJPEG places them at that size. The primary
+    // screen's by default (96 when there is no screen).
     void setScreenDpi(qreal dpiX, qreal dpiY);
     // Fixes the /CreationDate; the current local time when not set.
     void setCreationTime(const QDateTime &time) { m_creationTime = time; }
 
     void BeginDoc();
-    // Places the bitmap at X points from the left and Y points from the top edge.
+    // Places the bitmap at X points from the left and Y points from the top edge, at its own
+    // size at the screen's resolution.
     void DrawJPEG(int X, int Y, const QImage &bitmap);
     void NewPage();
     void EndDoc();

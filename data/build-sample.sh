@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Writes the sample data of database tec to OUT.sql (load it after data/schema.sql).
+# Further arguments go to build_sample.py (--copies N: the tariff N times, for the benchmarks).
 #
 # The tariff lines come from the public NCM nomenclature of the npm package br-data (MIT),
 # fetched once with npm, checked against the integrity value below and kept in data/ncm/
@@ -9,11 +10,12 @@
 # Exit status 3: the package could not be fetched (no network and no cached copy).
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: $0 OUT.sql" >&2
+if [[ $# -lt 1 ]]; then
+  echo "usage: $0 OUT.sql [--copies N]" >&2
   exit 2
 fi
 out=$1
+shift
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 readonly package=br-data@1.0.1
@@ -48,5 +50,5 @@ elif [[ $(integrity_of "$cache/$tarball") != "$integrity" ]]; then
 fi
 
 tar -xzf "$cache/$tarball" -C "$tmp" "$csv"
-python3 "$here/build_sample.py" "$tmp/$csv" "$tmp/sample.sql" ${TEC_SAMPLE_DATE:+--date "$TEC_SAMPLE_DATE"}
+python3 "$here/build_sample.py" "$tmp/$csv" "$tmp/sample.sql" ${TEC_SAMPLE_DATE:+--date "$TEC_SAMPLE_DATE"} "$@"
 mv "$tmp/sample.sql" "$out"

@@ -278,6 +278,20 @@ def read_nomenclature(path):
     return rows
 
 
+def item_prefix(code, parent):
+    """The tariff's mark of a subdivision's level: "- " for a first-level subheading of the
+    harmonised system, "- - " for a second-level one; headings and the national items and
+    subitems (seventh and eighth digits) have none. The description search looks for words
+    right after these marks."""
+    if len(code) == 5:
+        return "- "
+    if len(code) in (6, 8) and len(parent) in (4, 5):
+        # An eight-digit code straight under a heading or a five-digit subheading is the
+        # six-digit subheading itself, written in full.
+        return "- " if len(parent) == 4 else "- - "
+    return ""
+
+
 def tariff_lines(nomenclature):
     """The lines of table tec, in reading order, as dictionaries."""
     known = {code for code, _, _, _ in nomenclature}
@@ -297,14 +311,13 @@ def tariff_lines(nomenclature):
         elif len(code) == 4:
             add(code, 1, descricao)
         elif len(code) < 8:
-            add(code, 2, "-" * (nivel - 2) + " " + descricao)
+            add(code, 2, item_prefix(code, parent) + descricao)
         else:
             if parent == code[:2] and code[:4] not in known:
                 # A heading without subdivisions has only its item in the nomenclature.
                 add(code[:4], 1, descricao)
-            dashes = "-" * max(nivel - 2, 0)
             values = item_line(chapter, code)
-            add(code, 3, (dashes + " " + descricao).strip(), **values)
+            add(code, 3, item_prefix(code, parent) + descricao, **values)
             if chance("ex", code, 12):
                 # An Ex line keeps its item's rates and notes except the one it reduces.
                 kind = pick("ex-kind", code, EX_KINDS)
@@ -324,9 +337,40 @@ def tariff_lines(nomenclature):
     return lines
 
 
-def write_tec(w, lines):
+# Letters and digits for the chapters of the copies of a larger tariff; both the database's
+# collation and plain character order put digits before letters, as they do for real codes.
+COPY_FIRST = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+COPY_SECOND = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+MAX_COPIES = 10
+COPY_OFFSET = 1000000
+
+
+def copy_chapter(copy, chapter):
+    """The two-character chapter that stands for `chapter` in copy 1..9 of the tariff. It always
+    starts with a letter, so it never meets a real chapter, and no two copies share one."""
+    n = (copy - 1) * 100 + int(chapter)
+    return COPY_FIRST[n // len(COPY_SECOND)] + COPY_SECOND[n % len(COPY_SECOND)]
+
+
+def copied_lines(lines, copies):
+    """The tariff lines followed by copies - 1 replicas under new codes (a larger tariff for the
+    benchmarks): the same descriptions and rates, chapters renamed by copy_chapter, c and cod
+    moved past every earlier copy."""
+    for line in lines:
+        yield line
+    for copy in range(1, copies):
+        for line in lines:
+            replica = dict(line)
+            replica["posicao"] = copy_chapter(copy, line["posicao"][:2]) + line["posicao"][2:]
+            replica["c"] = line["c"] + copy * COPY_OFFSET
+            replica["cod"] = line["cod"] + copy * COPY_OFFSET
+            yield replica
+
+
+def write_tec(w, lines, copies=1):
     w.clear("tec")
-    w.insert("tec", TEC_COLUMNS, ([line.get(col) for col in TEC_COLUMNS] for line in lines))
+    w.insert("tec", TEC_COLUMNS,
+             ([line.get(col) for col in TEC_COLUMNS] for line in copied_lines(lines, copies)))
 
 
 # ------------------------------------------------------------------------------------------
@@ -418,15 +462,15 @@ TRANSLATIONS = [
     ("0101", "Live horses, asses, mules and hinnies.",
      "Caballos, asnos, mulos y burdéganos, vivos."),
     ("0101.2", "- Horses:", "- Caballos:"),
-    ("0101.21.00", "-- Pure-bred breeding animals", "-- Reproductores de raza pura"),
-    ("0101.29.00", "-- Other", "-- Los demás"),
+    ("0101.21.00", "- - Pure-bred breeding animals", "- - Reproductores de raza pura"),
+    ("0101.29.00", "- - Other", "- - Los demás"),
     ("0101.30.00", "- Asses", "- Asnos"),
     ("0101.90.00", "- Other", "- Los demás"),
     ("0102", "Live bovine animals.", "Animales vivos de la especie bovina."),
     ("17", "SUGARS AND SUGAR CONFECTIONERY", "AZÚCARES Y ARTÍCULOS DE CONFITERÍA"),
     ("1701", "Cane or beet sugar and chemically pure sucrose, in solid form.",
      "Azúcar de caña o de remolacha y sacarosa químicamente pura, en estado sólido."),
-    ("1701.14.00", "-- Other cane sugars", "-- Los demás azúcares de caña"),
+    ("1701.14.00", "- - Other cane sugars", "- - Los demás azúcares de caña"),
     ("84", "NUCLEAR REACTORS, BOILERS, MACHINERY AND MECHANICAL APPLIANCES",
      "REACTORES NUCLEARES, CALDERAS, MÁQUINAS, APARATOS Y ARTEFACTOS MECÁNICOS"),
     ("8471", "Automatic data processing machines and units thereof.",
@@ -709,7 +753,12 @@ def main():
     parser.add_argument("csv", help="NCM nomenclature (data.csv of br-data)")
     parser.add_argument("out", help="SQL file to write")
     parser.add_argument("--date", help="build date yyyy-mm-dd (default: today)")
+    parser.add_argument("--copies", type=int, default=1,
+                        help=f"tariff lines this many times, under new codes (1 to {MAX_COPIES}; "
+                        "for the benchmarks)")
     args = parser.parse_args()
+    if not 1 <= args.copies <= MAX_COPIES:
+        parser.error(f"--copies must be between 1 and {MAX_COPIES}")
     today = datetime.date.fromisoformat(args.date) if args.date else datetime.date.today()
 
     lines = tariff_lines(read_nomenclature(args.csv))
@@ -720,7 +769,7 @@ def main():
         w.line("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci;")
         w.line("SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');")
         write_note_tables(w)
-        write_tec(w, lines)
+        write_tec(w, lines, args.copies)
         write_convergencia(w, today.year + 1)
         write_agreements(w, lines)
         write_book_texts(w, lines)

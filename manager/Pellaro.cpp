@@ -5,11 +5,13 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "platform/Application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -47,7 +49,7 @@ QString lockFileName()
 
 int RunPellaro(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QLockFile lock(lockFileName());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
@@ -78,8 +80,9 @@ int RunPellaro(int argc, char *argv[])
     SetMissingIniHandler(ConfigSettings::Informa);
     const bool configMissing = !QFile::exists(GetIniFilename());
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Manager"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Icons of the menu window from Debian's default theme where the desktop's lacks them.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +
                                                QStringLiteral("mysql/bin/mysqld-opt"));
@@ -91,6 +94,6 @@ int RunPellaro(int argc, char *argv[])
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);
     const int code = terminated ? 0 : QApplication::exec();
     form.SetLeaveServerRunning(terminated);
-    form.close();
+    form.CloseForExit();
     return code;
 }

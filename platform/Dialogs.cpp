@@ -1,6 +1,10 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace Dialogs {
 namespace {
@@ -90,6 +94,34 @@ QString saveFileName(QWidget *parent, const QString &caption, const QString &sta
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start)
 {
     return file(parent, Kind::Folder, caption, start, {});
+}
+
+bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCount)
+{
+    if (const Hook &hook = currentHook()) {
+        Request request{Kind::Print, title, {}, {}, QMessageBox::Ok | QMessageBox::Cancel};
+        request.printer = &printer;
+        return hook(request).button != QMessageBox::Cancel;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    dialog.setMinMax(1, std::max(1, pageCount));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label)
+{
+    if (const Hook &hook = currentHook()) {
+        const Answer answer = hook(Request{Kind::Password, title, label, {}, QMessageBox::Ok});
+        if (answer.button != QMessageBox::Ok)
+            return std::nullopt;
+        return answer.path;
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Password, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 } // namespace Dialogs

@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Every message box and file dialog of the programs goes through here, so that tests can
@@ -18,22 +20,27 @@ enum class Kind
     Question,
     OpenFile,
     SaveFile,
-    Folder
+    Folder,
+    Print,
+    Password
 };
 
 struct Request
 {
     Kind kind;
     QString title;
-    QString text;   // message text; for file dialogs the starting folder or file
+    QString text;   // message text (a password prompt's label); for file dialogs the starting
+                    // folder or file
     QString filter; // file dialogs only
     QMessageBox::StandardButtons buttons;
+    QPrinter *printer = nullptr; // print dialogs only: the printer the user sets up
 };
 
 struct Answer
 {
-    QMessageBox::StandardButton button = QMessageBox::NoButton;
-    QString path; // file dialogs: the chosen path, empty for cancel
+    QMessageBox::StandardButton button = QMessageBox::NoButton; // print dialogs: Cancel cancels
+    QString path; // file dialogs: the chosen path, empty for cancel; a password prompt: the
+                  // typed text (cancelled unless the button is Ok)
 };
 
 using Hook = std::function<Answer(const Request &)>;
@@ -55,5 +62,12 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
                      const QString &filter = {});
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start);
+
+// Qt's print dialog for pages 1 to `pageCount`: the user chooses and sets up the printer and
+// the pages. False when the user cancels.
+bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCount);
+
+// Asks for a password (typed hidden); nothing when the user cancels.
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label);
 
 } // namespace Dialogs

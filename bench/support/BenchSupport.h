@@ -90,22 +90,25 @@ inline double mariadbClientMs(TestServer &server, const QString &sql, int runs)
     });
 }
 
-// The SQL of the full sample tariff: `given` when named, else build/data/sample.sql when the
-// `sample-data` target made it, else a new one built by data/build-sample.sh into `scratch`.
-inline QString sampleFile(const QString &given, const QTemporaryDir &scratch)
+// The SQL of the full sample tariff, its tariff lines `copies` times (data/build_sample.py
+// --copies): `given` when named, else build/data/sample.sql (sample10.sql for ten copies) when
+// the `sample-data` (`sample-data-10`) target made it, else a new one built by
+// data/build-sample.sh into `scratch`.
+inline QString sampleFile(const QString &given, const QTemporaryDir &scratch, int copies = 1)
 {
     if (!given.isEmpty())
         return given;
-    const QString built =
-        qEnvironmentVariable("TEC_BINARY_DIR") + QStringLiteral("/data/sample.sql");
+    const QString name =
+        copies == 1 ? QStringLiteral("sample.sql") : QStringLiteral("sample%1.sql").arg(copies);
+    const QString built = qEnvironmentVariable("TEC_BINARY_DIR") + QStringLiteral("/data/") + name;
     if (QFile::exists(built))
         return built;
-    const QString out = scratch.filePath(QStringLiteral("sample.sql"));
+    const QString out = scratch.filePath(name);
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(
-        QStringLiteral("bash"),
-        {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out});
+    p.start(QStringLiteral("bash"),
+            {qEnvironmentVariable("TEC_SOURCE_DIR") + QStringLiteral("/data/build-sample.sh"), out,
+             QStringLiteral("--copies"), QString::number(copies)});
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         throw TecError(QStringLiteral("não foi possível gerar a amostra"));
     return out;
@@ -124,9 +127,10 @@ inline void emptyDatabase(TestServer &server)
 }
 
 // The full sample tariff (see sampleFile) in place of the fixture.
-inline void loadSample(TestServer &server, const QString &given, const QTemporaryDir &scratch)
+inline void loadSample(TestServer &server, const QString &given, const QTemporaryDir &scratch,
+                       int copies = 1)
 {
-    const QString sample = sampleFile(given, scratch);
+    const QString sample = sampleFile(given, scratch, copies);
     emptyDatabase(server);
     server.loadSqlFile(sample);
 }

@@ -1,5 +1,6 @@
 #include "browser/reports/RepTEC.h"
 
+#include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
 #include "common/DataModuleEmail.h"
 #include "common/VelmTools.h"
@@ -8,7 +9,6 @@
 #include "platform/report/RowSource.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -144,9 +144,11 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
     r.setRowSource(m_linhas.get());
 
     Band &cabecalho = r.addBand(BandType::PageHeader, 22);
-    const QString logo = GetTecFolder() + QStringLiteral("logo.bmp");
-    if (QFileInfo::exists(logo))
-        cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), QImage(logo), true);
+    // The installation's logo, else the picture built into the program.
+    QImage logo(GetTecFolder() + QStringLiteral("logo.bmp"));
+    if (logo.isNull())
+        logo = ImgLogo();
+    cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), logo, true);
     cabecalho
         .addPageNumber(QStringLiteral("pagina"), QRectF(100, 2, Largura - 100, 6),
                        QString::fromUtf8("Página %1 de %2"))
@@ -174,11 +176,12 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
         const char *campo;
         qreal x, w;
     };
+    // Every caption fits its column: "COFINS" is the widest.
     static const Coluna colunas[] = {
         {"NCM", "posicao", 0, 22},         {"NALADI", "naladi", 22, 22},
-        {"DESCRIÇÃO", "descrico", 45, 90}, {"II", "ii", 136, 10},
-        {"IPI", "ipi", 147, 10},           {"PIS", "pis", 158, 10},
-        {"COFINS", "cofins", 169, 10},     {"GATT", "gatt", 180, 10}};
+        {"DESCRIÇÃO", "descrico", 45, 86}, {"II", "ii", 132, 10},
+        {"IPI", "ipi", 143, 10},           {"PIS", "pis", 154, 10},
+        {"COFINS", "cofins", 165, 14},     {"GATT", "gatt", 180, 10}};
     Band &titulos = child.addChild(7);
     Band &detalhe = r.addBand(BandType::Detail, 6);
     for (const Coluna &c : colunas) {
@@ -187,6 +190,10 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
         t.font.bold = true;
         t.font.pointSize = 8;
         const bool descricao = QByteArray(c.campo) == "descrico";
+        const bool texto =
+            descricao || QByteArray(c.campo) == "posicao" || QByteArray(c.campo) == "naladi";
+        if (!texto)
+            t.alignment = Qt::AlignCenter; // over the centred rates
         Element &d = detalhe.addField(QLatin1String(c.campo), QRectF(c.x, 0, c.w, 5.5),
                                       QLatin1String(c.campo));
         d.font.pointSize = 8;
@@ -196,7 +203,8 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
         if (QByteArray(c.campo) == "naladi")
             d.font.bold = true;
     }
-    detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8));
+    detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8))
+        .followsBottom = true; // under a description that wraps
     // A new column header forgets the last position printed.
     titulos.setBeforePrint([this](BandContext &) {
         m_ultimaPosicao.clear();
@@ -261,15 +269,6 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
 
 Relatorio::~Relatorio() = default;
 
-void Relatorio::MargensEmail()
-{
-    QMarginsF margens = m_report->margins();
-    margens.setTop(0);
-    margens.setBottom(0);
-    margens.setLeft(10);
-    m_report->setMargins(margens);
-}
-
 int Relatorio::Prepara()
 {
     m_report->prepare();
@@ -278,7 +277,6 @@ int Relatorio::Prepara()
 
 bool Relatorio::EnviaEmail()
 {
-    MargensEmail();
     Prepara();
     TDMEmail local;
     TDMEmail &mail = DMEmail ? *DMEmail : local;

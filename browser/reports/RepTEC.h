@@ -17,6 +17,9 @@ class Report;
 // positions, or the favourites) over the scratch rows of AUXREP.
 namespace RepTEC {
 
+// The report's title, the caption of its preview.
+inline const QString TituloRelatorio = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+
 // The kinds of Ex and NALADI lines the user keeps in a range or list.
 struct Selecao
 {
@@ -56,11 +59,10 @@ public:
     ~Relatorio();
 
     report::Report &report() { return *m_report; }
-    // Mail mode: no top or bottom margin, 10 mm on the left.
-    void MargensEmail();
     // Generates every page; returns the page count.
     int Prepara();
     // Mail mode: the pages as a PDF to the mail program, subject "[TEC] - Posições da TEC".
+    // The PDF shows the pages as they print, margins included, on A4.
     bool EnviaEmail();
 
 private:

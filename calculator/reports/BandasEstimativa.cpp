@@ -378,6 +378,7 @@ void Debitos(report::Report &r, const DadosEstimativa &d, bool novaPagina,
         S("Descricao"), QRectF(Folga, 0, colunas[1] - 2 * Folga, Linha_), S("Descricao"));
     descricao.wordWrap = true;
     descricao.font.pointSize = 8;
+    descricao.alignment = Qt::AlignLeft | Qt::AlignTop;
     const char *valores[] = {"ValorBR", "ValorUSD", "ValorME"};
     for (int c = 0; c < 3; ++c) {
         Element &e = linha.addField(

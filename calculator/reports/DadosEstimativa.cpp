@@ -40,6 +40,12 @@ QString Linha::texto(const QString &campo) const
     return Field(campo, valor(campo)).asString();
 }
 
+calculo::Valor Linha::valores(const QString &prefixo) const
+{
+    return {num(prefixo + QStringLiteral("BR")), num(prefixo + QStringLiteral("USD")),
+            num(prefixo + QStringLiteral("ME")), 0};
+}
+
 QVariantMap Linha::campos() const
 {
     QVariantMap mapa;

@@ -29,6 +29,8 @@ public:
     int inteiro(const QString &campo) const;
     QString texto(const QString &campo) const;
     bool nulo(const QString &campo) const { return valor(campo).isNull(); }
+    // A figure in its three columns: "FOB" reads FOBBR, FOBUSD and FOBME.
+    calculo::Valor valores(const QString &prefixo) const;
     // The fields for a report's row source.
     QVariantMap campos() const;
     void define(const QString &campo, const QVariant &v) { m_campos.insert(campo.toLower(), v); }
@@ -70,6 +72,12 @@ struct DadosEstimativa
         return calculo::textoPercentual(v, total, separadores);
     }
 };
+
+// A value in a foreign currency: divided by its rate only when the rate is above 0, else 0.
+inline double PorCotacao(double valor, double cotacao)
+{
+    return cotacao > 0 ? valor / cotacao : 0;
+}
 
 // Calculates the open worksheet of this station as its window's Calcular does and reads what
 // the estimates and exports show. The window has put what it shows into the working rows

@@ -5,6 +5,7 @@
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/reports/DadosEstimativa.h"
 #include "calculator/reports/ExcelTools.h"
+#include "calculator/reports/QuadrosEstimativa.h"
 #include "calculator/uDMCalculo.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -27,18 +28,6 @@ QString S(const char *texto)
 
 const QString AvisoArquivo = S("ATENÇÃO!!!\r\n\r\nO Arquivo será gerado com o nome selecionado no "
                                "CAMPO \r\nARQUIVO. Por tanto este campo nao deve ficar em branco.");
-
-// value / rate, only when the rate is above 0.
-double por(double valor, double cotacao)
-{
-    return cotacao > 0 ? valor / cotacao : 0;
-}
-
-Valor colunas(const Linha &item, const char *coluna)
-{
-    const QString c = S(coluna);
-    return {item.num(c + S("BR")), item.num(c + S("USD")), item.num(c + S("ME")), 0};
-}
 
 // Writes the worksheet into the sheet, block by block.
 class Exportacao
@@ -169,90 +158,40 @@ void Exportacao::adicao(const Linha &item, int r)
     Valor siscomex{h.num(S("SISCOMEX")), 0, 0, 0};
     if (multipla) {
         outros.br = totalFob > 0 ? item.num(S("FOBBR")) * (m_debitos.br / totalFob) : 0;
-        outros.usd = por(outros.br, m_u);
-        outros.me = por(outros.br, m_m);
+        outros.usd = PorCotacao(outros.br, m_u);
+        outros.me = PorCotacao(outros.br, m_m);
         siscomex.br = totalCif > 0 ? R(cifBr * (siscomex.br / totalCif)) : 0;
     }
-    siscomex.usd = por(siscomex.br, m_u);
-    siscomex.me = por(siscomex.br, m_m);
+    siscomex.usd = PorCotacao(siscomex.br, m_u);
+    siscomex.me = PorCotacao(siscomex.br, m_m);
 
-    const Valor totalItem = colunas(item, "TOTALITEM");
-    const double T = totalItem.br + outros.br;
-    const Valor fob = colunas(item, "FOB");
-    const Valor frete = colunas(item, "FRETE");
-    const Valor seguro = colunas(item, "SEGURO");
-    const Valor cif = colunas(item, "CIF");
-    const Valor capatazia = colunas(item, "CAPATAZIA");
-    const Valor ii = colunas(item, "VALORII");
-    const Valor ipi = colunas(item, "VALORIPI");
-    const Valor pis = colunas(item, "VALORPIS");
-    const Valor cofins = colunas(item, "VALORCOFINS");
-    const Valor icms = colunas(item, "VALORICMS");
-    const Valor cifCapatazia{cif.br + capatazia.br, cif.usd + capatazia.usd, cif.me + capatazia.me,
-                             0};
+    calculo::Quadro q = QuadrosEstimativa::ValoresDoItem(item);
+    const Valor totalItem = q.total;
+    q.siscomex = siscomex;
+    q.outrosDebitos = outros;
+    const bool cpt = m_d.cifCapatazia();
+    for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me}) {
+        q.cifCapatazia.*c = q.cif.*c + q.capatazia.*c;
+        q.impostos.*c = q.ii.*c + q.ipi.*c + q.pis.*c + q.cofins.*c + q.icms.*c;
+        q.total.*c = totalItem.*c + outros.*c;
+    }
 
     // The customs base; in the foreign currencies a multi-addition worksheet takes its stored
     // values, a single one converts the base in reais.
-    const bool cpt = m_d.cifCapatazia();
-    Valor base{cpt ? cifCapatazia.br : cif.br, 0, 0, 0};
-    if (multipla) {
-        base.usd = cpt ? cifCapatazia.usd : cif.usd;
-        base.me = cpt ? cifCapatazia.me : cif.me;
-    } else {
-        base.usd = por(base.br, m_u);
-        base.me = por(base.br, m_m);
-    }
-
-    // The ICMS base: CIF (with capatazia when the taxes count it), the values whose incidence
-    // flag is set, then the fine.
-    const Linha &flags = multipla ? h : item;
-    double b = R(cpt ? cifCapatazia.br : cif.br);
-    const std::pair<const char *, double> parcelas[] = {
-        {"INCIDEII", ii.br},
-        {"INCIDEIPI", ipi.br},
-        {"INCIDEPIS", pis.br},
-        {"INCIDECOFINS", cofins.br},
-        {"INCIDESISCOMEX", siscomex.br},
-        {"INCIDEARM", item.num(S("ARMAZEMBR"))},
-        {"INCIDEAFRMM", item.num(S("AFRMMBR"))},
-        {"INCIDEOUTROS", item.num(S("VALOROUTROSBR"))}};
-    for (const auto &[flag, valor] : parcelas) {
-        if (flags.inteiro(S(flag)) == 1)
-            b += valor;
-    }
-    b = R(b) + R(item.num(S("MULTABR")));
-    const Valor baseIcms{b, por(b, m_u), por(b, m_m), 0};
-
-    Valor impostos;
+    q.baseII.br = cpt ? q.cifCapatazia.br : q.cif.br;
+    q.baseII.usd = multipla ? (cpt ? q.cifCapatazia.usd : q.cif.usd) : PorCotacao(q.baseII.br, m_u);
+    q.baseII.me = multipla ? (cpt ? q.cifCapatazia.me : q.cif.me) : PorCotacao(q.baseII.br, m_m);
+    q.basePisCofins = q.baseII;
     for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me})
-        impostos.*c = ii.*c + ipi.*c + pis.*c + cofins.*c + icms.*c;
+        q.baseIpi.*c = q.ii.*c + q.baseII.*c;
+    const double b = QuadrosEstimativa::BaseIcms(m_d, item, multipla ? h : item, siscomex.br);
+    q.baseIcms = {b, PorCotacao(b, m_u), PorCotacao(b, m_m), 0};
 
-    const int v = r + 15;
-    valores(v + 0, fob, true, T);
-    valores(v + 1, frete, true, T);
-    valores(v + 2, seguro, true, T);
-    valores(v + 3, cif, true, T);
-    valores(v + 4, capatazia, true, T);
-    valores(v + 5, cifCapatazia, true, T);
-    valores(v + 6, base, false, T);
-    valores(v + 7, ii, true, T);
-    valores(v + 8, {ii.br + base.br, ii.usd + base.usd, ii.me + base.me, 0}, false, T);
-    valores(v + 9, ipi, true, T);
-    valores(v + 10, base, false, T);
-    valores(v + 11, pis, true, T);
-    valores(v + 12, cofins, true, T);
-    valores(v + 13, baseIcms, false, T);
-    valores(v + 14, icms, true, T);
-    valores(v + 15, impostos, true, T);
-    valores(v + 16, colunas(item, "MULTA"), true, T);
-    valores(v + 17, colunas(item, "ARMAZEM"), true, T);
-    valores(v + 18, colunas(item, "AFRMM"), true, T);
-    valores(v + 19, siscomex, true, T);
-    valores(v + 20, colunas(item, "VALOROUTROS"), true, T);
-    valores(v + 21, outros, true, T);
-    valores(v + 22,
-            {totalItem.br + outros.br, totalItem.usd + outros.usd, totalItem.me + outros.me, 0},
-            false, T);
+    const double T = totalItem.br + outros.br;
+    for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+        const calculo::Quadro::Linha &l = calculo::Quadro::linhas[i];
+        valores(r + 15 + int(i), q.*l.valor, l.temPercentual, T);
+    }
 }
 
 void Exportacao::debitos(int linha)

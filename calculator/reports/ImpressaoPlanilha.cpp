@@ -9,18 +9,12 @@
 #include "calculator/reports/UntRelMultiplaComplemento.h"
 #include "calculator/uDMCalculo.h"
 #include "common/DataModuleEmail.h"
+#include "common/WPPrvFrm.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <exception>
 
 namespace ImpressaoPlanilha {
@@ -35,36 +29,15 @@ Preview &preview()
     return p;
 }
 
-// The estimate's preview: maximised, each page fitted to the window, printing through the
-// print dialog.
+// The estimate's preview: the print preview window, maximised and fitted to the page.
 void MostraPreview(std::shared_ptr<const report::PageStore> paginas, QWidget *parent)
 {
-    QDialog janela(parent);
-    janela.setWindowTitle(BandasEstimativa::Titulo);
-    auto *layout = new QVBoxLayout(&janela); // owned by the window
-    auto *botoes = new QHBoxLayout;
-    auto *imprimir = new QPushButton(QStringLiteral("&Imprimir"), &janela);
-    auto *fechar = new QPushButton(QStringLiteral("Fecha&r"), &janela);
-    botoes->addWidget(imprimir);
-    botoes->addWidget(fechar);
-    botoes->addStretch();
-    layout->addLayout(botoes);
-    auto *vista = new report::ReportPreview(std::move(paginas), &janela);
-    layout->addWidget(vista, 1);
-    QObject::connect(fechar, &QAbstractButton::clicked, &janela, &QDialog::accept);
-    QObject::connect(imprimir, &QAbstractButton::clicked, &janela, [&janela, vista] {
-        QPrintDialog dialogo(vista->printer(), &janela);
-        if (dialogo.exec() != QDialog::Accepted)
-            return;
-        try {
-            Ampulheta ampulheta;
-            vista->print();
-        } catch (const TecError &e) {
-            Dialogs::critical(&janela, BandasEstimativa::Titulo, e.message());
-        }
-    });
-    janela.setWindowState(Qt::WindowMaximized);
-    janela.exec();
+    TWPPreviewDlg dialogo(parent);
+    dialogo.Pages = std::move(paginas);
+    dialogo.Caption = BandasEstimativa::Titulo;
+    dialogo.WindowState = Qt::WindowMaximized;
+    dialogo.ZoomMode = wpPvFullPage;
+    dialogo.Execute();
 }
 
 // Sets the mail mode for its life.

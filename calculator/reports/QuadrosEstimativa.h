@@ -26,6 +26,15 @@ Tabela Item(const DadosEstimativa &d, const Linha &item);
 // The summary of a multi-addition estimate: the summary page's figures.
 Tabela Resumo(const DadosEstimativa &d);
 
+// The figures an addition's row stores (FOB, freight, ... total), in the rows of a value table;
+// the rows the estimates work out themselves are left at 0.
+calculo::Quadro ValoresDoItem(const Linha &item);
+
+// The ICMS base of an addition as the estimates and exports show it: CIF (with capatazia when
+// the taxes count it), rounded; the values whose incidence flag `flags` sets, with `siscomex` for
+// the fee; rounded again, plus the fine.
+double BaseIcms(const DadosEstimativa &d, const Linha &item, const Linha &flags, double siscomex);
+
 // The single-addition estimate's debit totals: each debit rounded before it is added.
 calculo::Valor DebitosArredondados(const DadosEstimativa &d);
 

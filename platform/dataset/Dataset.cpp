@@ -40,6 +40,17 @@ bool matches(const Record &record, const std::vector<LocateKey> &keys,
     const Qt::CaseSensitivity cs =
         options.testFlag(Dataset::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const LocateKey &key : keys) {
+        if (const auto text = record.text(key.column)) {
+            // Stored texts are compared where they lie.
+            if (key.wanted.isNull())
+                return false;
+            const bool same = options.testFlag(Dataset::PartialKey)
+                                  ? text->startsWith(key.text, cs)
+                                  : text->compare(key.text, cs) == 0;
+            if (!same)
+                return false;
+            continue;
+        }
         const QVariant actual = record.value(key.column);
         if (actual.isNull() || key.wanted.isNull()) {
             if (actual.isNull() != key.wanted.isNull())
@@ -69,9 +80,20 @@ bool matches(const Record &record, const std::vector<LocateKey> &keys,
 
 QVariant Record::value(int column) const
 {
-    if (column < m_dataset->m_columnCount)
-        return m_values[column];
-    return m_dataset->calculated(column, *this);
+    if (column >= m_dataset->m_columnCount)
+        return m_dataset->calculated(column, *this);
+    return m_values ? m_values[column] : m_dataset->m_rows.value(m_row, column);
+}
+
+std::optional<QStringView> Record::text(int column) const
+{
+    if (column >= m_dataset->m_columnCount)
+        return std::nullopt;
+    if (!m_values)
+        return m_dataset->m_rows.text(m_row, column);
+    if (m_values[column].typeId() != QMetaType::QString)
+        return std::nullopt;
+    return QStringView(*static_cast<const QString *>(m_values[column].constData()));
 }
 
 Field Record::field(const QString &name) const
@@ -90,7 +112,7 @@ void Dataset::close()
         return;
     emit rowsAboutToBeReset();
     m_state = State::Inactive;
-    m_values.clear();
+    m_rows.clear();
     m_visible.clear();
     m_buffer.clear();
     m_changed.clear();
@@ -99,8 +121,7 @@ void Dataset::close()
     emit rowsReset();
 }
 
-void Dataset::load(const QStringList &columns, std::vector<QVariant> values,
-                   std::vector<QMetaType> types)
+void Dataset::load(const QStringList &columns, Rows rows, std::vector<QMetaType> types)
 {
     types.resize(size_t(columns.size()));
     m_types = std::move(types);
@@ -110,7 +131,7 @@ void Dataset::load(const QStringList &columns, std::vector<QVariant> values,
     for (int i = m_names.size() - 1; i >= 0; --i)
         m_index.insert(m_names[i].toLower(), i); // the first of two equal names wins
     m_columnCount = int(columns.size());
-    m_values = std::move(values);
+    m_rows = rows.columnCount() == m_columnCount ? std::move(rows) : Rows(m_columnCount);
     m_buffer.clear();
     m_changed.clear();
     m_state = State::Browse;
@@ -171,18 +192,18 @@ void Dataset::requireCurrentRow() const
         throw TecError(QStringLiteral("Não há registro atual."));
 }
 
-const QVariant *Dataset::currentValues() const
+Record Dataset::currentRecord() const
 {
     if (m_state == State::Edit || m_state == State::Insert)
-        return m_buffer.data();
+        return Record(this, m_buffer.data());
     requireCurrentRow();
-    return rowValues(storageRow(m_pos));
+    return recordAt(m_pos);
 }
 
 Field Dataset::field(const QString &name) const
 {
     const int column = requireField(name);
-    return Field(m_names[column], Record(this, currentValues()).value(column));
+    return Field(m_names[column], currentRecord().value(column));
 }
 
 void Dataset::setValue(const QString &name, const QVariant &value)
@@ -204,9 +225,9 @@ void Dataset::setValue(const QString &name, const QVariant &value)
 
 QVariant Dataset::valueAt(int row, int column) const
 {
-    const QVariant *values =
-        (row == m_pos && m_state == State::Edit) ? m_buffer.data() : rowValues(storageRow(row));
-    return Record(this, values).value(column);
+    if (row == m_pos && m_state == State::Edit)
+        return Record(this, m_buffer.data()).value(column);
+    return recordAt(row).value(column);
 }
 
 int Dataset::recordCount() const
@@ -328,7 +349,7 @@ void Dataset::rebuildVisible()
         return;
     const int rows = rowCount();
     for (int s = 0; s < rows; ++s) {
-        if (m_filter(Record(this, rowValues(s))))
+        if (m_filter(Record(this, s)))
             m_visible.push_back(s);
     }
 }
@@ -344,8 +365,7 @@ int Dataset::insertRow(int storage, std::vector<QVariant> values)
     }
     if (visible)
         emit rowAboutToBeInserted(row);
-    m_values.insert(m_values.begin() + qsizetype(storage) * m_columnCount,
-                    std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    m_rows.insertRow(storage, values);
     if (m_filter) {
         for (int &s : m_visible) {
             if (s >= storage)
@@ -366,8 +386,7 @@ void Dataset::eraseRow(int row)
 {
     const int storage = storageRow(row);
     emit rowAboutToBeRemoved(row);
-    const auto begin = m_values.begin() + qsizetype(storage) * m_columnCount;
-    m_values.erase(begin, begin + m_columnCount);
+    m_rows.eraseRow(storage);
     if (m_filter) {
         m_visible.erase(m_visible.begin() + row);
         for (int &s : m_visible) {
@@ -402,8 +421,7 @@ void Dataset::edit()
         append(); // as the desktop did: editing an empty table starts a new row
         return;
     }
-    const QVariant *row = rowValues(storageRow(m_pos));
-    m_buffer.assign(row, row + m_columnCount);
+    m_buffer = m_rows.row(storageRow(m_pos));
     m_changed.clear();
     m_state = State::Edit;
 }
@@ -446,10 +464,10 @@ void Dataset::post()
     if (m_state == State::Edit) {
         const int storage = storageRow(m_pos);
         if (!m_changed.empty()) {
-            writeUpdate(Values(rowValues(storage), size_t(m_columnCount)), Values(m_buffer),
-                        m_changed);
-            std::move(m_buffer.begin(), m_buffer.end(),
-                      m_values.begin() + qsizetype(storage) * m_columnCount);
+            const std::vector<QVariant> before = m_rows.row(storage);
+            writeUpdate(Values(before), Values(m_buffer), m_changed);
+            for (const int column : m_changed)
+                m_rows.set(storage, column, m_buffer[size_t(column)]);
         }
         m_state = State::Browse;
         m_buffer.clear();
@@ -493,7 +511,8 @@ void Dataset::remove()
     }
     cancel();
     requireCurrentRow();
-    writeDelete(Values(rowValues(storageRow(m_pos)), size_t(m_columnCount)));
+    const std::vector<QVariant> values = m_rows.row(storageRow(m_pos));
+    writeDelete(Values(values));
     const int row = m_pos;
     eraseRow(row);
     landOn(std::min(row, recordCount() - 1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/Field.h"
+#include "platform/dataset/Rows.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,21 +17,27 @@ class Dataset;
 class Record
 {
 public:
+    // A stored row.
+    Record(const Dataset *dataset, int storageRow) : m_dataset(dataset), m_row(storageRow) {}
+    // A row being edited or inserted.
     Record(const Dataset *dataset, const QVariant *values) : m_dataset(dataset), m_values(values) {}
     QVariant value(int column) const;
     Field field(const QString &name) const;
+    // The text of a text value, without a copy; nothing for every other value.
+    std::optional<QStringView> text(int column) const;
 
 private:
     const Dataset *m_dataset;
-    const QVariant *m_values;
+    const QVariant *m_values = nullptr;
+    int m_row = -1;
 };
 
 // Rows with a current row, as the programs' data modules and grids use them: navigation,
 // fields by name without regard to case, Edit/Append/Insert/Post/Cancel/Delete, Locate,
 // filters and calculated fields.
 //
-// Rows are kept in one flat vector (row after row), so a grid over thousands of rows costs
-// one QVariant per value and nothing per row. Subclasses fill the rows (SqlDataset from a query,
+// Rows are kept compactly (see Rows), so a grid over a whole tariff costs 16 bytes per value
+// and its texts, and nothing per row. Subclasses fill the rows (SqlDataset from a query,
 // MemoryDataset by hand) and write posted changes back.
 //
 // Errors (no such field, no current row, a post the source refuses) throw TecError. Moving to
@@ -136,10 +143,9 @@ protected:
 
     using Values = std::span<const QVariant>;
 
-    // Replaces the columns and rows (values row after row) and moves to the first row. The
-    // column types, when known, give a new row its typed NULLs.
-    void load(const QStringList &columns, std::vector<QVariant> values,
-              std::vector<QMetaType> types = {});
+    // Replaces the columns and rows and moves to the first row. The column types, when known,
+    // give a new row its typed NULLs.
+    void load(const QStringList &columns, Rows rows, std::vector<QMetaType> types = {});
     int columnCount() const { return m_columnCount; }
     const QStringList &columnNames() const { return m_names; }
     // Appends one row without going through Edit/Post (for filling an in-memory table).
@@ -162,14 +168,10 @@ protected:
 private:
     friend class Record;
 
-    int rowCount() const { return m_columnCount ? int(m_values.size() / m_columnCount) : 0; }
+    int rowCount() const { return m_rows.rowCount(); }
     int storageRow(int row) const { return m_filter ? m_visible[row] : row; }
-    const QVariant *rowValues(int storage) const
-    {
-        return m_values.data() + qsizetype(storage) * m_columnCount;
-    }
-    const QVariant *currentValues() const;
-    Record recordAt(int row) const { return Record(this, rowValues(storageRow(row))); }
+    Record currentRecord() const;
+    Record recordAt(int row) const { return Record(this, storageRow(row)); }
     QVariant calculated(int column, const Record &record) const;
     int requireField(const QString &name) const;
     void requireCurrentRow() const;
@@ -189,7 +191,7 @@ private:
     std::vector<QMetaType> m_types;
     QStringList m_calculatedNames;
     std::vector<Calculation> m_calculations;
-    std::vector<QVariant> m_values;
+    Rows m_rows;
 
     Filter m_filter;
     std::vector<int> m_visible; // storage rows the filter accepts, in order

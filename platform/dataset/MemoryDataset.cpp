@@ -22,7 +22,7 @@ void MemoryDataset::addField(const QString &name, QMetaType type)
 
 void MemoryDataset::open()
 {
-    load(m_fields, {}, m_types);
+    load(m_fields, Rows(int(m_fields.size())), m_types);
 }
 
 void MemoryDataset::appendRecord(const QVariantList &values)

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <numeric>
 
 namespace {
 
@@ -54,6 +55,86 @@ QString quoted(const QString &identifier)
     return QLatin1Char('`') + identifier + QLatin1Char('`');
 }
 
+const QRegularExpression &plainName()
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_$]+$"));
+    return name;
+}
+
+// A text whose order under the server's collation is the order of its characters: digits,
+// dots and capital letters (codes, positions). Lower case, blanks, accents and other signs
+// are ordered by the collation's own rules, which only the server knows.
+bool plainKey(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || u == u'.'))
+            return false;
+    }
+    return true;
+}
+
+// Sorts the rows by the key columns the way the server's ORDER BY does (NULL first, ascending),
+// when every key value is a NULL, an integer or a plain text; false, with nothing moved,
+// otherwise. Rows with equal keys keep the order they came in.
+bool sortLikeServer(Rows &rows, const std::vector<int> &keys)
+{
+    struct Key
+    {
+        std::vector<qint64> numbers;
+        std::vector<QStringView> texts;
+        std::vector<bool> nulls;
+    };
+    const int count = rows.rowCount();
+    std::vector<Key> columns(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        Key &key = columns[k];
+        key.nulls.resize(size_t(count));
+        for (int row = 0; row < count; ++row) {
+            if (rows.isNull(row, keys[k])) {
+                key.nulls[size_t(row)] = true;
+            } else if (const auto n = rows.integer(row, keys[k]); n && key.texts.empty()) {
+                key.numbers.resize(size_t(count));
+                key.numbers[size_t(row)] = *n;
+            } else if (const auto t = rows.text(row, keys[k]);
+                       t && key.numbers.empty() && plainKey(*t)) {
+                key.texts.resize(size_t(count));
+                key.texts[size_t(row)] = *t;
+            } else {
+                return false;
+            }
+        }
+    }
+    const auto before = [&columns](int a, int b) {
+        for (const Key &key : columns) {
+            const bool nullA = key.nulls[size_t(a)];
+            const bool nullB = key.nulls[size_t(b)];
+            if (nullA || nullB) {
+                if (nullA != nullB)
+                    return nullA;
+                continue;
+            }
+            if (!key.numbers.empty()) {
+                if (key.numbers[size_t(a)] != key.numbers[size_t(b)])
+                    return key.numbers[size_t(a)] < key.numbers[size_t(b)];
+            } else if (!key.texts.empty()) {
+                const int order = key.texts[size_t(a)].compare(key.texts[size_t(b)]);
+                if (order != 0)
+                    return order < 0;
+            }
+        }
+        return false;
+    };
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // Tables are often stored in their reading order already.
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return true;
+    std::stable_sort(order.begin(), order.end(), before);
+    rows.reorder(order);
+    return true;
+}
+
 } // namespace
 
 // The table posted rows go to, checked against its real columns once per open.
@@ -77,6 +158,16 @@ void SqlDataset::setSql(const QString &sql)
     close();
     m_sql = sql;
     m_parameterNames = placeholders(sql);
+}
+
+void SqlDataset::setOrder(const QStringList &fields)
+{
+    for (const QString &field : fields) {
+        if (!plainName().match(field).hasMatch())
+            throw TecError(QStringLiteral("Nome de campo inválido: %1").arg(field));
+    }
+    close();
+    m_order = fields;
 }
 
 void SqlDataset::setParam(const QString &name, const QVariant &value)
@@ -104,33 +195,54 @@ void SqlDataset::refresh()
         setRecNo(std::min(recNo, recordCount()));
 }
 
-void SqlDataset::requery()
+Rows SqlDataset::fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types)
 {
-    QSqlQuery query = m_connection.prepare(m_sql);
+    QSqlQuery query = m_connection.prepare(sql);
     for (const QString &name : std::as_const(m_parameterNames))
         query.bindValue(QLatin1Char(':') + name, param(name));
     m_connection.exec(query);
 
     const QSqlRecord record = query.record();
-    QStringList columns;
-    std::vector<QMetaType> types;
+    columns.clear();
+    types.clear();
     for (int i = 0; i < record.count(); ++i) {
         columns << record.fieldName(i);
         types.push_back(record.field(i).metaType());
     }
     const int width = int(columns.size());
-    std::vector<QVariant> values;
+    Rows rows(width);
     if (query.size() > 0)
-        values.reserve(size_t(query.size()) * size_t(width));
+        rows.reserve(query.size());
     while (query.next()) {
         for (int c = 0; c < width; ++c)
-            values.push_back(query.value(c));
+            rows.append(query.value(c));
     }
     if (query.lastError().isValid())
         m_connection.fail(query);
+    return rows;
+}
+
+void SqlDataset::requery()
+{
+    QStringList columns;
+    std::vector<QMetaType> types;
+    Rows rows = fetch(m_sql, columns, types);
+    if (!m_order.isEmpty()) {
+        std::vector<int> keys;
+        for (const QString &field : std::as_const(m_order)) {
+            const auto at = std::find_if(columns.cbegin(), columns.cend(), [&](const QString &c) {
+                return c.compare(field, Qt::CaseInsensitive) == 0;
+            });
+            keys.push_back(at == columns.cend() ? -1 : int(at - columns.cbegin()));
+        }
+        const bool allFetched = std::find(keys.begin(), keys.end(), -1) == keys.end();
+        if (!allFetched || !sortLikeServer(rows, keys))
+            rows = fetch(m_sql + QStringLiteral(" ORDER BY ") + m_order.join(QStringLiteral(", ")),
+                         columns, types);
+    }
     if (m_target)
         m_target->checked = false;
-    load(columns, std::move(values), std::move(types));
+    load(columns, std::move(rows), std::move(types));
 }
 
 void SqlDataset::setMaster(Dataset *master)
@@ -167,8 +279,7 @@ void SqlDataset::followMaster()
 
 void SqlDataset::setUpdateTable(const QString &table, const QStringList &keyFields)
 {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_$]+$"));
-    if (!plainName.match(table).hasMatch())
+    if (!plainName().match(table).hasMatch())
         throw TecError(QStringLiteral("Nome de tabela inválido: %1").arg(table));
     if (keyFields.isEmpty())
         throw TecError(QStringLiteral("A tabela %1 precisa de campos-chave.").arg(table));

@@ -16,6 +16,11 @@ class Connection;
 // row, or more than one, is refused with a TecError. Without an update table the rows are
 // read-only.
 //
+// setOrder gives the rows the order of an ORDER BY without making the server sort them: a
+// server sorts rows that carry long texts slowly, so they are fetched as they lie and sorted
+// here whenever that gives the server's order for sure (numbers, and texts of digits, dots and
+// capital letters, where the collation follows the characters); otherwise the server sorts.
+//
 // A detail dataset (setMaster) takes every parameter named like a field of its master from
 // the master's current row and opens again whenever the master scrolls; it closes with it.
 class SqlDataset : public Dataset
@@ -32,6 +37,9 @@ public:
     // Names without regard to case; a parameter never set is NULL.
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
+    // The fields the rows are ordered by, as "ORDER BY" them; the statement must end where an
+    // ORDER BY may follow. Plain column names only. Closes the dataset.
+    void setOrder(const QStringList &fields);
 
     // Opening an open dataset does nothing (close it first to run it again).
     void open();
@@ -50,6 +58,7 @@ private:
     struct Target;
 
     void requery();
+    Rows fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
     void followMaster();
     Target &target();
     QString keyCondition(Values row, QVariantList &bound);
@@ -58,6 +67,7 @@ private:
     Connection &m_connection;
     QString m_sql;
     QStringList m_parameterNames;
+    QStringList m_order;
     QHash<QString, QVariant> m_params; // lower-case name -> value
     QPointer<Dataset> m_master;
     QMetaObject::Connection m_masterScroll;

@@ -74,6 +74,9 @@ struct Element
     bool stretch = false;
     qreal penWidth = 0.2; // millimetres, lines and shapes
     QColor fill;          // shapes; no fill when invalid
+    // Keeps its distance to the band's bottom edge when the band grows, such as a rule under a
+    // row whose text wraps.
+    bool followsBottom = false;
     // RichText: laid out at the element's width; the band grows to the document's height.
     std::shared_ptr<QTextDocument> document;
     bool visible = true;

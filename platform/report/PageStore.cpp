@@ -2,10 +2,15 @@
 
 #include "platform/Error.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -47,20 +52,53 @@ QImage PageStore::pageImage(int index, qreal dpi) const
     return image;
 }
 
-void PageStore::print(QPrinter *printer) const
+void PageStore::print(QPagedPaintDevice *device, int first, int last) const
 {
-    printer->setFullPage(true);
-    printer->setPageLayout(pageLayout());
+    device->setPageLayout(pageLayout());
+    if (auto *printer = dynamic_cast<QPrinter *>(device))
+        printer->setFullPage(true); // the pages carry their margins; the origin is the corner
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!painter.begin(device))
         throw TecError(QStringLiteral("Não foi possível iniciar a impressão."));
-    const QRectF sheet(QPointF(0, 0), printer->paperRect(QPrinter::DevicePixel).size());
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0)
-            printer->newPage();
-        paintPage(painter, i, sheet);
+    const QRectF sheet(0, 0, device->width(), device->height());
+    const int count = pageCount();
+    first = std::clamp(first, 1, std::max(1, count));
+    last = last <= 0 ? count : std::min(last, count);
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            device->newPage();
+        paintPage(painter, page - 1, sheet);
     }
     painter.end();
+}
+
+void PageStore::print(QPrinter *printer) const
+{
+    if (printer->printRange() == QPrinter::PageRange)
+        print(printer, printer->fromPage(), printer->toPage());
+    else
+        print(printer, 1, 0);
+}
+
+void PageStore::writePdf(const QString &fileName) const
+{
+    // Written beside the target and renamed at the end, so a failure never leaves half a file
+    // in place of a good one.
+    QSaveFile file(fileName);
+    const auto failed = [&] {
+        return TecError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                            .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setCreator(QCoreApplication::applicationName());
+        print(&writer, 1, 0);
+    }
+    if (!file.commit())
+        throw failed();
 }
 
 } // namespace report

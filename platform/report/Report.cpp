@@ -467,8 +467,10 @@ void Generator::printChildren(const Band &band, bool body)
 void Generator::printAt(const Band &band, qreal top, qreal height)
 {
     for (const Element &e : band.elements()) {
-        if (e.visible)
-            draw(e, top, height);
+        if (!e.visible)
+            continue;
+        const qreal grown = e.followsBottom ? qMax<qreal>(0, height - band.height()) : 0;
+        draw(e, top + grown, height - grown);
     }
 }
 

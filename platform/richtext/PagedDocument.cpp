@@ -7,12 +7,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextOption>
+#include <QTextTable>
 #include <cmath>
 
 namespace {
@@ -44,6 +47,11 @@ QPaintDevice *layoutDevice()
 std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &source, qreal width)
 {
     std::unique_ptr<QTextDocument> copy(source.clone());
+    // Paper breaks lines between words only: an editor may split a word that does not fit
+    // (a table cell's "COFINS"), a printed page widens the column to the word instead.
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    copy->setDefaultTextOption(option);
     copy->documentLayout()->setPaintDevice(layoutDevice());
     copy->setUseDesignMetrics(true);
     copy->setDocumentMargin(0);
@@ -121,6 +129,11 @@ int PagedDocument::pageCount() const
     return std::max(1, m_body->pageCount());
 }
 
+QPageLayout PagedDocument::pageLayout() const
+{
+    return QPageLayout(m_setup.pageSize, QPageLayout::Portrait, QMarginsF());
+}
+
 QSizeF PagedDocument::pageSize() const
 {
     return m_page;
@@ -137,10 +150,52 @@ void PagedDocument::paintPage(QPainter &painter, int index) const
     // Only the sides of the sheet limit what is wider than the text area, such as a table.
     drawDocument(painter, *m_body,
                  QRectF(-m_margins.left(), index * m_bodyHeight, m_page.width(), m_bodyHeight));
+    closeCutTables(painter, index * m_bodyHeight, (index + 1) * m_bodyHeight);
     painter.restore();
 
     drawBand(painter, *m_footer, m_header->height + m_bodyHeight, index);
     painter.restore();
+}
+
+// A table row that a page break cuts gets a closing border at the foot of the page and an
+// opening one at the head of the next, as a ruled table would have on paper.
+void PagedDocument::closeCutTables(QPainter &painter, qreal top, qreal bottom) const
+{
+    QAbstractTextDocumentLayout *layout = m_body->documentLayout();
+    QList<QTextFrame *> frames{m_body->rootFrame()};
+    while (!frames.isEmpty()) {
+        QTextFrame *frame = frames.takeFirst();
+        frames += frame->childFrames();
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || table->format().border() <= 0)
+            continue;
+        const QRectF box = layout->frameBoundingRect(table);
+        const bool cutAtFoot = box.top() < bottom && box.bottom() > bottom;
+        const bool cutAtHead = box.top() < top && box.bottom() > top;
+        if (!cutAtFoot && !cutAtHead)
+            continue;
+        // From the outer border of the first column to that of the last: the text of their
+        // cells, widened by the cells' padding and the border.
+        const QTextTableFormat format = table->format();
+        const qreal border = format.border();
+        const qreal outside = format.cellPadding() + border / 2;
+        const QRectF first =
+            layout->blockBoundingRect(table->cellAt(0, 0).firstCursorPosition().block());
+        const QRectF last = layout->blockBoundingRect(
+            table->cellAt(0, table->columns() - 1).firstCursorPosition().block());
+        const qreal left = first.left() - outside;
+        const qreal right = last.right() + outside;
+        QBrush brush = format.borderBrush();
+        if (brush.style() == Qt::NoBrush)
+            brush = QBrush(Qt::black);
+        painter.save();
+        painter.setPen(QPen(brush, border, Qt::SolidLine, Qt::FlatCap));
+        if (cutAtFoot)
+            painter.drawLine(QLineF(left, bottom - border / 2, right, bottom - border / 2));
+        if (cutAtHead)
+            painter.drawLine(QLineF(left, top + border / 2, right, top + border / 2));
+        painter.restore();
+    }
 }
 
 void PagedDocument::drawBand(QPainter &painter, const Band &band, qreal top, int index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PrintableDocument.h"
+
 #include <QMarginsF>
 #include <QPageSize>
 #include <QSizeF>
@@ -23,20 +25,21 @@ struct PageSetup
 // page. Page-number and page-count fields (PageFields) in the header and footer show each
 // page's own numbers. Every output (screen, printer, PDF, images) uses this one layout, so the
 // pages break at the same places everywhere.
-class PagedDocument
+class PagedDocument : public PrintableDocument
 {
 public:
     // The documents are copied: later changes to them are not seen.
     explicit PagedDocument(const QTextDocument &body, const QTextDocument *header = nullptr,
                            const QTextDocument *footer = nullptr, const PageSetup &setup = {});
-    ~PagedDocument();
+    ~PagedDocument() override;
     PagedDocument(const PagedDocument &) = delete;
     PagedDocument &operator=(const PagedDocument &) = delete;
 
     // The layout's unit: pixels of 96 dpi.
     static constexpr qreal Dpi = 96.0;
 
-    int pageCount() const;
+    int pageCount() const override;
+    QPageLayout pageLayout() const override;
     const PageSetup &setup() const { return m_setup; }
     QSizeF pageSize() const; // in layout units
 
@@ -48,15 +51,15 @@ public:
     // cannot be painted on, such as a PDF file that cannot be written.
     void print(QPagedPaintDevice *device, int first = 1, int last = 0) const;
     // Honours the page range the user chose in the print dialog.
-    void print(QPrinter *printer) const;
-    // Replaces the file only when the whole PDF was written.
-    void writePdf(const QString &fileName) const;
+    void print(QPrinter *printer) const override;
+    void writePdf(const QString &fileName) const override;
 
     QImage pageImage(int index, qreal dpi = Dpi) const;
 
 private:
     struct Band;
     void drawBand(QPainter &painter, const Band &band, qreal top, int index) const;
+    void closeCutTables(QPainter &painter, qreal top, qreal bottom) const;
 
     PageSetup m_setup;
     QSizeF m_page;

@@ -33,6 +33,20 @@ enum class Destination
     Skip
 };
 
+enum class Script
+{
+    Normal,
+    Super,
+    Sub
+};
+
+enum class Caps
+{
+    None,
+    All,
+    Small
+};
+
 struct CharState
 {
     int font = -1;
@@ -40,6 +54,10 @@ struct CharState
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strike = false;
+    Script script = Script::Normal;
+    Caps caps = Caps::None;
+    bool hidden = false;
     int foreground = 0;
     int background = 0;
     int field = -1;
@@ -101,6 +119,13 @@ enum class Word
     Italic,
     Underline,
     UnderlineNone,
+    Strike,
+    Superscript,
+    Subscript,
+    NoSuperSub,
+    AllCaps,
+    SmallCaps,
+    Hidden,
     Font,
     FontSize,
     Foreground,
@@ -166,6 +191,14 @@ const WordTable &words()
             {"uldash", {Word::Underline}},
             {"ulwave", {Word::Underline}},
             {"ulnone", {Word::UnderlineNone}},
+            {"strike", {Word::Strike}},
+            {"striked", {Word::Strike}},
+            {"super", {Word::Superscript}},
+            {"sub", {Word::Subscript}},
+            {"nosupersub", {Word::NoSuperSub}},
+            {"caps", {Word::AllCaps}},
+            {"scaps", {Word::SmallCaps}},
+            {"v", {Word::Hidden}},
             {"f", {Word::Font}},
             {"fs", {Word::FontSize}},
             {"cf", {Word::Foreground}},
@@ -541,9 +574,13 @@ private:
         case Word::Binary:
             m_p += std::min<qint64>(std::max(value, 0), m_end - m_p);
             break;
-        case Word::Plain:
-            chars = CharState{m_defaultFont, 24, false, false, false, 0, 0, chars.field};
+        case Word::Plain: {
+            const int field = chars.field;
+            chars = CharState{};
+            chars.font = m_defaultFont;
+            chars.field = field;
             break;
+        }
         case Word::Bold:
             chars.bold = on;
             break;
@@ -555,6 +592,27 @@ private:
             break;
         case Word::UnderlineNone:
             chars.underline = false;
+            break;
+        case Word::Strike:
+            chars.strike = on;
+            break;
+        case Word::Superscript:
+            chars.script = Script::Super;
+            break;
+        case Word::Subscript:
+            chars.script = Script::Sub;
+            break;
+        case Word::NoSuperSub:
+            chars.script = Script::Normal;
+            break;
+        case Word::AllCaps:
+            chars.caps = on ? Caps::All : Caps::None;
+            break;
+        case Word::SmallCaps:
+            chars.caps = on ? Caps::Small : Caps::None;
+            break;
+        case Word::Hidden:
+            chars.hidden = on;
             break;
         case Word::Font:
             if (g.destination == Destination::FontTable)
@@ -671,9 +729,11 @@ private:
         }
     }
 
-    // Text collects in a run until the character format changes.
+    // Text collects in a run until the character format changes. Hidden text is left out.
     void text(QChar ch)
     {
+        if (top().chars.hidden)
+            return;
         syncTable();
         if (!m_run.isEmpty() && !(m_runChars == top().chars))
             flush();
@@ -699,6 +759,13 @@ private:
         f.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(chars.italic);
         f.setFontUnderline(chars.underline);
+        f.setFontStrikeOut(chars.strike);
+        if (chars.script != Script::Normal)
+            f.setVerticalAlignment(chars.script == Script::Super ? QTextCharFormat::AlignSuperScript
+                                                                 : QTextCharFormat::AlignSubScript);
+        if (chars.caps != Caps::None)
+            f.setFontCapitalization(chars.caps == Caps::All ? QFont::AllUppercase
+                                                            : QFont::SmallCaps);
         if (const QColor c = color(chars.foreground); c.isValid())
             f.setForeground(c);
         if (const QColor c = color(chars.background); c.isValid())

@@ -154,10 +154,45 @@ void SheetModel::merge(const Range &range)
 {
     if (!range.isValid())
         throw TecError(QStringLiteral("Intervalo inválido para mesclar"));
-    if (m_merges.contains(range))
+    const auto known = m_mergedCells.constFind(key(range.firstRow, range.firstColumn));
+    if (known != m_mergedCells.cend() && m_merges.at(*known) == range)
         return;
-    m_merges.removeIf([&range](const Range &r) { return r.intersects(range); });
-    m_merges << range;
+    unmerge(range);
+    const int id = m_nextMerge++;
+    m_merges.emplace(id, range);
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+            m_mergedCells.insert(key(row, column), id);
+    }
+}
+
+void SheetModel::unmerge(const Range &range)
+{
+    QList<int> gone;
+    for (int row = range.firstRow; row <= range.lastRow; ++row) {
+        for (int column = range.firstColumn; column <= range.lastColumn; ++column) {
+            const auto it = m_mergedCells.constFind(key(row, column));
+            if (it != m_mergedCells.cend() && !gone.contains(*it))
+                gone << *it;
+        }
+    }
+    for (const int id : std::as_const(gone)) {
+        const Range r = m_merges.at(id);
+        for (int row = r.firstRow; row <= r.lastRow; ++row) {
+            for (int column = r.firstColumn; column <= r.lastColumn; ++column)
+                m_mergedCells.remove(key(row, column));
+        }
+        m_merges.erase(id);
+    }
+}
+
+QList<Range> SheetModel::merges() const
+{
+    QList<Range> out;
+    out.reserve(qsizetype(m_merges.size()));
+    for (const auto &[id, range] : m_merges)
+        out << range;
+    return out;
 }
 
 void SheetModel::setFormat(const Range &range, const CellFormat &format)
@@ -184,7 +219,7 @@ void SheetModel::clear(const Range &range)
             m_formats.remove(key(row, column));
         }
     }
-    m_merges.removeIf([&range](const Range &r) { return r.intersects(range); });
+    unmerge(range);
 }
 
 void SheetModel::setBorders(const Range &range, const QColor &color)
@@ -339,8 +374,7 @@ void SheetModel::save(const QString &path) const
     }
 
     const auto inMerge = [this](int row, int column) {
-        return std::any_of(m_merges.cbegin(), m_merges.cend(),
-                           [&](const Range &r) { return r.contains(row, column); });
+        return m_mergedCells.contains(key(row, column));
     };
     // Cells outside the merged ranges: texts with their formats, then formatted empty cells.
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
@@ -358,7 +392,7 @@ void SheetModel::save(const QString &path) const
                                         formatAt(row, column)));
     }
     // Each merged range shows its top left text; its other cells keep their own formats.
-    for (const Range &r : m_merges) {
+    for (const auto &[id, r] : m_merges) {
         check(worksheet_merge_range(ws, lxw_row_t(r.firstRow - 1), lxw_col_t(r.firstColumn - 1),
                                     lxw_row_t(r.lastRow - 1), lxw_col_t(r.lastColumn - 1),
                                     text(r.firstRow, r.firstColumn).toUtf8().constData(),

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <map>
 #include <optional>
 
 namespace sheet {
@@ -77,7 +79,8 @@ public:
     // range again changes nothing; an earlier merge that overlaps the new one gives way to it,
     // so no two merged ranges ever share a cell (a workbook with such ranges is damaged).
     void merge(const Range &range);
-    const QList<Range> &merges() const { return m_merges; }
+    // In the order they were made.
+    QList<Range> merges() const;
 
     void setFormat(const Range &range, const CellFormat &format);
     std::optional<CellFormat> format(int row, int column) const;
@@ -120,7 +123,10 @@ private:
     QString m_name;
     QMap<quint64, QString> m_texts; // by row, then column
     QMap<quint64, CellFormat> m_formats;
-    QList<Range> m_merges;
+    void unmerge(const Range &range);  // the merges that reach into the range
+    std::map<int, Range> m_merges;     // by the order they were made
+    QHash<quint64, int> m_mergedCells; // cell -> its merge
+    int m_nextMerge = 0;
     QList<Column> m_widths;
     QList<ColumnFormat> m_columnFormats;
     QList<int> m_hidden;

@@ -102,7 +102,7 @@ private slots:
         SqlDataset linhas(dm->dbt_tec());
         linhas.setSql(QStringLiteral("SELECT * FROM tec WHERE posicao = '8471.30.12'"));
         linhas.open();
-        TfrmExs escolha(linhas, favoritos);
+        TfrmExs escolha(linhas, &favoritos);
         const QStringList deEscolha = Atalhos::Ambiguos(&escolha);
         QVERIFY2(deEscolha.isEmpty(), qPrintable(deEscolha.join(QStringLiteral("; "))));
     }

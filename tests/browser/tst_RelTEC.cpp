@@ -1,8 +1,11 @@
+#include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
+#include "browser/Form01.h"
 #include "browser/RelTEC.h"
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "common/MapiControl.h"
+#include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/report/Report.h"
@@ -12,10 +15,14 @@
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -133,8 +140,11 @@ private slots:
         QVERIFY(args.contains(QString::fromUtf8("[TEC] - Posições da TEC")));
         const int at = int(args.indexOf("--attach"));
         QVERIFY(at >= 0);
-        QVERIFY(QFile::exists(args[at + 1]));
-        QCOMPARE(r.report().margins().top(), 0.0);
+        // The pages as they print, on A4, and nothing else left beside the PDF.
+        const QString pdf = args[at + 1];
+        QCOMPARE(PdfPageSizes(pdf), QList<QSize>(r.report().pageCount(), QSize(595, 842)));
+        QVERIFY(!QFile::exists(pdf.chopped(4)));
+        QCOMPARE(r.report().margins(), QMarginsF(10, 10, 10, 10));
     }
 
     void posicaoAtualEmPdf()
@@ -167,6 +177,17 @@ private slots:
         QVERIFY(body.contains("Impedir embarque sem LI"));
         QVERIFY(body.contains("Alertar antes do embarque")); // the red marks are gone
         QVERIFY(body.indexOf("DECEX") < body.indexOf("Siscomex  "));
+
+        // Printed, no table cell splits a word: the narrow columns widen to their words.
+        const QString file = m_dir.filePath("anuentes.pdf");
+        AnaliticoTEC::MontaDocumento(dm->dbt_tec(), dm->QTEC(),
+                                     QString::fromUtf8("Relatório da TEC"), corpo)
+            ->Paginas()
+            ->writePdf(file);
+        const QStringList palavras = PdfText(file).split(QRegularExpression("\\s+"));
+        for (const char *palavra : {"COFINS", "Fundamento", "Finalidade", "Anuente", "Destaque",
+                                    "Importação", "ANVISA", "01/01/2024"})
+            QVERIFY2(palavras.contains(QString::fromUtf8(palavra)), palavra);
     }
 
     void analiticoComNotas()
@@ -341,6 +362,81 @@ private slots:
         TRelTEC::SetPreviewBanda({});
         QCOMPARE(paginas, 1);
         QCOMPARE(janela.result(), int(QDialog::Accepted));
+    }
+
+    // A new installation has no logo: the main window writes the built-in one as it opens, and
+    // printing then warns about nothing. A logo of the user's own is never replaced.
+    void logoDaInstalacao()
+    {
+        const QString logo = GetTecFolder() + "logo.bmp";
+        QFile::remove(logo);
+        QDir(GetTecFolder() + "tecbase").removeRecursively();
+        {
+            DialogScript dialogs;
+            TVelmFormTEC01 principal(*dm);
+            QVERIFY(dialogs.seen().isEmpty());
+        }
+        QVERIFY(QFileInfo(GetTecFolder() + "tecbase").isDir());
+        const QImage gravado(logo);
+        QVERIFY(!gravado.isNull());
+        QCOMPARE(gravado.convertToFormat(QImage::Format_RGB32), ImgLogo());
+
+        int previews = 0;
+        TRelTEC::SetPreviewBanda([&](auto, QWidget *) { ++previews; });
+        DialogScript dialogs;
+        {
+            TRelTEC janela(*dm);
+            janela.findChild<QAbstractButton *>("posicao")->click();
+            janela.findChild<QLineEdit *>("Edit1")->setText("0101");
+            janela.findChild<QLineEdit *>("Edit2")->setText("0101.21.00");
+            janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        }
+        QCOMPARE(previews, 1);
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+
+        // The user's own logo stays; without any, the print warns and still goes on.
+        QImage proprio(20, 10, QImage::Format_RGB32);
+        proprio.fill(Qt::red);
+        QVERIFY(proprio.save(logo, "BMP"));
+        QVERIFY(CriarLogo());
+        QCOMPARE(QImage(logo).pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(QFile::remove(logo));
+        {
+            TRelTEC janela(*dm);
+            janela.findChild<QAbstractButton *>("posicao")->click();
+            janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        }
+        TRelTEC::SetPreviewBanda({});
+        QCOMPARE(previews, 2);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().first().startsWith("Houve um problema no arquivo de logomarca."));
+        QVERIFY(CriarLogo());
+    }
+
+    // The position boxes show a whole position even in the smallest window: the caret after
+    // its last digit stands where the text ends, nothing scrolled out of sight.
+    void caixasMostramAPosicaoInteira()
+    {
+        TRelTEC janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.resize(janela.minimumSizeHint());
+        QTRY_COMPARE(janela.size(), janela.minimumSizeHint());
+        for (const char *nome : {"Edit1", "Edit2", "Edit3"}) {
+            auto *edit = janela.findChild<QLineEdit *>(nome);
+            // The box scrolls its text as it paints.
+            const auto caret = [edit] {
+                edit->repaint();
+                return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+            };
+            edit->clear();
+            const int inicio = caret();
+            edit->setText("0102.29.19");
+            edit->end(false);
+            const int fim = inicio + edit->fontMetrics().horizontalAdvance("0102.29.19");
+            QVERIFY2(qAbs(caret() - fim) <= 1,
+                     qPrintable(QString("%1: %2 != %3").arg(nome).arg(caret()).arg(fim)));
+        }
     }
 
     void janelaAnaliticoSemObservacoes()

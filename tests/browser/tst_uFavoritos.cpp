@@ -1,4 +1,5 @@
 #include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uPosicao.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -101,9 +103,9 @@ private slots:
 
     void regras()
     {
-        QCOMPARE(Favoritos::TipoEx(30), QStringLiteral("OUTROS"));
-        QCOMPARE(Favoritos::TipoEx(42), QStringLiteral("II"));
-        QCOMPARE(Favoritos::TipoEx(3), QString());
+        QCOMPARE(TipoEx(30), QStringLiteral("OUTROS"));
+        QCOMPARE(TipoEx(42), QStringLiteral("II"));
+        QCOMPARE(TipoEx(3), QString());
         QCOMPARE(Favoritos::NaladiExibida("0101.21.00", "10"), QStringLiteral("0101.21.10"));
         QCOMPARE(Favoritos::NaladiExibida("0101.90.00", "01019000"), QStringLiteral("01019000"));
         QCOMPARE(Favoritos::PadraoEscopo(0, "0101.21.00"), QStringLiteral("01%"));
@@ -118,6 +120,35 @@ private slots:
         QCOMPARE(janela.qFavoritos().recordCount(), 2);
         QVERIFY(janela.NaLista(4));
         QVERIFY(!janela.NaLista(48));
+    }
+
+    // Whole positions show, and each caption of the strip stands over its column, also after
+    // the window is resized.
+    void colunasETitulosAlinhados()
+    {
+        TfrmFavoritos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto *grade = janela.findChild<QTableView *>("DBGrid1");
+        for (const int largura : {janela.width(), janela.width() + 150}) {
+            janela.resize(largura, janela.height());
+            QTRY_COMPARE(janela.width(), largura);
+            const int posicao = grade->fontMetrics().horizontalAdvance("0102.29.19");
+            QVERIFY(grade->columnWidth(0) >= posicao + 6);
+            QVERIFY(grade->columnWidth(1) >= posicao + 6);
+            for (int i = 0; i < 9; ++i) {
+                auto *titulo = janela.findChild<QAbstractButton *>(QStringLiteral("cap%1").arg(i));
+                const auto esquerda = [&] {
+                    return grade->viewport()
+                        ->mapTo(&janela, QPoint(grade->columnViewportPosition(i), 0))
+                        .x();
+                };
+                // The strip lays itself out again once the grid has taken the new width.
+                QTRY_COMPARE(titulo->mapTo(&janela, QPoint(0, 0)).x(), esquerda());
+                QCOMPARE(titulo->width(), grade->columnWidth(i));
+                QVERIFY(titulo->fontMetrics().horizontalAdvance(titulo->text()) < titulo->width());
+            }
+        }
     }
 
     void adiciona_data()

@@ -14,7 +14,6 @@
 
 #include <QLocale>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,16 +30,6 @@ QString imprimePdf(const report::PageStore &paginas, const QString &arquivo)
     printer.setOutputFileName(arquivo);
     paginas.print(&printer);
     return arquivo;
-}
-
-QString saida(const QString &programa, const QStringList &argumentos, int *codigo = nullptr)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    p.waitForFinished(60000);
-    if (codigo)
-        *codigo = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The cells of the table row that starts with `rotulo` in pdftotext's layout, split where two
@@ -82,9 +71,7 @@ class tst_Estimativa : public QObject
     }
     QStringList paginas(const QString &arquivo)
     {
-        return saida(QStringLiteral("pdftotext"),
-                     {QStringLiteral("-layout"), arquivo, QStringLiteral("-")})
-            .split(QChar(u'\f'), Qt::SkipEmptyParts);
+        return PdfText(arquivo, true).split(QChar(u'\f'), Qt::SkipEmptyParts);
     }
 
 private slots:
@@ -120,10 +107,8 @@ private slots:
         abre("0000010000");
         const ImpressaoPlanilha::Estimativa e(*dm, TipoPlanilha::AdicaoUnica);
         const QString arquivo = pdf(e, QStringLiteral("unica.pdf"));
-        int codigo = -1;
-        saida(QStringLiteral("qpdf"), {QStringLiteral("--check"), arquivo}, &codigo);
-        QCOMPARE(codigo, 0);
-        QVERIFY(saida(QStringLiteral("pdfinfo"), {arquivo}).contains(QStringLiteral("(A4)")));
+        QVERIFY(PdfChecksOut(arquivo));
+        QCOMPARE(PdfPageSizes(arquivo), QList<QSize>{QSize(595, 842)});
         const QStringList p = paginas(arquivo);
         QCOMPARE(p.size(), 1);
         const QString t = p.first();
@@ -219,6 +204,31 @@ private slots:
         QVERIFY(!t.contains(QStringLiteral("inf")) && !t.contains(QStringLiteral("nan")));
     }
 
+    // A comment longer than a page goes on over the next pages: every line once, under the page
+    // header and above the footer of each page.
+    void comentarioLongo()
+    {
+        QStringList linhas;
+        for (int i = 1; i <= 150; ++i)
+            linhas << QStringLiteral("Linha %1 do comentário").arg(i);
+        TestServer::instance().exec(
+            QStringLiteral("UPDATE planilha SET OBS = '%1' WHERE ID = 10000")
+                .arg(linhas.join(QStringLiteral("\\n"))));
+        abre("0000010000");
+        const ImpressaoPlanilha::Estimativa e(*dm, TipoPlanilha::AdicaoUnica);
+        const QStringList p = paginas(pdf(e, QStringLiteral("comentario.pdf")));
+        QVERIFY2(p.size() >= 3, qPrintable(QString::number(p.size())));
+        const QString todas = p.join('\f');
+        for (int i = 1; i <= 150; ++i)
+            QCOMPARE(todas.count(QRegularExpression(QStringLiteral("Linha %1 do").arg(i) +
+                                                    QStringLiteral("\\b"))),
+                     1);
+        for (const QString &pagina : p) {
+            QVERIFY(pagina.contains(QStringLiteral("ESTIMATIVA DO CÁLCULO DA IMPORTAÇÃO")));
+            QVERIFY(pagina.contains(QStringLiteral("TEC - base de testes")));
+        }
+    }
+
     // A worksheet that cannot be calculated prints and mails nothing, with a message, and its
     // rows keep what they held.
     void semCalculoNadaSeImprime()
@@ -312,13 +322,10 @@ private slots:
         const int anexo = int(args.indexOf(QStringLiteral("--attach")));
         QVERIFY(anexo >= 0);
         const QString arquivo = args.value(anexo + 1);
-        int codigo = -1;
-        saida(QStringLiteral("qpdf"), {QStringLiteral("--check"), arquivo}, &codigo);
-        QCOMPARE(codigo, 0);
+        QVERIFY(PdfChecksOut(arquivo));
         const ImpressaoPlanilha::Estimativa e(*dm, TipoPlanilha::AdicoesMultiplas);
-        QCOMPARE(
-            saida(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), arquivo}).trimmed(),
-            QString::number(e.Paginas()->pageCount()));
+        // Every page, each A4.
+        QCOMPARE(PdfPageSizes(arquivo), QList<QSize>(e.Paginas()->pageCount(), QSize(595, 842)));
         QVERIFY(!dm->ModoEmail);
         QVERIFY(previews.isEmpty());
 

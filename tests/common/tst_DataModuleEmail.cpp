@@ -4,6 +4,7 @@
 #include "platform/report/RowSource.h"
 #include "platform/richtext/PagedDocument.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,6 +107,9 @@ private slots:
         int code = -1;
         run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &code);
         QCOMPARE(code, 0);
+        // An A4 page, and no other file of that name beside it.
+        QCOMPARE(PdfPageSizes(file), QList<QSize>{QSize(595, 842)});
+        QVERIFY(!QFile::exists(file.chopped(4)));
 
         // Each send clears the subject.
         QVERIFY(dm.EnviaEmail());
@@ -130,6 +134,8 @@ private slots:
         QCOMPARE(code, 0);
         QVERIFY(run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")})
                     .contains("Notas do Capitulo 01"));
+        QCOMPARE(PdfPageSizes(file), QList<QSize>{QSize(595, 842)});
+        QVERIFY(!QFile::exists(file.chopped(4)));
     }
 
     void fileOfTheCallerIsAttached()

@@ -89,10 +89,11 @@ private slots:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<QByteArray>("mediaBox");
         QTest::addColumn<QByteArray>("matrix");
-        QTest::newRow("portrait") << false << QByteArray("[ 0 0 612 792]")
-                                  << QByteArray("506 0 0 778 52 14 cm");
+        // A4 pages, each filled by its page picture at its own size.
+        QTest::newRow("portrait") << false << QByteArray("[ 0 0 595 842]")
+                                  << QByteArray("595 0 0 842 0 0 cm");
         QTest::newRow("landscape")
-            << true << QByteArray("[ 0 0 792 612]") << QByteArray("712 0 0 632 52 -20 cm");
+            << true << QByteArray("[ 0 0 842 595]") << QByteArray("842 0 0 595 0 0 cm");
     }
     void pageOrientation()
     {
@@ -121,12 +122,20 @@ private slots:
                                    {"-r", "72", "-png", base("shown.PDF"), base("shown")}),
                  0);
         const QImage page(base("shown-2.png"));
-        QCOMPARE(page.size(), QSize(612, 792));
-        // The picture spans 52..558 x 0..778 points; the block's middle is at 65 x 70 mm.
-        const QColor block = page.pixelColor(52 + 506 * 65 / 210, 778 * 70 / 297);
-        QVERIFY2(block.red() > 200 && block.green() < 60 && block.blue() < 60,
-                 qPrintable(block.name()));
-        QCOMPARE(page.pixelColor(20, 400), QColor(Qt::white));
+        QCOMPARE(page.size(), QSize(595, 842));
+        // The page as the report draws it: the block spans 50..80 x 60..80 mm, at its place
+        // and its size.
+        const auto pt = [](qreal mm) { return int(mm / 25.4 * 72); };
+        for (const QPoint mm : {QPoint(51, 61), QPoint(65, 70), QPoint(79, 79)}) {
+            const QColor block = page.pixelColor(pt(mm.x()), pt(mm.y()));
+            QVERIFY2(block.red() > 200 && block.green() < 60 && block.blue() < 60,
+                     qPrintable(block.name()));
+        }
+        for (const QPoint mm : {QPoint(48, 65), QPoint(82, 65), QPoint(65, 58), QPoint(65, 82)}) {
+            const QColor paper = page.pixelColor(pt(mm.x()), pt(mm.y()));
+            QVERIFY2(paper.red() > 240 && paper.green() > 240 && paper.blue() > 240,
+                     qPrintable(paper.name()));
+        }
     }
 
     void noPagesGiveOneBlankPage()

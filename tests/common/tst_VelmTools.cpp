@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -166,6 +167,12 @@ private slots:
             QVERIFY2(name.match(f.mid(dir.size())).hasMatch(), qPrintable(f));
             QVERIFY(QFile::exists(f)); // reserved, so other programs do not take it
         }
+        // With the extension the caller writes, that file reserves the name; within one
+        // millisecond the next call gets another.
+        const QString pdf = TempFile(".pdf");
+        QVERIFY(QFile::exists(pdf + ".pdf"));
+        QCOMPARE(QFileInfo(pdf + ".pdf").size(), 0);
+        QVERIFY(TempFile(".pdf") != pdf);
     }
 
     void tempDirIsNotTakenOver()

@@ -1,6 +1,10 @@
 #include "common/WPPrvFrm.h"
 
+#include "platform/report/PageStore.h"
+#include "platform/report/Report.h"
+#include "platform/report/RowSource.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/RecordingProgram.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -174,6 +178,15 @@ private slots:
         QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount() - 1);
         QTest::keyClick(form->preview(), Qt::Key_Home);
         QCOMPARE(form->preview()->currentPage(), 1);
+        // Also in the page box, which has the focus when the window opens.
+        auto *box = child<QLineEdit>(form, "TPageNO");
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount());
+        QCOMPARE(box->text(), QString::number(form->preview()->pageCount()));
+        QTest::keyClick(box, Qt::Key_PageUp);
+        QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount() - 1);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(form->preview()->currentPage(), 1);
     }
 
     void savePdf_data()
@@ -245,6 +258,72 @@ private slots:
         if (handler) {
             print->click();
             QCOMPARE(printed, 1);
+        }
+    }
+
+    // Both kinds of pages, a rich text and a band report (three landscape pages), print
+    // through the print dialog. A print that cannot start, as on a machine with no printer
+    // set up, says so and the window stays open.
+    void printing_data()
+    {
+        QTest::addColumn<bool>("banda");
+        QTest::addColumn<QString>("outcome");
+        for (const bool banda : {false, true}) {
+            const char *kind = banda ? "band report, " : "rich text, ";
+            QTest::addRow("%scancelled", kind) << banda << "cancelled";
+            QTest::addRow("%sprinted", kind) << banda << "printed";
+            QTest::addRow("%sno printer", kind) << banda << "no printer";
+        }
+    }
+    void printing()
+    {
+        QFETCH(bool, banda);
+        QFETCH(QString, outcome);
+        report::ListRowSource rows(QList<QVariantMap>(90, QVariantMap{{"n", 1}}));
+        report::Report relatorio;
+        relatorio.setLandscape(true);
+        relatorio.addBand(report::BandType::Detail, 6).addField("n", QRectF(0, 0, 50, 5), "n");
+        relatorio.setRowSource(&rows);
+        relatorio.prepare();
+        QCOMPARE(relatorio.pageCount(), 3);
+
+        TWPPreviewDlg dialog;
+        dialog.Modal = false;
+        if (banda)
+            dialog.Pages = relatorio.sharedPages();
+        else
+            dialog.EditBox = &m_editor;
+        QVERIFY(dialog.Execute());
+        const int pages = dialog.form()->preview()->pageCount();
+        QVERIFY(pages >= 3);
+
+        DialogScript script;
+        const QString file = m_dir.filePath(QStringLiteral("impresso-%1.pdf").arg(banda));
+        QFile::remove(file);
+        if (outcome == "cancelled")
+            script.answer(QMessageBox::Cancel);
+        else
+            script.answerPrint([&](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(outcome == "printed" ? file : QString());
+            });
+        child<QToolButton>(dialog.form(), "btnPrint")->click();
+
+        QCOMPARE(script.seen().first().kind, Dialogs::Kind::Print);
+        QVERIFY(dialog.form() && dialog.form()->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+        if (outcome == "no printer") {
+            QCOMPARE(script.seen().size(), 2);
+            QCOMPARE(script.seen().last().kind, Dialogs::Kind::Critical);
+            QVERIFY(!script.seen().last().text.isEmpty());
+        } else {
+            QCOMPARE(script.seen().size(), 1);
+        }
+        if (outcome == "printed") {
+            const QSize a4 = banda ? QSize(842, 595) : QSize(595, 842);
+            QCOMPARE(PdfPageSizes(file), QList<QSize>(pages, a4));
+        } else {
+            QVERIFY(!QFile::exists(file));
         }
     }
 

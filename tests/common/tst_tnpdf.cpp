@@ -19,7 +19,7 @@ QImage picture(int w, int h, QColor fill = Qt::white)
     return img;
 }
 
-// Writes a document of one picture per page at X 52, Y 0, as the report export does.
+// Writes a document of one picture per page at X 52, Y 0.
 void writeDocument(const QString &path, const QList<QImage> &pages, int pageWidth = 612,
                    int pageHeight = 792, bool compress = true)
 {
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(pdf.object(26).contains("/Contents 4 0 R"));
         QVERIFY(pdf.object(27).contains("/Type /Catalog\r\n/Pages 21 0 R\r\n/Outlines 6 0 R"));
         QVERIFY(pdf.object(24).contains("\r\nendstream\r\nendobj\r\n"));
-        QCOMPARE(PdfFile::inflate(pdf.streamData(4)), QByteArray("q\r\n25 0 0 20 52 772 cm\r\n"
+        QCOMPARE(PdfFile::inflate(pdf.streamData(4)), QByteArray("q\r\n30 0 0 22 52 770 cm\r\n"
                                                                  "/Im2 Do\r\nQ\r\n"));
     }
 
@@ -131,14 +131,15 @@ private slots:
         QTest::addColumn<int>("pageHeight");
         QTest::addColumn<QSize>("bitmap");
         QTest::addColumn<QByteArray>("matrix");
+        // At the pictures' own size, 96 pixels to the inch across and down, whatever the page.
         QTest::newRow("portrait") << 612 << 792 << QSize(760, 990)
-                                  << QByteArray("484 0 0 686 52 106 cm");
+                                  << QByteArray("570 0 0 742 52 50 cm");
         QTest::newRow("landscape")
-            << 792 << 612 << QSize(990, 760) << QByteArray("628 0 0 605 52 7 cm");
-        QTest::newRow("square counts as landscape")
-            << 600 << 600 << QSize(624, 384) << QByteArray("300 0 0 300 52 300 cm");
+            << 792 << 612 << QSize(990, 760) << QByteArray("742 0 0 570 52 42 cm");
+        QTest::newRow("A4 page picture on A4")
+            << 595 << 842 << QSize(794, 1123) << QByteArray("595 0 0 842 52 0 cm");
         QTest::newRow("larger than the page")
-            << 612 << 792 << QSize(2000, 3000) << QByteArray("1275 0 0 2079 52 -1287 cm");
+            << 612 << 792 << QSize(2000, 3000) << QByteArray("1500 0 0 2250 52 -1458 cm");
     }
     void placement()
     {
@@ -216,8 +217,8 @@ private slots:
         QTest::addColumn<int>("pageWidth");
         QTest::addColumn<int>("pageHeight");
         QTest::addColumn<QSize>("bitmap");
-        QTest::newRow("A4 portrait at screen size") << 612 << 792 << QSize(794, 1123);
-        QTest::newRow("landscape") << 792 << 612 << QSize(1123, 794);
+        QTest::newRow("A4 portrait at screen size") << 595 << 842 << QSize(794, 1123);
+        QTest::newRow("landscape") << 842 << 595 << QSize(1123, 794);
         QTest::newRow("larger than the page") << 612 << 792 << QSize(2400, 3300);
     }
     void externalToolsAcceptAndRenderIt()

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +105,65 @@ private slots:
             "table_name = 'convergencia' ORDER BY ordinal_position");
         QCOMPARE(columns.mid(columns.size() - 4), QStringList({"x041", "x042", "x043", "tabela"}));
         QVERIFY(!scalar("SELECT x043 FROM convergencia WHERE Cod = 1").toString().isEmpty());
+    }
+
+    // Subheadings carry the tariff's level marks ("- ", "- - ") that the start-of-item search
+    // looks for; headings and national items and subitems carry none. With --copies the tariff
+    // lines come again under chapters of their own, every line with its own c and cod.
+    void levelMarksAndCopies()
+    {
+        const QString csv = m_work.filePath(QStringLiteral("levels.csv"));
+        writeFile(csv, "\"codigo\",\"codigoPai\",\"descricao\",\"nivel\",\"ehFolha\"\n"
+                       "\"01\",,\"Animais vivos\",1,false\n"
+                       "\"0101\",\"01\",\"Cavalos, vivos.\",2,false\n"
+                       "\"01012\",\"0101\",\"Cavalos:\",3,false\n"
+                       "\"01012100\",\"01012\",\"Reprodutores de raça pura\",4,true\n"
+                       "\"01013000\",\"0101\",\"Asininos\",3,true\n"
+                       "\"0102\",\"01\",\"Bovinos vivos.\",2,false\n"
+                       "\"01022\",\"0102\",\"Bovinos domésticos:\",3,false\n"
+                       "\"010229\",\"01022\",\"Outros\",4,false\n"
+                       "\"0102291\",\"010229\",\"Para reprodução\",5,false\n"
+                       "\"01022911\",\"0102291\",\"Prenhes\",6,true\n"
+                       "\"01022990\",\"010229\",\"Outros bovinos\",5,true\n"
+                       "\"010310\",\"0103\",\"Suínos reprodutores\",3,true\n"
+                       "\"050400\",\"05\",\"Tripas\",2,false\n");
+        const QString out = m_work.filePath(QStringLiteral("levels.sql"));
+        const Run built = runProgram(QStringLiteral("python3"),
+                                     {sourceFile("data/build_sample.py"), csv, out,
+                                      QStringLiteral("--date"), QStringLiteral("2026-03-02"),
+                                      QStringLiteral("--copies"), QStringLiteral("3")});
+        QVERIFY2(built.exitCode == 0, built.errors.constData());
+        TestServer::instance().resetDatabase();
+        TestServer::instance().loadSqlFile(out);
+
+        const QStringList expected = {"01=ANIMAIS VIVOS",
+                                      "0101=Cavalos, vivos.",
+                                      "0101.2=- Cavalos:",
+                                      "0101.21.00=- - Reprodutores de raça pura",
+                                      "0101.30.00=- Asininos",
+                                      "0102=Bovinos vivos.",
+                                      "0102.2=- Bovinos domésticos:",
+                                      "0102.29=- - Outros",
+                                      "0102.29.1=Para reprodução",
+                                      "0102.29.11=Prenhes",
+                                      "0102.29.90=Outros bovinos",
+                                      "0103.10=- Suínos reprodutores",
+                                      "0504.00=Tripas"};
+        QCOMPARE(column("SELECT CONCAT(posicao, '=', descricao) FROM tec WHERE tipo < 4 "
+                        "AND posicao < 'A' ORDER BY posicao, tipo, ant"),
+                 expected);
+
+        const int lines = scalar("SELECT COUNT(*) FROM tec WHERE posicao < 'A'").toInt();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM tec").toInt(), 3 * lines);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT c) FROM tec").toInt(), 3 * lines);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT cod) FROM tec").toInt(), 3 * lines);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT LEFT(posicao, 2)) FROM tec").toInt(), 3 * 2);
+        // A copy keeps everything but its codes, and its codes sort after the real ones.
+        QCOMPARE(column("SELECT CONCAT(SUBSTRING(posicao, 3), '=', descricao) FROM tec "
+                        "WHERE tipo < 4 AND posicao LIKE 'A1%' ORDER BY posicao, tipo, ant")
+                     .mid(1),
+                 expected.mid(1, 11).replaceInStrings(QRegularExpression("^01"), QString()));
+        QCOMPARE(scalar("SELECT MIN(posicao) > '9999' FROM tec WHERE c > 1000000").toInt(), 1);
     }
 
     void sameInputAndDateGiveTheSameOutput()

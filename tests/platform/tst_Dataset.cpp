@@ -347,6 +347,64 @@ private slots:
         QCOMPARE(ds.recordCount(), 4);
     }
 
+    // Whatever goes into a row comes back as it went in: its type, a typed NULL, a null text
+    // apart from an empty one, long texts, values of no kind of their own; after overwrites,
+    // inserts, removals and a new order as well.
+    void rowsKeepEveryValueAsItWas()
+    {
+        const QString longText(40000, QChar(0x00E7));
+        const QVariantList values = {
+            QVariant(),
+            QVariant(QMetaType(QMetaType::Int)),
+            QVariant(QMetaType(QMetaType::QString)),
+            QVariant(QMetaType(QMetaType::QDate)),
+            -7,
+            4000000000u,
+            Q_INT64_C(-9000000000000),
+            Q_UINT64_C(18000000000000000000),
+            true,
+            2.5,
+            QDate(2024, 3, 1),
+            QDate(),
+            QString(),
+            QString(""),
+            QStringLiteral("Açúcar 💧"),
+            longText,
+            QByteArray("\x00bytes", 8),
+            QDateTime(QDate(2024, 3, 1), QTime(10, 5, 30)),
+            QVariant::fromValue(QStringList{"a", "b"}),
+        };
+        const auto same = [](const QVariant &got, const QVariant &want) {
+            return got.typeId() == want.typeId() && got.isNull() == want.isNull() &&
+                   (want.typeId() != QMetaType::QString ||
+                    got.toString().isNull() == want.toString().isNull()) &&
+                   got == want;
+        };
+        Rows rows(1);
+        for (const QVariant &v : values)
+            rows.append(v);
+        QCOMPARE(rows.rowCount(), int(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY2(same(rows.value(i, 0), values[i]), qPrintable(QString::number(i)));
+        QCOMPARE(*rows.text(14, 0), QStringView(u"Açúcar 💧"));
+        QVERIFY(!rows.text(1, 0) && !rows.text(4, 0));
+        QCOMPARE(*rows.integer(6, 0), Q_INT64_C(-9000000000000));
+
+        // Overwritten, inserted, removed and reordered, every other value stays.
+        rows.set(4, 0, QStringLiteral("texto"));
+        rows.insertRow(0, {QVariant(42)});
+        rows.eraseRow(3);
+        QCOMPARE(rows.value(0, 0), QVariant(42));
+        QCOMPARE(rows.value(4, 0), QVariant(QStringLiteral("texto")));
+        std::vector<int> reversed(size_t(rows.rowCount()));
+        for (int i = 0; i < rows.rowCount(); ++i)
+            reversed[size_t(i)] = rows.rowCount() - 1 - i;
+        rows.reorder(reversed);
+        QVERIFY(same(rows.value(0, 0), values.last()));
+        QCOMPARE(rows.value(rows.rowCount() - 1, 0), QVariant(42));
+        QVERIFY(same(rows.value(3, 0), longText));
+    }
+
     void editOnEmptyStartsARow()
     {
         RecordingDataset ds({"codigo"});

@@ -236,8 +236,8 @@ private slots:
         QVERIFY(nulo.isValid() && nulo.isNull()); // a NULL column is a row all the same
         QVERIFY(!db->value("SELECT fob FROM t_item WHERE ncm = ?", {"9999"}).isValid());
 
-        QSqlQuery q = db->select("SELECT ncm FROM t_item WHERE ip = ? ORDER BY planilha, id",
-                                 {"10.0.0.1"});
+        QSqlQuery q =
+            db->select("SELECT ncm FROM t_item WHERE ip = ? ORDER BY planilha, id", {"10.0.0.1"});
         QStringList ncms;
         while (q.next())
             ncms << q.value(0).toString();
@@ -251,6 +251,60 @@ private slots:
             QVERIFY2(e.message().contains("nada") && e.message().contains("Comando"),
                      qPrintable(e.message()));
         }
+    }
+
+    // Rows sorted in the program come in exactly the order the server's ORDER BY gives, for
+    // codes of digits, dots and capital letters, NULLs and ties; keys the collation orders by
+    // its own rules (lower case, blanks, accents, hyphens) are left to the server.
+    void orderedInTheProgramAsByTheServer_data()
+    {
+        QTest::addColumn<QStringList>("positions");
+        QTest::newRow("codes") << QStringList{"8471.30.12", "0101",  "01",  "0101.2",
+                                              "0101.21.00", "01012", "A1",  "A101.21.00",
+                                              "Y9",         "10",    "0101"};
+        QTest::newRow("stored in order")
+            << QStringList{"01", "0101", "0101.2", "0101.21.00", "0102", "A1"};
+        QTest::newRow("NULL and empty") << QStringList{"0102", "", "NULL", "0101"};
+        QTest::newRow("collation")
+            << QStringList{"0101", "ab", "AB", "Ab", "a b", "á", "a-b", "b", "0101 ", "0101-"};
+    }
+    void orderedInTheProgramAsByTheServer()
+    {
+        QFETCH(QStringList, positions);
+        TestServer &s = TestServer::instance();
+        s.exec("DROP TABLE IF EXISTS t_ordem");
+        s.exec("CREATE TABLE t_ordem (c INT, posicao VARCHAR(10), tipo INT, ant INT, "
+               "descricao TEXT) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
+               "COLLATE=utf8mb4_unicode_ci");
+        int c = 0;
+        for (const QString &p : positions) {
+            // Each position with lines of several kinds, NULL kinds and ties among them.
+            for (const char *tipo : {"3", "NULL", "1", "3"}) {
+                ++c;
+                db->execute(
+                    QStringLiteral("INSERT INTO t_ordem VALUES (?, %1, %2, %3, 'x')")
+                        .arg(p == "NULL" ? "NULL" : "?", QLatin1String(tipo), c % 2 ? "0" : "NULL"),
+                    p == "NULL" ? QVariantList{c} : QVariantList{c, p});
+            }
+        }
+        const auto order = [](SqlDataset &ds) {
+            QStringList out;
+            for (ds.first(); !ds.eof(); ds.next())
+                out << ds.field("posicao").asString() + "/" + ds.field("tipo").asString() + "/" +
+                           ds.field("ant").asString();
+            return out;
+        };
+        SqlDataset server(*db);
+        server.setSql("SELECT * FROM t_ordem ORDER BY posicao, tipo, ant");
+        server.open();
+        SqlDataset here(*db);
+        here.setSql("SELECT * FROM t_ordem WHERE c > :nenhum");
+        here.setParam("nenhum", 0);
+        here.setOrder({"posicao", "tipo", "ant"});
+        here.open();
+        QCOMPARE(order(here), order(server));
+        QCOMPARE(here.recordCount(), int(positions.size()) * 4);
+        QVERIFY_THROWS_EXCEPTION(TecError, here.setOrder({"posicao; DROP TABLE t_ordem"}));
     }
 
     void failuresAreErrorsAndALostConnectionComesBack()

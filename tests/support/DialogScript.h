@@ -3,10 +3,14 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QPrinter>
 #include <deque>
+#include <functional>
 
-// Answers the program's message boxes and file dialogs in a test. Answers are taken in order;
-// when none is queued a box gets its first button (Ok/Yes) and a file dialog is cancelled.
+// Answers the program's message boxes, file and print dialogs and password prompts in a test.
+// Answers are taken in order; when none is queued a box gets its first button (Ok/Yes), a file
+// dialog and a password prompt are cancelled and a print dialog is accepted with the printer as
+// it stands.
 // Every request is recorded, so a test can check the texts the user would have seen.
 class DialogScript
 {
@@ -17,21 +21,33 @@ public:
             m_seen << r;
             if (m_answers.empty()) {
                 Dialogs::Answer a;
-                a.button =
-                    r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+                if (r.kind == Dialogs::Kind::Password)
+                    a.button = QMessageBox::Cancel;
+                else
+                    a.button =
+                        r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
                 return a;
             }
-            Dialogs::Answer a = m_answers.front();
+            Queued q = m_answers.front();
             m_answers.pop_front();
-            return a;
+            if (r.kind == Dialogs::Kind::Print && r.printer && q.printer)
+                q.printer(*r.printer);
+            return q.answer;
         });
     }
     ~DialogScript() { Dialogs::setHook(std::move(m_previous)); }
     DialogScript(const DialogScript &) = delete;
     DialogScript &operator=(const DialogScript &) = delete;
 
-    void answer(QMessageBox::StandardButton button) { m_answers.push_back({button, {}}); }
-    void answerPath(const QString &path) { m_answers.push_back({QMessageBox::Ok, path}); }
+    void answer(QMessageBox::StandardButton button) { m_answers.push_back({{button, {}}, {}}); }
+    void answerPath(const QString &path) { m_answers.push_back({{QMessageBox::Ok, path}, {}}); }
+    // A password prompt answered with `text` (Ok).
+    void answerText(const QString &text) { m_answers.push_back({{QMessageBox::Ok, text}, {}}); }
+    // Accepts the next print dialog after `setUp` has chosen the printer as a user would.
+    void answerPrint(std::function<void(QPrinter &)> setUp)
+    {
+        m_answers.push_back({{QMessageBox::Ok, {}}, std::move(setUp)});
+    }
 
     const QList<Dialogs::Request> &seen() const { return m_seen; }
     QStringList texts() const
@@ -44,7 +60,13 @@ public:
     void clear() { m_seen.clear(); }
 
 private:
+    struct Queued
+    {
+        Dialogs::Answer answer;
+        std::function<void(QPrinter &)> printer;
+    };
+
     Dialogs::Hook m_previous;
-    std::deque<Dialogs::Answer> m_answers;
+    std::deque<Queued> m_answers;
     QList<Dialogs::Request> m_seen;
 };

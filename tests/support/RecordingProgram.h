@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
 #include <QStringList>
 
 // A stand-in for a program the system starts (the mail program, Dravik): a script that records
@@ -74,4 +76,34 @@ inline QString PdfTextWithoutBreaks(const QString &file)
 {
     static const QRegularExpression space(QStringLiteral("\\s"));
     return detail::pdfToText(file, {QStringLiteral("-raw")}).remove(space);
+}
+
+// Whether qpdf finds the PDF file sound.
+inline bool PdfChecksOut(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    p.waitForFinished(-1);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The size of every page of a PDF file in points, rounded, as pdfinfo reads them; empty when
+// the file is not a PDF.
+inline QList<QSize> PdfPageSizes(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("100000"), file});
+    // No time limit of our own: under load the test runner's time-out is the one that counts.
+    p.waitForFinished(-1);
+    static const QRegularExpression size(
+        QStringLiteral("^Page +\\d+ size: *([0-9.]+) x ([0-9.]+) pts"),
+        QRegularExpression::MultilineOption);
+    QList<QSize> sizes;
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = size.globalMatch(info); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sizes << QSize(qRound(m.captured(1).toDouble()), qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
 }

@@ -1,10 +1,9 @@
 #include "PageText.h"
+#include "platform/Error.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportPreview.h"
 #include "platform/report/RowSource.h"
 
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -227,17 +226,33 @@ private slots:
                  QStringList({"CABEÇALHO", "COLUNAS", "RESUMO", "Página 2 de 3"}));
     }
 
+    // A row whose text wraps grows; its rule stays under the last line.
     void wrappedTextGrowsItsBand()
     {
         ListRowSource rows({{{"t", QString("palavra ").repeated(40)}}, {{"t", "curta"}}});
         Report report;
         report.setRowSource(&rows);
-        report.addBand(BandType::Detail, 6).addField("t", QRectF(0, 0, 40, 6), "t").wordWrap = true;
+        Band &detail = report.addBand(BandType::Detail, 6);
+        detail.addField("t", QRectF(0, 0, 40, 6), "t").wordWrap = true;
+        detail.addLine("regua", QPointF(0, 5.8), QPointF(60, 5.8)).followsBottom = true;
         report.prepare();
         const QList<PlacedText> texts = pageTexts(report.pages(), 0);
         QCOMPARE(texts.last().text, QString("curta"));
         QVERIFY2(texts.last().at.y() - texts.first().at.y() > 30,
                  qPrintable(QString::number(texts.last().at.y())));
+
+        // The rules, beside the text at 50 mm: one under each row.
+        const QImage page = report.pages().pageImage(0, 254); // 10 pixels a millimetre
+        QList<qreal> rules;
+        for (int y = 1; y < page.height(); ++y) {
+            if (qGray(page.pixel(600, y)) < 128 && qGray(page.pixel(600, y - 1)) >= 128)
+                rules << (y / 10.0);
+        }
+        QCOMPARE(rules.size(), 2);
+        const qreal lastLine = texts.at(texts.size() - 2).at.y();
+        QVERIFY2(rules[0] > lastLine && rules[0] < texts.last().at.y() - 3,
+                 qPrintable(QString("%1 %2").arg(rules[0]).arg(lastLine)));
+        QVERIFY2(qAbs(rules[1] - (rules[0] + 6)) < 0.3, qPrintable(QString::number(rules[1])));
     }
 
     void richTextGrowsItsBand()
@@ -450,20 +465,43 @@ private slots:
         QCOMPARE(sheet.pixelColor(pt(155), pt(30)), QColor(Qt::white));
     }
 
-    void previewShowsEveryPage()
+    // The PDF of the preview's "Gerar PDF" keeps the orientation; a print takes the range the
+    // user chose.
+    void writesPdfAndPrintsARange()
     {
-        ListRowSource rows(numbers(30));
+        if (tool("pdfinfo").isEmpty() || tool("pdftotext").isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        ListRowSource rows(numbers(60));
         Report report;
         buildListReport(report);
         report.setLandscape(true);
         report.setRowSource(&rows);
         report.prepare();
-        ReportPreview preview(report.sharedPages());
-        preview.resize(800, 600);
-        preview.show();
-        preview.view()->updatePreview();
-        QCOMPARE(preview.view()->pageCount(), report.pageCount());
-        QCOMPARE(preview.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QVERIFY(report.pageCount() >= 3);
+
+        report.pages().writePdf(dir.filePath("inteiro.pdf"));
+        QByteArray info = run(tool("pdfinfo"), {dir.filePath("inteiro.pdf")});
+        QVERIFY2(
+            info.contains(QByteArray("Pages:           ") + QByteArray::number(report.pageCount())),
+            info.constData());
+        QVERIFY2(info.contains("842 x 595 pts (A4)"), info.constData());
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("parte.pdf"));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        report.pages().print(&printer);
+        info = run(tool("pdfinfo"), {dir.filePath("parte.pdf")});
+        QVERIFY2(info.contains("Pages:           2"), info.constData());
+        const QString text =
+            QString::fromUtf8(run(tool("pdftotext"), {dir.filePath("parte.pdf"), "-"}));
+        QVERIFY(text.contains(QStringLiteral("Página 2 de %1").arg(report.pageCount())));
+        QVERIFY(!text.contains(QStringLiteral("Página 1 de")));
+
+        QVERIFY_THROWS_EXCEPTION(TecError, report.pages().writePdf(dir.filePath("nao/existe.pdf")));
+        QVERIFY(!QFile::exists(dir.filePath("nao/existe.pdf")));
     }
 
     void listRowSourceNamesIgnoreCase()

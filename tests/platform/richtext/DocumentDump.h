@@ -20,6 +20,16 @@ inline QString dumpFormat(const QTextCharFormat &f)
         s += QLatin1String(" i");
     if (f.fontUnderline())
         s += QLatin1String(" u");
+    if (f.fontStrikeOut())
+        s += QLatin1String(" s");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        s += QLatin1String(" sup");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        s += QLatin1String(" sub");
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        s += QLatin1String(" caps");
+    if (f.fontCapitalization() == QFont::SmallCaps)
+        s += QLatin1String(" scaps");
     if (f.foreground().style() != Qt::NoBrush)
         s += QLatin1String(" fg") + f.foreground().color().name();
     if (f.background().style() != Qt::NoBrush)

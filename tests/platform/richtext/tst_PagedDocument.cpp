@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextTable>
 
 namespace {
 
@@ -206,6 +207,47 @@ private slots:
         QVERIFY(paged.pageCount() > 1);
         QVERIFY(paged.pageCount() < 100);
         QVERIFY(!paged.pageImage(paged.pageCount() - 1).isNull());
+    }
+
+    // A bordered row longer than the page is closed at the foot of the first page and opened
+    // again at the head of the next; nothing is drawn beside the table.
+    void tableCutByAPageBreakIsClosed()
+    {
+        QTextDocument body;
+        QTextCursor cursor(&body);
+        QTextTableFormat format;
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderCollapse(true);
+        format.setCellSpacing(0);
+        format.setCellPadding(2);
+        format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 200),
+                                          QTextLength(QTextLength::FixedLength, 100)});
+        QTextTable *table = cursor.insertTable(1, 2, format);
+        QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+        for (int i = 1; i <= 120; ++i)
+            cell.insertText(QStringLiteral("linha %1\n").arg(i));
+        const PagedDocument paged(body); // A4, 20 mm margins
+        QVERIFY(paged.pageCount() >= 2);
+
+        const auto px = [](qreal mm) { return qRound(mm / 25.4 * 96); };
+        const QImage first = paged.pageImage(0);
+        const QImage second = paged.pageImage(1);
+        // Ink across the table, in the two rows of pixels around a page edge.
+        const auto inked = [&](const QImage &page, int y) {
+            int dark = 0;
+            for (int x = px(20) + 4; x < px(20) + 296; ++x)
+                dark += qMin(qGray(page.pixel(x, y)), qGray(page.pixel(x, y + 1))) < 224;
+            return dark;
+        };
+        const int foot = px(277) - 2;
+        const int head = px(20) - 1;
+        QVERIFY2(inked(first, foot) > 280, qPrintable(QString::number(inked(first, foot))));
+        QVERIFY2(inked(second, head) > 280, qPrintable(QString::number(inked(second, head))));
+        for (int y : {foot, foot + 1})
+            QCOMPARE(qGray(first.pixel(px(20) + 320, y)), 255);
+        for (int y : {head, head + 1})
+            QCOMPARE(qGray(second.pixel(px(20) + 320, y)), 255);
     }
 
     void unwritablePdfIsAnError()

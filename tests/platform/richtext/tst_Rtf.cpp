@@ -123,6 +123,40 @@ private slots:
                  QStringLiteral("Times New Roman 10 fg#0000ff"));
     }
 
+    // Struck-out, raised and lowered text, capitals; hidden text is left out. (\\plain goes
+    // back to 12 points.)
+    void characterEffects_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("strike") << QByteArray("a\\strike b\\strike0 c{\\striked1 d}e")
+                                << "[a|] [b| s] [c|] [d| s] [e|]";
+        QTest::newRow("super and sub") << QByteArray("m\\super 2\\nosupersub  H\\sub 2\\plain O")
+                                       << "[m|] [2| sup] [ H|] [2| sub] [O|Arial 12]";
+        QTest::newRow("capitals") << QByteArray("\\caps ncm\\caps0  e {\\scaps tec}")
+                                  << "[ncm| caps] [ e |] [tec| scaps]";
+        QTest::newRow("hidden") << QByteArray("vis{\\v oculto }\\v tamb\\'e9m\\v0 ivel")
+                                << "[visivel|]";
+        QTest::newRow("plain ends everything")
+            << QByteArray("\\strike\\super\\caps a\\plain b\\v c\\plain d")
+            << "[a| s sup caps] [bd|Arial 12]";
+    }
+    void characterEffects()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        QTextDocument d;
+        RtfReader::read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + body + "}", &d);
+        QStringList fragments;
+        for (auto it = d.begin().begin(); !it.atEnd(); ++it) {
+            QString format = dumpFormat(it.fragment().charFormat());
+            format.remove(QStringLiteral("Arial 10"));
+            fragments << QStringLiteral("[%1|%2]").arg(it.fragment().text(), format);
+        }
+        QCOMPARE(fragments.join(' '), expected);
+        QCOMPARE(d.blockCount(), 1);
+    }
+
     void hugeParametersAreClamped()
     {
         QTextDocument d;

@@ -1,0 +1,80 @@
+#include "platform/Application.h"
+#include "platform/Error.h"
+#include "tests/support/DialogScript.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A command that fails past its own handling: the user is told, the wait cursor goes, and
+    // the window goes on answering.
+    void exceptionFromASlotIsShownAndTheProgramGoesOn()
+    {
+        DialogScript script;
+        QPushButton button(QStringLiteral("Imprimir"));
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, &button, [&clicks] {
+            ++clicks;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            throw TecError(QString::fromUtf8("Não foi possível iniciar a impressão."));
+        });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(script.seen().size(), 1);
+        QCOMPARE(script.seen().at(0).kind, Dialogs::Kind::Critical);
+        QVERIFY(script.texts().at(0).contains(
+            QString::fromUtf8("Não foi possível iniciar a impressão.")));
+        QVERIFY(!QApplication::overrideCursor());
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        QCOMPARE(script.seen().size(), 2);
+    }
+
+    void exceptionsOfEveryKindFromQueuedCalls()
+    {
+        DialogScript script;
+        QTimer::singleShot(0, this, [] { throw std::runtime_error("sem memória"); });
+        QTimer::singleShot(0, this, [] { throw 42; });
+        QTRY_COMPARE(script.seen().size(), 2);
+        QVERIFY(script.texts().at(0).contains(QString::fromUtf8("sem memória")));
+        QVERIFY(script.texts().at(1).contains(QStringLiteral("Erro desconhecido.")));
+    }
+
+    void qtDialogsSpeakPortuguese()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                             QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
+        QCOMPARE(box.button(QDialogButtonBox::No)->text(), QString::fromUtf8("&Não"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Salvar"));
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        const auto *label = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Procurar em:"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    tst_Application test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_Application.moc"
