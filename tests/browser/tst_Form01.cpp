@@ -7,6 +7,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Grade.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,13 +28,7 @@ class tst_Form01 : public QObject
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TVelmFormTEC01> form;
 
-    template <typename T> T *w(const char *name) const
-    {
-        T *widget = form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
+    template <typename T> T *w(const char *name) const { return ::w<T>(form.get(), name); }
     QLineEdit *posicao() const { return w<QLineEdit>("posicao"); }
     QString atual() const { return dm->QTEC().field("posicao").asString(); }
 
@@ -90,10 +85,10 @@ private slots:
         // A one-character note list opens nothing.
         QVERIFY(dm->QTEC().locate("posicao", "0102.21.90"));
         QVERIFY(!w<QAbstractButton>("ButtonII")->isEnabled());
-        QCOMPARE(w<QLabel>("II")->text(), QString());
+        QVERIFY(w<QLabel>("II")->pixmap().isNull());
         QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
         QVERIFY(w<QAbstractButton>("ButtonII")->isEnabled());
-        QVERIFY(!w<QLabel>("II")->text().isEmpty());
+        QVERIFY(!w<QLabel>("II")->pixmap().isNull());
     }
 
     void atalhoDeNotaSoComBotaoHabilitado()
@@ -112,6 +107,26 @@ private slots:
         QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(icms.size(), 1);
         QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
+    }
+
+    // The note-list panels show their symbols on any desktop: drawn, or a character the
+    // panel's font has.
+    void simbolosDasNotas()
+    {
+        QTest::keyClicks(posicao(), "01012100"); // notes of II, IPI and PIS/COFINS
+        QVERIFY(!w<QLabel>("II")->pixmap().isNull());
+        for (const char *nome : {"IPI", "PIS"}) {
+            const auto *painel = w<QLabel>(nome);
+            QVERIFY(!painel->text().isEmpty());
+            const QFontMetrics fonte(painel->font());
+            for (const char32_t c : painel->text().toUcs4())
+                QVERIFY2(fonte.inFontUcs4(c), nome);
+        }
+        posicao()->clear();
+        QTest::keyClicks(posicao(), "01012"); // 0101.2: no notes
+        QCOMPARE(atual(), QStringLiteral("0101.2"));
+        QVERIFY(w<QLabel>("II")->pixmap().isNull());
+        QCOMPARE(w<QLabel>("IPI")->text(), QString());
     }
 
     void marcasPorTipo()

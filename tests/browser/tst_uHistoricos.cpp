@@ -8,13 +8,16 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -30,14 +33,6 @@ class tst_uHistoricos : public QObject
     std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
-
-    template <typename T> static T *w(QWidget *janela, const char *name)
-    {
-        T *widget = janela->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
 
 private slots:
     void initTestCase()
@@ -149,6 +144,24 @@ private slots:
                  qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("D.O.U de 01/06/2024.")));
         QVERIFY(!dm->ModoEmail);
+    }
+
+    // The rate lines show the act's text, not its RTF, wrapped beside the other columns.
+    void historicoComoTexto()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        TfrmHistoricos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.DBGrid1DblClick();
+        auto *grade = w<QTableView>(&janela, "DBGrid2");
+        const QModelIndex historico = grade->model()->index(0, 5);
+        QCOMPARE(grade->model()->headerData(5, Qt::Horizontal).toString(),
+                 QStringLiteral("Histórico"));
+        const QString texto = historico.data().toString();
+        QVERIFY2(texto.startsWith(QStringLiteral("Resolução de exemplo")), qPrintable(texto));
+        QVERIFY(!texto.contains(QLatin1Char('\\')));
+        QTRY_VERIFY(!grade->horizontalScrollBar()->isVisible());
     }
 
     void endedPositionShowsNoPresentRates()
