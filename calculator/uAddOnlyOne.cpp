@@ -1744,26 +1744,10 @@ void TfrmAddOnlyOne::gravaItem()
     const calculo::ResultadoCalculo &r = m_resultado;
     escreve(i, "VALOROUTROSUSD", calculo::divide(outros, r.cotacaoUsd));
     escreve(i, "VALOROUTROSME", calculo::divide(outros, r.cotacaoMe));
-    const calculo::Quadro &q = r.quadro;
-    const std::pair<const char *, const Valor *> valores[] = {{"FOB", &q.fob},
-                                                              {"FRETE", &q.frete},
-                                                              {"CAPATAZIA", &q.capatazia},
-                                                              {"SEGURO", &q.seguro},
-                                                              {"CIF", &q.cif},
-                                                              {"VALORII", &q.ii},
-                                                              {"VALORIPI", &q.ipi},
-                                                              {"VALORPIS", &q.pis},
-                                                              {"VALORCOFINS", &q.cofins},
-                                                              {"VALORICMS", &q.icms},
-                                                              {"MULTA", &q.multa},
-                                                              {"ARMAZEM", &q.armazenagem},
-                                                              {"AFRMM", &q.afrmm},
-                                                              {"TOTALITEM", &r.totalAdicao}};
-    for (const auto &[prefixo, v] : valores) {
-        const QString p = QLatin1String(prefixo);
-        escreve(i, p + QStringLiteral("BR"), v->br);
-        escreve(i, p + QStringLiteral("USD"), v->usd);
-        escreve(i, p + QStringLiteral("ME"), v->me);
+    for (const auto &[prefixo, v] : LinhasTrabalho::resultadosAdicaoUnica(r)) {
+        escreve(i, prefixo + QStringLiteral("BR"), v.br);
+        escreve(i, prefixo + QStringLiteral("USD"), v.usd);
+        escreve(i, prefixo + QStringLiteral("ME"), v.me);
     }
     i.post();
 }
