@@ -200,29 +200,31 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     return r;
 }
 
+void PreparaItens(TdmCalculo &dm, SqlDataset &itens)
+{
+    if (itens.sql().isEmpty()) {
+        itens.setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip "
+                                    "AND cliente = :cliente ORDER BY item"));
+        itens.setUpdateTable(QStringLiteral("itematual"),
+                             {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
+                              QStringLiteral("PLANILHA"), QStringLiteral("ID")});
+    }
+    itens.setParam(QStringLiteral("id"), dm.tbPlanilhaAtu().field(QStringLiteral("ID")).value());
+    itens.setParam(QStringLiteral("ip"), dm.IP());
+    itens.setParam(QStringLiteral("cliente"), dm.Cliente());
+}
+
 std::unique_ptr<SqlDataset> AbreItens(TdmCalculo &dm)
 {
     auto itens = std::make_unique<SqlDataset>(dm.dbt_Calc());
-    itens->setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip AND "
-                                 "cliente = :cliente ORDER BY item"));
-    itens->setUpdateTable(QStringLiteral("itematual"),
-                          {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
-                           QStringLiteral("PLANILHA"), QStringLiteral("ID")});
-    itens->setParam(QStringLiteral("id"), dm.tbPlanilhaAtu().field(QStringLiteral("ID")).value());
-    itens->setParam(QStringLiteral("ip"), dm.IP());
-    itens->setParam(QStringLiteral("cliente"), dm.Cliente());
+    PreparaItens(dm, *itens);
     itens->open();
     return itens;
 }
 
-Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
+EntradaPlanilha EmbarqueDoCabecalho(const Dataset &h)
 {
-    SqlDataset &h = dm.tbPlanilhaAtu();
-    Multiplas m;
-    if (h.isEmpty())
-        return m;
-
-    EntradaPlanilha &p = m.entrada;
+    EntradaPlanilha p;
     linhasDoCabecalho(h, p);
     p.pesoTotal = num(h, "PESO");
     p.cifCapatazia = marcado(h, "CPT");
@@ -233,6 +235,21 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     p.incide = LinhasTrabalho::incidencias(h);
     p.despesasAduaneiras = num(h, "VALOROUTROSBR");
     p.siscomex = num(h, "SISCOMEX");
+    p.cotacaoUsd = num(h, "COTACAOUSD");
+    p.swift = texto(h, "SWIFT").trimmed();
+    p.cotacaoMe = num(h, "COTACAOME");
+    return p;
+}
+
+Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
+{
+    SqlDataset &h = dm.tbPlanilhaAtu();
+    Multiplas m;
+    if (h.isEmpty())
+        return m;
+
+    EntradaPlanilha &p = m.entrada;
+    p = EmbarqueDoCabecalho(h);
     const MoedaMe me = escolheMoedaMe(p.fob, p.frete, p.seguro, p.capatazia, p.modoSeguro);
     p.swift = me.codigo;
     p.cotacaoMe = me.cotacao;

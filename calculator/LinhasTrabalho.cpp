@@ -19,7 +19,35 @@ bool marcado(const Dataset &linha, const char *coluna)
     return codigo(linha, QLatin1String(coluna)) == 1;
 }
 
+// Values compared as the columns hold them.
+bool mesmoValor(const QVariant &atual, const QVariant &novo)
+{
+    if (atual.isNull() || novo.isNull())
+        return atual.isNull() && novo.isNull();
+    const bool numero = novo.typeId() == QMetaType::Double || novo.typeId() == QMetaType::Int ||
+                        novo.typeId() == QMetaType::LongLong;
+    if (numero) {
+        bool ok = false;
+        const double a = atual.toDouble(&ok);
+        return ok && a == novo.toDouble();
+    }
+    if (novo.typeId() == QMetaType::QDate)
+        return atual.toDate() == novo.toDate();
+    return atual.toString() == novo.toString();
+}
+
 } // namespace
+
+void escreve(Dataset &linha, const QString &coluna, const QVariant &valor)
+{
+    if (!mesmoValor(linha.field(coluna).value(), valor))
+        linha.setValue(coluna, valor);
+}
+
+void escreve(Dataset &linha, const char *coluna, const QVariant &valor)
+{
+    escreve(linha, QString::fromLatin1(coluna), valor);
+}
 
 calculo::Tributo tributo(const Dataset &item, const QString &tipo, const QString &perc)
 {

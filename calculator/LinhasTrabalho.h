@@ -23,6 +23,11 @@ calculo::Acordo acordo(const Dataset &item);
 // One working addition (itematual) as the multi-addition calculation takes it.
 calculo::Adicao adicao(const Dataset &item);
 
+// Writes a column of a row unless it already holds that value (as the column holds it), so that
+// an unchanged value does not start an edit or a write.
+void escreve(Dataset &linha, const QString &coluna, const QVariant &valor);
+void escreve(Dataset &linha, const char *coluna, const QVariant &valor);
+
 // Writes a figure in reais, dollars and the other currency into <prefixo>BR, <prefixo>USD and
 // <prefixo>ME ("FOB" into FOBBR, FOBUSD, FOBME).
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
