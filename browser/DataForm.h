@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/FonteNotas.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@ class SqlDataset;
 // Velmora's data layer: the one connection to database `tec`, the tariff query `QTEC` behind
 // the main grid (its current row is the browser's current tariff line), the convergence rates
 // of the current year, and the installation's client code and station key.
-class Tdm1 : public QObject
+class Tdm1 : public QObject, public FonteNotas
 {
     Q_OBJECT
 public:
@@ -26,10 +28,9 @@ public:
 
     QString CodigoCliente;
     QString ChaveEstacao;
-    bool ModoEmail = false;
 
-    Connection &dbt_tec() { return *m_dbt_tec; }
-    SqlDataset &QTEC() { return *m_QTEC; }
+    Connection &dbt_tec() override { return *m_dbt_tec; }
+    SqlDataset &QTEC() override { return *m_QTEC; }
     SqlDataset &Query1() { return *m_Query1; }
     SqlDataset &Query2() { return *m_Query2; }
 
@@ -57,7 +58,7 @@ public:
     // empty rates.
     void AbreConvergencia();
     // The current year's convergence rate of a code; nothing when the code has no row.
-    std::optional<QString> ValorConvergencia(const QString &conv) const;
+    std::optional<QString> ValorConvergencia(const QString &conv) const override;
 
     // Asks the main window to refresh its panels from the current row of `QTEC`.
     void RedrawBotoes();

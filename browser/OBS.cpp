@@ -1,6 +1,6 @@
 #include "browser/OBS.h"
 
-#include "browser/DataForm.h"
+#include "browser/FonteNotas.h"
 #include "browser/ImpressaoNotas.h"
 #include "browser/TratamentoSiscomex.h"
 #include "common/Ajuda.h"
@@ -37,7 +37,7 @@ QString texto(const Dataset &ds, const char *campo)
 
 } // namespace
 
-TFOBS::TFOBS(Tdm1 &dm, QWidget *parent)
+TFOBS::TFOBS(FonteNotas &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::FOBS>()), m_dm(dm),
       m_impressao(std::make_unique<ImpressaoNotas>())
 {

@@ -14,7 +14,7 @@ class PagedDocument;
 class QTextDocument;
 class QTextEdit;
 class QUrl;
-class Tdm1;
+class FonteNotas;
 namespace Ui {
 class FOBS;
 }
@@ -26,7 +26,7 @@ class TFOBS : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFOBS(Tdm1 &dm, QWidget *parent = nullptr);
+    explicit TFOBS(FonteNotas &dm, QWidget *parent = nullptr);
     ~TFOBS() override;
 
     // The header of a former rate, given by the history window (its tag 888).
@@ -96,7 +96,7 @@ private:
     void notasAnuentes();
 
     std::unique_ptr<Ui::FOBS> ui;
-    Tdm1 &m_dm;
+    FonteNotas &m_dm;
     std::unique_ptr<ImpressaoNotas> m_impressao;
     std::unique_ptr<SqlDataset> m_Query1;
     DatasetModel *m_modelNesh = nullptr; // owned by the window

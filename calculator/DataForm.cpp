@@ -105,3 +105,32 @@ void Tdm1::LocalizaPosicao(const QString &posicao)
 }
 
 } // namespace dravik
+
+namespace dravik {
+
+std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
+{
+    return ValorConvergencia(conv, QDate::currentDate());
+}
+
+std::optional<QString> Tdm1::ValorConvergencia(const QString &conv, const QDate &hoje) const
+{
+    const QString coluna = QStringLiteral("x%1").arg(hoje.year() % 1000, 3, 10, QLatin1Char('0'));
+    QSqlQuery existe = m_connection->prepare(
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                       "DATABASE() AND TABLE_NAME = 'convergencia' AND COLUMN_NAME = ?"));
+    existe.addBindValue(coluna);
+    m_connection->exec(existe);
+    // A year the publisher has not shipped yet counts as no rate.
+    const bool temColuna = existe.next() && existe.value(0).toInt() > 0;
+    QSqlQuery q = m_connection->prepare(
+        QStringLiteral("SELECT %1 FROM convergencia WHERE cod = ? LIMIT 1")
+            .arg(temColuna ? QLatin1Char('`') + coluna + QLatin1Char('`') : QStringLiteral("''")));
+    q.addBindValue(conv.trimmed());
+    m_connection->exec(q);
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+} // namespace dravik

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "browser/FonteNotas.h"
+
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -14,7 +17,7 @@ namespace dravik {
 // over every line of the tariff, which the worksheet windows position on their item's NCM and
 // the notes window reads. It lives in namespace dravik because the tariff browser has a module
 // of the same name.
-class Tdm1 : public QObject
+class Tdm1 : public QObject, public FonteNotas
 {
     Q_OBJECT
 public:
@@ -27,13 +30,18 @@ public:
     // a connection and QTEC closed.
     void DataModuleCreate();
 
-    Connection &dbt_tec() { return *m_connection; }
-    SqlDataset &QTEC() { return *m_qtec; }
+    Connection &dbt_tec() override { return *m_connection; }
+    SqlDataset &QTEC() override { return *m_qtec; }
     SqlDataset &Query1() { return *m_query1; }
 
     // Moves QTEC to the first line whose position begins with `posicao` (case counts); it stays
     // where it was when none does.
     void LocalizaPosicao(const QString &posicao);
+
+    // The convergence rate of code `conv` for `hoje`'s year (column x026 in 2026): nothing when
+    // the code has no row; an empty text when the year has no column yet or no rate.
+    std::optional<QString> ValorConvergencia(const QString &conv) const override;
+    std::optional<QString> ValorConvergencia(const QString &conv, const QDate &hoje) const;
 
 private:
     void AdicionaColunas();

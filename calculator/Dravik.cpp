@@ -1,6 +1,7 @@
 #include "calculator/Dravik.h"
 
 #include "calculator/DataForm.h"
+#include "calculator/uAddOnlyOne.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uPergunta.h"
 #include "common/ConfigSettings.h"
@@ -42,6 +43,11 @@ int ExecutaDravik(int &argc, char **argv)
         return 1;
     }
 
+    // The worksheet forms the list opens.
+    RegistraFormaPlanilha([](QWidget *parent, const PedidoForma &pedido) {
+        if (pedido.tipo == TipoPlanilha::AdicaoUnica)
+            MostraAdicaoUnica(parent, pedido);
+    });
     TfrmPergunta lista(calculo);
     lista.show();
     return QApplication::exec();

@@ -48,7 +48,6 @@ QLabel *novaCelula(QWidget *pai, const QString &texto, const char *nome, Qt::Ali
     if (nome)
         l->setObjectName(QLatin1String(nome));
     l->setAlignment(alinhamento | Qt::AlignVCenter);
-    l->setFrameShape(QFrame::StyledPanel);
     l->setContentsMargins(3, 0, 3, 0);
     return l;
 }
@@ -62,6 +61,8 @@ QString texto(double valor)
 
 QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
 {
+    // Rows drawn as a ruled table; 24 of them fit the worksheet's page.
+    setStyleSheet(QStringLiteral("QLabel { border-bottom: 1px solid palette(mid); }"));
     auto *grade = new QGridLayout(this);
     grade->setContentsMargins(0, 0, 0, 0);
     grade->setHorizontalSpacing(1);

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -80,6 +81,8 @@ int RunPellaro(int argc, char *argv[])
     const bool configMissing = !QFile::exists(GetIniFilename());
     ConfigSettings::GravaVersaoPrograma(GetAppName() + QStringLiteral(".exe"), GetAppVersion());
     QApplication::setQuitOnLastWindowClosed(false);
+    // Icons of the menu window from Debian's default theme where the desktop's lacks them.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
 
     TMySqlManager::GetInstancia().SetMySqlFile(GetTecFolder() +
                                                QStringLiteral("mysql/bin/mysqld-opt"));
@@ -91,6 +94,6 @@ int RunPellaro(int argc, char *argv[])
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);
     const int code = terminated ? 0 : QApplication::exec();
     form.SetLeaveServerRunning(terminated);
-    form.close();
+    form.CloseForExit();
     return code;
 }

@@ -7,6 +7,7 @@
 #include "manager/TableFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,17 +63,38 @@ void TfrmRestauraBkp::btnExecutarClick()
     const QString dataFolder = GetTecFolder() + QStringLiteral("mysql/data/tec/");
     const QString failed = QStringLiteral("Não foi possível restaurar backup.");
     // The archive is unpacked and checked while the server still runs: an archive that does not
-    // read cleanly or holds anything but the personal tables changes nothing.
+    // read cleanly or holds anything but the personal tables changes nothing. One made on
+    // another installation may carry another password: the user is asked for it.
     QTemporaryDir staging(GetTecFolder() + QStringLiteral("mysql/restore-XXXXXX"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QByteArray password;
     try {
-        if (!staging.isValid())
-            throw TecError(staging.errorString());
-        UnpackBackup(archive, ArchivePassword(), staging.path());
+        password = ArchivePassword();
     } catch (const TecError &) {
-        QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), failed);
-        return;
+        // None configured: the archive's own password is asked for below.
+    }
+    QString prompt = QStringLiteral("A senha desta instalação não abre o arquivo de backup.\n"
+                                    "Informe a senha do arquivo:");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (;;) {
+        try {
+            if (!staging.isValid())
+                throw TecError(staging.errorString());
+            UnpackBackup(archive, password, staging.path());
+            break;
+        } catch (const TecError &) {
+            QApplication::restoreOverrideCursor();
+            if (!staging.isValid() || !ZipArchive::PasswordRefused(archive, password)) {
+                Dialogs::critical(this, windowTitle(), failed);
+                return;
+            }
+            const std::optional<QString> typed = Dialogs::password(this, windowTitle(), prompt);
+            if (!typed)
+                return; // the user gave up; nothing has changed
+            password = typed->toLatin1();
+            prompt = QStringLiteral("A senha informada não abre o arquivo de backup.\n"
+                                    "Informe a senha do arquivo:");
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
     }
 
     QDir().mkpath(dataFolder);

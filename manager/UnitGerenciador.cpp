@@ -1,7 +1,7 @@
 #include "manager/UnitGerenciador.h"
-#include "common/ConfigSettings.h"
 #include "ui_UnitGerenciador.h"
 
+#include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/RegTools.h"
 #include "common/UnitConfig.h"
@@ -12,6 +12,7 @@
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
 #include "manager/UnitAtualizadorNovo.h"
+#include "manager/UpdateRun.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -21,9 +22,12 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -74,6 +78,40 @@ TFormGerenciador::TFormGerenciador(QWidget *parent)
     m_menu->addAction(ui->ActionUpdate);
     m_menu->addAction(ui->ActionSair);
 
+    // Icons that say what each command does, from the desktop's theme where it has them.
+    const auto icon = [this](const char *name, QStyle::StandardPixmap fallback) {
+        return QIcon::fromTheme(QLatin1String(name), style()->standardIcon(fallback));
+    };
+    ui->ActionStartMySql->setIcon(icon("media-playback-start", QStyle::SP_MediaPlay));
+    ui->ActionStopMySql->setIcon(icon("process-stop", QStyle::SP_MediaStop));
+    ui->ActionCreateBackup->setIcon(icon("document-save", QStyle::SP_DialogSaveButton));
+    ui->ActionRestoreBackup->setIcon(icon("document-revert", QStyle::SP_DialogOpenButton));
+    ui->ActionConfig->setIcon(icon("preferences-system", QStyle::SP_FileDialogDetailedView));
+    ui->ActionUpdate->setIcon(icon("system-software-update", QStyle::SP_ArrowDown));
+    ui->ActionVerLog->setIcon(icon("text-x-generic", QStyle::SP_FileIcon));
+    ui->ActionSair->setIcon(icon("application-exit", QStyle::SP_DialogCloseButton));
+    force->setIcon(icon("view-refresh", QStyle::SP_BrowserReload));
+
+    // The menu window: the same commands as buttons.
+    const std::pair<QToolButton *, QAction *> buttons[] = {
+        {ui->btnStartMySql, ui->ActionStartMySql},
+        {ui->btnStopMySql, ui->ActionStopMySql},
+        {ui->btnCreateBackup, ui->ActionCreateBackup},
+        {ui->btnRestoreBackup, ui->ActionRestoreBackup},
+        {ui->btnUpdate, ui->ActionUpdate},
+        {ui->btnConfig, ui->ActionConfig},
+        {ui->btnVerLog, ui->ActionVerLog},
+        {ui->btnSair, ui->ActionSair}};
+    for (const auto &[button, action] : buttons)
+        button->setDefaultAction(action);
+    ui->btnForce->setMenu(force);
+    ui->btnForce->setIcon(force->icon());
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
     connect(ui->ActionStartMySql, &QAction::triggered, this,
             &TFormGerenciador::ActionStartMySqlExecute);
     connect(ui->ActionStopMySql, &QAction::triggered, this,
@@ -91,6 +129,7 @@ TFormGerenciador::TFormGerenciador(QWidget *parent)
     connect(ui->ActionForceComplete, &QAction::triggered, this,
             &TFormGerenciador::ActionForceCompleteExecute);
     connect(ui->ActionSair, &QAction::triggered, this, &TFormGerenciador::ActionSairExecute);
+    connect(ui->ActionVerLog, &QAction::triggered, this, &TFormGerenciador::ActionVerLogExecute);
 
     m_tray->setContextMenu(m_menu.get());
     m_tray->setToolTip(Hint());
@@ -100,11 +139,19 @@ TFormGerenciador::TFormGerenciador(QWidget *parent)
                 if (reason == QSystemTrayIcon::DoubleClick)
                     JvTrayIcon1DblClick();
             });
+    // A click on the notice of a postponed update is the user asking for it.
+    connect(m_tray.get(), &QSystemTrayIcon::messageClicked, this, [this] {
+        if (m_postponed)
+            ActionUpdateExecute();
+    });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
     connect(&m_timer, &QTimer::timeout, this, &TFormGerenciador::Timer1Timer);
+    m_retry.setObjectName(QStringLiteral("TimerAdiada"));
+    m_retry.setInterval(60000);
+    connect(&m_retry, &QTimer::timeout, this, &TFormGerenciador::RetryPostponed);
     ServerStatusChanged(false);
 }
 
@@ -128,9 +175,20 @@ void TFormGerenciador::Iniciar(bool configMissing)
     if (configMissing)
         ActionConfigExecute();
     ResetUpdateTimer();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        ShowMenuWindow();
     TMySqlManager &manager = TMySqlManager::GetInstancia();
     manager.SetOnStatus([this](TMySqlManager *, bool running) { ServerStatusChanged(running); });
     ActionStartMySqlExecute();
+}
+
+void TFormGerenciador::ShowMenuWindow()
+{
+    m_window = true;
+    ui->ActionVerLog->setEnabled(QFileInfo::exists(UpdateRun::UpdateLogFile()));
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFormGerenciador::WaitMilliseconds(int n)
@@ -164,6 +222,13 @@ void TFormGerenciador::SetIcon(int index)
 void TFormGerenciador::ServerStatusChanged(bool running)
 {
     SetIcon(running ? 1 : 0);
+    ui->lblIconeServidor->setPixmap(
+        QIcon::fromTheme(running ? QStringLiteral("emblem-ok") : QStringLiteral("process-stop"),
+                         style()->standardIcon(running ? QStyle::SP_DialogApplyButton
+                                                       : QStyle::SP_DialogCancelButton))
+            .pixmap(32, 32));
+    ui->lblServidor->setText(running ? QStringLiteral("Servidor de banco de dados em execução")
+                                     : QStringLiteral("Servidor de banco de dados parado"));
     ui->ActionStopMySql->setEnabled(running);
     ui->ActionStartMySql->setEnabled(!running);
 }
@@ -173,6 +238,10 @@ void TFormGerenciador::ShowBalloon(const QString &title, const QString &text, bo
     if (m_tray->isVisible())
         m_tray->showMessage(title, text,
                             error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, ms);
+    // The window keeps the last notice in view until the next one.
+    ui->lblAviso->setText(text);
+    ui->lblAviso->setVisible(m_window);
+    ui->ActionVerLog->setEnabled(QFileInfo::exists(UpdateRun::UpdateLogFile()));
 }
 
 void TFormGerenciador::ActionStartMySqlExecute()
@@ -241,10 +310,22 @@ void TFormGerenciador::ActionConfigExecute()
 
 void TFormGerenciador::ActionUpdateExecute()
 {
-    Timer1Timer();
+    RunScheduledUpdate(true);
 }
 
 void TFormGerenciador::Timer1Timer()
+{
+    RunScheduledUpdate(false);
+}
+
+void TFormGerenciador::RetryPostponed()
+{
+    if (!UpdaterIsOpen() && TMySqlManager::GetInstancia().IsServerRunning() &&
+        !OtherProgramsConnected())
+        RunScheduledUpdate(false);
+}
+
+void TFormGerenciador::RunScheduledUpdate(bool userAsked)
 {
     m_tray->setToolTip(Hint());
     const QString channel = ConfigSettings::CanalAtualizacao();
@@ -256,19 +337,35 @@ void TFormGerenciador::Timer1Timer()
     FUpdater = updater.get();
     try {
         if (updater->CheckTableUpdates()) {
-            if (OtherProgramsConnected()) {
-                // Stopping the server now could cut a worksheet save in half.
-                updater->Log(QStringLiteral("Atualização adiada: há programas conectados ao "
-                                            "banco de dados."));
-            } else if (updater->UpdateTables()) {
-                ShowBalloon(QStringLiteral("TEC Velmora"),
-                            QStringLiteral("Atualização da base de dados realizada com sucesso."),
-                            false, 2000);
-            } else {
-                SetIcon(1);
-                m_tray->setToolTip(
-                    QStringLiteral("Gerenciador Velmora. Clique duplo para ver o LOG."));
+            // Stopping the server under Velmora or Dravik could cut a worksheet save in half:
+            // the run waits for them, unless the user asks for it now.
+            bool now = !OtherProgramsConnected();
+            if (!now && userAsked) {
+                now = Dialogs::question(this, kTitle,
+                                        QStringLiteral("O Velmora ou o Dravik está usando o banco "
+                                                       "de dados e perderá a conexão durante a "
+                                                       "atualização das tabelas.\nDeseja "
+                                                       "atualizar agora?")) == QMessageBox::Yes;
             }
+            if (!now) {
+                PostponeTables(*updater);
+            } else {
+                m_postponed = false;
+                m_retry.stop();
+                if (updater->UpdateTables()) {
+                    ShowBalloon(
+                        QStringLiteral("TEC Velmora"),
+                        QStringLiteral("Atualização da base de dados realizada com sucesso."),
+                        false, 2000);
+                } else {
+                    SetIcon(1);
+                    m_tray->setToolTip(
+                        QStringLiteral("Gerenciador Velmora. Clique duplo para ver o LOG."));
+                }
+            }
+        } else if (m_postponed) {
+            m_postponed = false; // nothing waits any more
+            m_retry.stop();
         }
         WaitMilliseconds(2);
         if (updater->CheckProgramUpdates())
@@ -283,6 +380,21 @@ void TFormGerenciador::Timer1Timer()
         m_timer.setInterval(minutes * 60000);
         m_timer.start();
     }
+}
+
+void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
+{
+    const QString text =
+        QStringLiteral("Atualização da base de dados adiada: o Velmora ou o Dravik está usando o "
+                       "banco de dados. Ela será feita assim que nenhum deles estiver aberto, ou "
+                       "agora pelo item \"Atualizar\".");
+    updater.Log(text);
+    updater.Run().SaveLog();
+    m_postponed = true;
+    if (!m_retry.isActive())
+        m_retry.start();
+    m_tray->setToolTip(Hint() + QStringLiteral("\nAtualização da base de dados adiada."));
+    ShowBalloon(QStringLiteral("TEC Velmora"), text, false, 10000);
 }
 
 void TFormGerenciador::RunForced(Force what)
@@ -346,18 +458,34 @@ void TFormGerenciador::ActionSairExecute()
 {
     if (Dialogs::question(this, kTitle, QStringLiteral("Confirma saida do sistema?")) ==
         QMessageBox::Yes)
-        close();
+        CloseForExit();
+}
+
+void TFormGerenciador::CloseForExit()
+{
+    m_exiting = true;
+    close();
+}
+
+void TFormGerenciador::ActionVerLogExecute()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(UpdateRun::UpdateLogFile()));
 }
 
 void TFormGerenciador::JvTrayIcon1DblClick()
 {
     if (m_icon == 1)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            GetPellaroApp().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/updatelog.rtf")));
+        ActionVerLogExecute();
 }
 
 void TFormGerenciador::closeEvent(QCloseEvent *event)
 {
+    // The menu window's close box is the menu's "Sair", with its question.
+    if (m_window && !m_exiting) {
+        event->ignore();
+        ActionSairExecute();
+        return;
+    }
     if (DMPrincipal)
         DMPrincipal->velmdb().disconnect();
     WaitMilliseconds(1);

@@ -18,9 +18,10 @@ class FormGerenciador;
 // server.
 bool ScheduledUpdateAllowed(const QString &channel, bool updaterOpen, bool serverRunning);
 
-// "Gerenciador Velmora": Pellaro's never-shown main form. It owns the tray icon with its menu,
-// keeps the installation's server running, runs the scheduled and forced updates and opens the
-// backup, restore and settings windows. Without a system tray it keeps working unseen.
+// "Gerenciador Velmora": Pellaro's main form. It owns the tray icon with its menu, keeps the
+// installation's server running, runs the scheduled and forced updates and opens the backup,
+// restore and settings windows. With a notification area the form is never seen; without one
+// it shows as a small window holding the menu's commands as buttons.
 class TFormGerenciador : public QWidget
 {
     Q_OBJECT
@@ -35,7 +36,18 @@ public:
     void ServerStatusChanged(bool running);
     bool UpdaterIsOpen() const { return !FUpdater.isNull(); }
     // Starts the server and the update timer; the settings dialog first when `configMissing`.
+    // Without a notification area the menu window shows.
     void Iniciar(bool configMissing);
+    // Shows the form as the window that stands in for the tray icon and its menu.
+    void ShowMenuWindow();
+    bool MenuWindowShown() const { return m_window; }
+    // A scheduled table update waits while Velmora or Dravik hold the database; this timer
+    // looks again until none does.
+    QTimer &TimerAdiada() { return m_retry; }
+    bool TablesPostponed() const { return m_postponed; }
+    // Ends Pellaro without a question: closes the form, which stops the server unless it is to
+    // be left running.
+    void CloseForExit();
     // Ending by a signal from the session (or Velmora) leaves the server running.
     void SetLeaveServerRunning(bool leave) { m_leaveServer = leave; }
     // What Pellaro gives up before it replaces itself with a prepared new version.
@@ -59,6 +71,7 @@ public slots:
     void ActionForceProgramsExecute();
     void ActionForceCompleteExecute();
     void ActionSairExecute();
+    void ActionVerLogExecute();
     void JvTrayIcon1DblClick();
     void Timer1Timer();
 
@@ -73,19 +86,29 @@ private:
         Complete
     };
     void RunForced(Force what);
+    // The scheduled update: from the timer, from a postponed run's retry, or asked for by the
+    // user ("Atualizar"), who may then update although other programs hold the database.
+    void RunScheduledUpdate(bool userAsked);
+    void PostponeTables(TFormAtualizadorNovo &updater);
+    void RetryPostponed();
     // Moves program files prepared in mysql/bin/scripts/ into place (the common self-update).
     void MoveWaitingProgramFiles(bool includeVelmora);
-    void ShowBalloon(const QString &title, const QString &text, bool error, int ms);
     void SetIcon(int index);
+    // A balloon of the tray icon; without a tray the notice shows in the menu window.
+    void ShowBalloon(const QString &title, const QString &text, bool error, int ms);
     QString Hint() const;
 
     std::unique_ptr<Ui::FormGerenciador> ui;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     QTimer m_timer;
+    QTimer m_retry;
     QPointer<TFormAtualizadorNovo> FUpdater;
     int m_icon = -1;
     bool m_leaveServer = false;
     bool m_stopped = false;
+    bool m_window = false;
+    bool m_exiting = false;
+    bool m_postponed = false;
     std::function<void()> m_beforeRestart;
 };

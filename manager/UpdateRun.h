@@ -37,6 +37,8 @@ public:
     bool RunUpdate(UpdateKind kind);
 
     void Log(const QString &text);
+    // Writes the lines logged since the last check to the update log, as rich text.
+    void SaveLog();
     // The lines logged since the last check.
     const QStringList &LogLines() const { return m_log; }
 
@@ -74,7 +76,6 @@ private:
     bool DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize);
     bool TestArchive(const QString &file, qint64 maxEntrySize);
     QStringList UnzipArchive(const QString &archive, const QString &folder);
-    void SaveLog();
 
     QStringList m_log;
     bool m_force = false;

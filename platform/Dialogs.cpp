@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -105,6 +107,21 @@ bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCou
     dialog.setWindowTitle(title);
     dialog.setMinMax(1, std::max(1, pageCount));
     return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label)
+{
+    if (const Hook &hook = currentHook()) {
+        const Answer answer = hook(Request{Kind::Password, title, label, {}, QMessageBox::Ok});
+        if (answer.button != QMessageBox::Ok)
+            return std::nullopt;
+        return answer.path;
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Password, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
 }
 
 } // namespace Dialogs

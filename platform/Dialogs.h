@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -20,14 +21,16 @@ enum class Kind
     OpenFile,
     SaveFile,
     Folder,
-    Print
+    Print,
+    Password
 };
 
 struct Request
 {
     Kind kind;
     QString title;
-    QString text;   // message text; for file dialogs the starting folder or file
+    QString text;   // message text (a password prompt's label); for file dialogs the starting
+                    // folder or file
     QString filter; // file dialogs only
     QMessageBox::StandardButtons buttons;
     QPrinter *printer = nullptr; // print dialogs only: the printer the user sets up
@@ -36,7 +39,8 @@ struct Request
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // print dialogs: Cancel cancels
-    QString path; // file dialogs: the chosen path, empty for cancel
+    QString path; // file dialogs: the chosen path, empty for cancel; a password prompt: the
+                  // typed text (cancelled unless the button is Ok)
 };
 
 using Hook = std::function<Answer(const Request &)>;
@@ -62,5 +66,8 @@ QString existingDirectory(QWidget *parent, const QString &caption, const QString
 // Qt's print dialog for pages 1 to `pageCount`: the user chooses and sets up the printer and
 // the pages. False when the user cancels.
 bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCount);
+
+// Asks for a password (typed hidden); nothing when the user cancels.
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label);
 
 } // namespace Dialogs

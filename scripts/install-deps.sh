@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev qt6-translations-l10n
   mariadb-server-core mariadb-client-core
   libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev
-  xdg-utils zip unzip npm
+  xdg-utils zip unzip npm adwaita-icon-theme
   qpdf poppler-utils python3-openpyxl img2pdf openssl
 )
 

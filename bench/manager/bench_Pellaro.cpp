@@ -6,10 +6,12 @@
 #include "manager/ServerControl.h"
 #include "manager/TableFiles.h"
 #include "platform/Error.h"
+#include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
 #include "setup/InstallationSetup.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,7 +23,9 @@
 //  1. the backup of the personal tables holding 20,000 worksheets with 100,000 items, next to
 //     `zip -6 -P` of the same files (time ratio and archive sizes);
 //  2. a table update of the whole tariff (tec and the note tables): how long the server is
-//     down while the files are swapped, the server restarts and the tables are checked.
+//     down while the files are swapped, the server restarts and the tables are checked;
+//  3. the signature check of a program update (this program's own file), next to a SHA-256 of
+//     the same bytes.
 //   bench_Pellaro
 
 namespace {
@@ -135,6 +139,24 @@ int main(int argc, char *argv[])
                     upMs);
         std::printf("  until the replaced tables checked %lld ms\n", checkedMs);
         StopServerConfirmed();
+
+        // 3. A program update's signature check.
+        QFile self(QCoreApplication::applicationFilePath());
+        if (!self.open(QIODevice::ReadOnly))
+            throw TecError(QStringLiteral("cannot read %1").arg(self.fileName()));
+        const QByteArray program = self.readAll();
+        const Signature::KeyPair publisher = Signature::Generate();
+        const QByteArray signature = Signature::Sign(program, publisher.seed);
+        clock.restart();
+        const bool verified = Signature::Verify(program, signature, publisher.publicKey);
+        const qint64 verifyUs = clock.nsecsElapsed() / 1000;
+        clock.restart();
+        const QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Sha256);
+        const qint64 hashUs = clock.nsecsElapsed() / 1000;
+        std::printf("program signature: %.1f MB, verified %s in %lld us; SHA-256 %lld us (%d "
+                    "bytes)\n",
+                    program.size() / 1048576.0, verified ? "yes" : "NO", verifyUs, hashUs,
+                    int(digest.size()));
         return 0;
     } catch (const TecError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));

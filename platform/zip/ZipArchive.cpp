@@ -170,6 +170,33 @@ bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySiz
     }
 }
 
+bool PasswordRefused(const QString &archive, const QByteArray &password)
+{
+    ArchivePtr handle;
+    try {
+        handle = openForReading(archive, password);
+    } catch (const TecError &) {
+        return false;
+    }
+    if (zip_get_num_entries(handle.get(), 0) <= 0)
+        return false;
+    const auto refused = [](zip_error_t *error) {
+        const int code = zip_error_code_zip(error);
+        return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD || code == ZIP_ER_CRC;
+    };
+    EntryPtr entry(zip_fopen_index(handle.get(), 0, 0));
+    if (!entry)
+        return refused(zip_get_error(handle.get()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (read < 0)
+            return refused(zip_file_get_error(entry.get()));
+        if (read == 0)
+            return false;
+    }
+}
+
 QStringList Extract(const QString &archive, const QByteArray &password, const QString &folder,
                     const EntryRule &rule, const Progress &progress, qint64 maxEntrySize)
 {

@@ -33,6 +33,11 @@ QStringList EntryNames(const QString &archive);
 // than it declares). Reading never goes past an entry's declared size.
 bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize = MaxTableFile);
 
+// Whether the archive reads but the password does not open it: libzip refuses the password, or
+// the first entry's check fails (which a wrong password of the traditional encryption gives one
+// time in 256). False for a missing or damaged archive, and when the password opens it.
+bool PasswordRefused(const QString &archive, const QByteArray &password);
+
 // Extracts every entry into `folder` under the name `rule` gives it, overwriting existing files,
 // and returns the files written in archive order; meant for an empty staging folder. All names
 // and declared sizes are checked first: an entry above `maxEntrySize`, or entries that together

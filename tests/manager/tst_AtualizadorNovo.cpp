@@ -5,19 +5,25 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/ServerControl.h"
 #include "manager/UnitAtualizadorNovo.h"
+#include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
+#include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <elf.h>
@@ -28,13 +34,18 @@ const QByteArray kPassword = "senha-de-atualizacao";
 
 QStringList values(const QString &table)
 {
-    static int n = 0;
-    QSqlQuery q(TestServer::instance().connection(QStringLiteral("v%1").arg(++n)));
-    if (!q.exec(QStringLiteral("SELECT n FROM `%1` ORDER BY n").arg(table)))
-        return {QStringLiteral("erro")};
+    // A session of its own that ends at once: the server restarts between uses, and an open
+    // session would count as a program holding the database.
+    QSqlDatabase db = TestServer::instance().connection(QStringLiteral("values"));
     QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT n FROM `%1` ORDER BY n").arg(table)))
+            out << QStringLiteral("erro");
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    db.close();
     return out;
 }
 
@@ -42,6 +53,14 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of the update log.
+QString logText()
+{
+    QTextDocument document;
+    RtfReader::read(readAll(UpdateRun::UpdateLogFile()), &document);
+    return document.toPlainText();
 }
 
 void writeFile(const QString &path, const QByteArray &data)
@@ -209,6 +228,62 @@ private slots:
             other.close();
         }
         QTRY_COMPARE(OtherClientConnections(db), before);
+    }
+
+    // A scheduled table update waits while Velmora or Dravik hold the database, tells the user
+    // and the log, and goes in once they have gone; asked for by the user, it goes in at once.
+    void postponedWhileProgramsHoldTheDatabase()
+    {
+        TestServer &server = TestServer::instance();
+        for (const char *table : {"updp", "updq"}) {
+            server.exec(QStringLiteral("CREATE TABLE %1 (n INT) ENGINE=MyISAM").arg(table));
+            server.exec(QStringLiteral("INSERT INTO %1 VALUES (0)").arg(table));
+        }
+        writeFile(work.filePath("site/atu2/updp10"), tableArchive("updp", {"5"}));
+        writeFile(work.filePath("site/atu2/updq10"), tableArchive("updq", {"6"}));
+        tableIndex = "updp=1.0\n";
+        programIndex.clear();
+        // Only the test's own sessions count as "Velmora": every other one goes.
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            if (!name.startsWith("tec-connection-"))
+                QSqlDatabase::database(name, false).close();
+        }
+        TDMPrincipal db(nullptr, [](bool) {});
+        DialogScript dialogs;
+        TFormGerenciador tray;
+        tray.ShowMenuWindow();
+        auto *notice = tray.findChild<QLabel *>("lblAviso");
+
+        QSqlDatabase velmora = server.connection("velmora-aberto");
+        tray.Timer1Timer();
+        QVERIFY(tray.TablesPostponed());
+        QVERIFY(tray.TimerAdiada().isActive());
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updp", "-"), QString("-"));
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains("adiada"), qPrintable(notice->text()));
+        const QString log = logText();
+        QVERIFY2(log.contains("Atualização da base de dados adiada"), qPrintable(log));
+        QVERIFY(dialogs.texts().isEmpty()); // a scheduled run asks nothing
+        QVERIFY(tray.findChild<QToolButton *>("btnVerLog")->isEnabled());
+
+        // Velmora ends: the next look applies the update.
+        velmora.close();
+        tray.TimerAdiada().setInterval(50);
+        QTRY_COMPARE_WITH_TIMEOUT(ReadIni("TABLEVERSIONS", "updp", "-"), QString("1.0"), 60000);
+        QVERIFY(!tray.TablesPostponed());
+        QVERIFY(!tray.TimerAdiada().isActive());
+        QCOMPARE(values("updp"), QStringList("5"));
+
+        // With Velmora open again, "Atualizar" asks and, on Yes, updates now.
+        tableIndex = "updp=1.0\nupdq=1.0\n";
+        velmora = server.connection("velmora-aberto");
+        dialogs.answer(QMessageBox::Yes);
+        tray.ActionUpdateExecute();
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().first().contains("Deseja atualizar agora?"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updq", "-"), QString("1.0"));
+        QVERIFY(!tray.TablesPostponed());
+        velmora.close();
     }
 
     void emptyIndexChangesNothing()

@@ -1,3 +1,4 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
@@ -82,9 +83,11 @@ class tst_Backup : public QObject
         return dialogs.texts().join(QLatin1Char('\n'));
     }
 
-    QString restore(const QString &typed, int *result = nullptr)
+    QString restore(const QString &typed, int *result = nullptr, const QStringList &passwords = {})
     {
         DialogScript dialogs;
+        for (const QString &password : passwords)
+            dialogs.answerText(password);
         TfrmRestauraBkp form;
         form.show();
         form.findChild<QLineEdit *>("edtArquivo")->setText(typed);
@@ -153,6 +156,29 @@ private slots:
             QCOMPARE(rows(t), before[t]);
     }
 
+    // A backup of another installation: its password is asked for until it opens the archive.
+    void restoreAsksForTheArchivesPassword()
+    {
+        QCOMPARE(makeBackup("  "), QString("Backup Ok."));
+        const QString archive = TestServer::instance().folder() + "backup/2011/03/bkpTEC050311.bkp";
+        const QStringList before = rows("planilha");
+        TestServer::instance().exec("DELETE FROM planilha");
+        ConfigSettings::GravaSenhaArquivo("senha-desta-outra-instalacao");
+
+        int result = 0;
+        const QString texts = restore(archive, &result, {"errada", kPassword});
+        ConfigSettings::GravaSenhaArquivo(kPassword);
+        QCOMPARE(texts, QString("A senha desta instalação não abre o arquivo de backup.\n"
+                                "Informe a senha do arquivo:\n"
+                                "A senha informada não abre o arquivo de backup.\n"
+                                "Informe a senha do arquivo:\n"
+                                "Procedimento executado com sucesso.\rPor favor, re-inicie a sua "
+                                "TEC para concluir as alterações."));
+        QCOMPARE(result, TfrmRestauraBkp::Restored);
+        TestServer::instance().start();
+        QCOMPARE(rows("planilha"), before);
+    }
+
     void backupReplacesArchiveAndAddsExtension()
     {
         QTemporaryDir dir;
@@ -180,8 +206,10 @@ private slots:
                                     << "Por favor, informe o arquivo a ser restaurado.";
         QTest::newRow("unexpected file") << "unexpected"
                                          << "Não foi possível restaurar backup.";
+        // The prompt for the archive's own password, left unanswered.
         QTest::newRow("wrong password") << "password"
-                                        << "Não foi possível restaurar backup.";
+                                        << "A senha desta instalação não abre o arquivo de "
+                                           "backup.\nInforme a senha do arquivo:";
         QTest::newRow("truncated") << "truncated"
                                    << "Não foi possível restaurar backup.";
     }

@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -56,6 +58,53 @@ private slots:
         QVERIFY(!start->isEnabled() && stop->isEnabled());
         form.ServerStatusChanged(false);
         QVERIFY(start->isEnabled() && !stop->isEnabled());
+    }
+
+    // Without a notification area the form is a small window with the menu's commands.
+    void menuWindowWithoutTray()
+    {
+        TFormGerenciador form;
+        QVERIFY(!form.isVisible());
+        form.ShowMenuWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.windowTitle(), QString("Gerenciador Velmora"));
+        const QList<std::pair<const char *, QString>> buttons{
+            {"btnStartMySql", "Iniciar MySql"},
+            {"btnStopMySql", "Parar MySql"},
+            {"btnCreateBackup", "Criar Backup do Cálculo"},
+            {"btnRestoreBackup", "Restaurar Backup do Cálculo"},
+            {"btnUpdate", "Atualizar"},
+            {"btnForce", "Força Atualização"},
+            {"btnConfig", "Configurar"},
+            {"btnVerLog", "Ver o LOG da atualização"},
+            {"btnSair", "Sair"}};
+        for (const auto &[name, text] : buttons) {
+            auto *button = form.findChild<QToolButton *>(name);
+            QVERIFY2(button && button->isVisible(), name);
+            QCOMPARE(button->text(), text);
+            QVERIFY2(!button->icon().isNull(), name);
+            QVERIFY2(form.rect().contains(button->geometry()), name);
+        }
+        QCOMPARE(texts(form.findChild<QToolButton *>("btnForce")->menu()),
+                 QStringList({"Tabelas", "Executáveis", "Completa"}));
+        // No update has run here: no log to see yet.
+        QVERIFY(!form.findChild<QToolButton *>("btnVerLog")->isEnabled());
+
+        auto *state = form.findChild<QLabel *>("lblServidor");
+        form.ServerStatusChanged(true);
+        QCOMPARE(state->text(), QString("Servidor de banco de dados em execução"));
+        QVERIFY(!form.findChild<QToolButton *>("btnStartMySql")->isEnabled());
+        QVERIFY(form.findChild<QToolButton *>("btnStopMySql")->isEnabled());
+        form.ServerStatusChanged(false);
+        QCOMPARE(state->text(), QString("Servidor de banco de dados parado"));
+        QVERIFY(form.findChild<QToolButton *>("btnStartMySql")->isEnabled());
+
+        // The close box asks as "Sair" does; No keeps Pellaro and its window.
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::No);
+        form.close();
+        QCOMPARE(dialogs.texts(), QStringList("Confirma saida do sistema?"));
+        QVERIFY(form.isVisible());
     }
 
     void updateTimer_data()

@@ -7,9 +7,10 @@
 #include <deque>
 #include <functional>
 
-// Answers the program's message boxes and file and print dialogs in a test. Answers are taken
-// in order; when none is queued a box gets its first button (Ok/Yes), a file dialog is
-// cancelled and a print dialog is accepted with the printer as it stands.
+// Answers the program's message boxes, file and print dialogs and password prompts in a test.
+// Answers are taken in order; when none is queued a box gets its first button (Ok/Yes), a file
+// dialog and a password prompt are cancelled and a print dialog is accepted with the printer as
+// it stands.
 // Every request is recorded, so a test can check the texts the user would have seen.
 class DialogScript
 {
@@ -20,8 +21,11 @@ public:
             m_seen << r;
             if (m_answers.empty()) {
                 Dialogs::Answer a;
-                a.button =
-                    r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+                if (r.kind == Dialogs::Kind::Password)
+                    a.button = QMessageBox::Cancel;
+                else
+                    a.button =
+                        r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
                 return a;
             }
             Queued q = m_answers.front();
@@ -37,6 +41,8 @@ public:
 
     void answer(QMessageBox::StandardButton button) { m_answers.push_back({{button, {}}, {}}); }
     void answerPath(const QString &path) { m_answers.push_back({{QMessageBox::Ok, path}, {}}); }
+    // A password prompt answered with `text` (Ok).
+    void answerText(const QString &text) { m_answers.push_back({{QMessageBox::Ok, text}, {}}); }
     // Accepts the next print dialog after `setUp` has chosen the printer as a user would.
     void answerPrint(std::function<void(QPrinter &)> setUp)
     {

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "calculator/FormasPlanilha.h"
+#include "calculator/OpcoesTributo.h"
+#include "calculator/RegrasMoeda.h"
+#include "calculator/calculo/Calculo.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class CampoValor;
+class DatasetModel;
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class SqlDataset;
+class TdmCalculo;
+namespace dravik {
+class Tdm1;
+}
+namespace Ui {
+class TfrmAddOnlyOne;
+}
+
+// The single-addition worksheet: one shipment with one good. The window edits this station's
+// working rows of the worksheet (header, its one addition, its other debits), computes the
+// import's taxes, shows them on "Totais" and saves the worksheet.
+//
+// Handlers carry the names of the controls and events they serve; they run on programmatic
+// changes as the worksheet rules expect (see Controles.h).
+class TfrmAddOnlyOne : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *parent = nullptr);
+    ~TfrmAddOnlyOne() override;
+
+    // 0 for a new worksheet, 1 for one opened from the list.
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+    // What the list window fills on a worksheet it opened, before the window shows.
+    void Preenche(const PreenchimentoForma &preenchimento);
+
+    // The window's last calculation; not calculated before the first one, nor after a
+    // calculation that did not run or failed.
+    const calculo::ResultadoCalculo &Resultado() const { return m_resultado; }
+    // The totals of the working addition, reopened by each Calcular.
+    SqlDataset &qsoma() { return *m_qsoma; }
+    // The tariff line chosen for the addition (0: none yet).
+    int IdEscolhido() const { return m_idEscolhido; }
+    bool Carregando() const { return m_carregando; }
+
+    // The estimate's print, mail and spreadsheet export, which the reports register.
+    enum class Saida
+    {
+        Impressao,
+        Email,
+        Planilha
+    };
+    using Estimativa = std::function<void(TfrmAddOnlyOne &, Saida)>;
+    static Estimativa RegistraEstimativa(Estimativa estimativa);
+
+public slots:
+    void CMFormSetup();
+    void btnCalculoClick();
+    bool calculo();
+    void LimparLabel();
+    void RxSpeedButton2Click();
+    void btnCancelarClick();
+    void RxSpeedButton1Click();
+    void RxSpeedButton7Click();
+    void RxSpeedButton5Click();
+    void RxSpeedButton4Click();
+    void BtnNeshClick();
+    void BtnAjudaClick();
+    void Ajuda1Click();
+    void RxSpeedButton3Click();
+
+    void EDTncmChange();
+    void EDTncmExit();
+    void btnNCMClick();
+    void BtnRegrasClick();
+
+    void valor1Change();
+    void valor2Change();
+    void ValorSeguroChange();
+    void valor3Change();
+    void valor4Change();
+    void edtQtdeChange();
+    void edtQtdeExit();
+    void edtCotacaoChange();
+    void RadioButton2Click();
+    void MTClick();
+    void TXArmazenagemChange();
+    void TXArmazenagemExit();
+    void CapataziaExit();
+    void CurrencyEdit1Exit();
+    void ACORDOSClick();
+    void EditMargemChange();
+    void IncideOutrosClick();
+    void tipoICMSChange();
+    void tipoICMSExit();
+    void TabSheet3Show();
+    void TabSheet4Enter();
+    void TabSheet5Show();
+
+    void btnNovoClick();
+    void btnAltItemClick();
+    void btnExcItemClick();
+    void btngravarClick();
+    void btncancelitemClick();
+    void sbBuscaClick();
+    void EDTTOTDIVERSOSChange();
+
+    void AbreIIClick();
+    void AbreIPIClick();
+    void AbreCofinsClick();
+    void AbreICMSClick();
+    void AbreUnidadeClick();
+    void AbreNVEClick();
+    void AbreSecexClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Linha;
+    struct Tributo;
+    void liga();
+    void ligaMoedas();
+    void ligaTributos();
+    template <typename F> void protege(F &&acao);
+
+    // Currency lines.
+    void moedaChange(const Linha &linha);
+    void moedaExit(const Linha &linha);
+    void moedaButtonClick(const Linha &linha);
+    void cotacaoChange(const Linha &linha);
+    RegrasMoeda::Cabecalho cabecalhoMoedas() const;
+    void aplicaMe(const std::optional<RegrasMoeda::Cabecalho> &nova);
+    RegrasMoeda::Cotacao buscaCotacao(const QString &codigo, const QString &data);
+
+    // Tax lines.
+    void TipoChange(const Tributo &tributo);
+    void TipoExit(const Tributo &tributo);
+    void ValorTributoExit(const Tributo &tributo);
+    void pintaVermelho(CampoValor *campo, bool vermelho);
+    bool vermelho(const CampoValor *campo) const;
+    void estadoDoValor(const Tributo &tributo);
+
+    // Calculation and rows.
+    calculo::EntradaAdicaoUnica entrada(bool &semCotacao);
+    void gravaCabecalho();
+    void gravaItem();
+    void gravaItemParaSalvar();
+    void mostra(const calculo::ResultadoCalculo &r);
+    void limpaResultadoDoItem();
+    bool calculado() const { return m_resultado.status.calculado(); }
+    void totalDebitos();
+    void estadoDebitos();
+    void abreNotas(const char *coluna, const char *tabela, const QString &titulo,
+                   const QString &semNotas, bool convergencia);
+    bool confereParaSalvar();
+    bool apagaTrabalho();
+    void preencheListas();
+    void carregaAberta();
+    void carregaNova();
+    void estimativa(Saida saida);
+
+    QString ncm() const;
+    QString dataCotacao() const;
+    SqlDataset &cabecalho();
+    SqlDataset &item();
+
+    std::unique_ptr<Ui::TfrmAddOnlyOne> ui;
+    TdmCalculo &m_dm;
+    dravik::Tdm1 &m_tarifa;
+    int m_tag = 0;
+    bool m_carregando = false;
+    bool m_fechaSemPerguntar = false; // the cancel button's 9999
+    bool m_mostrado = false;
+    bool m_mensagemMoeda = false; // a currency message is up: no second one from a handler
+    int m_idEscolhido = 0;        // the tariff line chosen for the item (edtii's tag)
+    int m_saidasNcm = 0;          // lookups run, to know whether leaving the code ran one
+    int m_painelDebito = 0;       // 1 adding a debit, 2 changing the current one
+    calculo::ResultadoCalculo m_resultado;
+    std::unique_ptr<SqlDataset> m_qTec, m_qsoma, m_soma2, m_qCliente, m_qUsuario;
+    DatasetModel *m_debitos = nullptr;
+    QButtonGroup *m_acordos = nullptr;
+    QButtonGroup *m_mt = nullptr;
+    QButtonGroup *m_mm = nullptr;
+    std::vector<Linha> m_linhas;
+    std::vector<Tributo> m_tributos;
+};
+
+// The window of the single-addition worksheet being edited, while it exists.
+extern TfrmAddOnlyOne *frmAddOnlyOne;
+
+// How the worksheet list shows it: created, filled, shown modally and freed.
+void MostraAdicaoUnica(QWidget *parent, const PedidoForma &pedido);

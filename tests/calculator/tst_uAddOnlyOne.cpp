@@ -1,0 +1,547 @@
+// The single-addition worksheet window, driven by its controls' names against the private
+// server: a worksheet entered, calculated, saved, reopened and left; Ex lines, debits, the
+// quotation date with typed rates, red rates, an interrupted save.
+
+#include "DravikDb.h"
+
+#include "calculator/Controles.h"
+#include "calculator/DataForm.h"
+#include "calculator/QuadroValores.h"
+#include "calculator/calculo/Arredondamento.h"
+#include "calculator/calculo/Formatos.h"
+#include "calculator/uAddOnlyOne.h"
+#include "calculator/uDataCotacao.h"
+#include "calculator/uExs.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
+#include "tests/support/DialogScript.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kEstacao = QStringLiteral("st");
+
+int conta(const QString &tabela, const QString &onde)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, onde)).toInt();
+}
+
+QString valor(double v)
+{
+    return calculo::textoValor(v, calculo::Separadores::de(QLocale()));
+}
+
+// Runs `acao` on the modal dialog of type T as soon as it is up.
+template <typename T> void quandoAbrir(std::function<void(T &)> acao)
+{
+    auto *espera = new QTimer(qApp);
+    espera->setInterval(10);
+    QObject::connect(espera, &QTimer::timeout, qApp, [espera, acao] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            espera->stop();
+            espera->deleteLater();
+            acao(*d);
+        }
+    });
+    espera->start();
+}
+
+} // namespace
+
+class tst_uAddOnlyOne : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TdmCalculo> dm;
+    std::unique_ptr<dravik::Tdm1> tarifa;
+    std::unique_ptr<TfrmAddOnlyOne> frm;
+
+    template <typename T> T *w(const char *nome)
+    {
+        T *achado = frm->findChild<T *>(QLatin1String(nome));
+        if (!achado)
+            qFatal("no %s", nome);
+        return achado;
+    }
+    CampoValor *v(const char *nome) { return w<CampoValor>(nome); }
+    QLineEdit *e(const char *nome) { return w<QLineEdit>(nome); }
+    QLabel *l(const char *nome) { return w<QLabel>(nome); }
+    void clica(const char *nome) { w<QAbstractButton>(nome)->click(); }
+
+    // The window on the station's working rows, loaded.
+    void abre(int tag, const std::optional<PreenchimentoForma> &preenchimento = {})
+    {
+        frm = std::make_unique<TfrmAddOnlyOne>(*dm, *tarifa);
+        frm->SetTag(tag);
+        if (preenchimento)
+            frm->Preenche(*preenchimento);
+        frm->show();
+        frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frm.get()));
+        QTRY_VERIFY(!e("edtAcesso")->text().isEmpty());
+    }
+    void nova()
+    {
+        dm->NovaPlanilha(TipoPlanilha::AdicaoUnica);
+        abre(0);
+    }
+    void reabre(const QString &codigo)
+    {
+        dm->ApagaTrabalhoEstacao();
+        const auto salva = dm->LocalizaPlanilha(codigo);
+        QVERIFY(salva);
+        dm->CopiaParaTrabalho(*salva);
+        abre(1, PreencheForma(dm->tbPlanilhaAtu(), &dm->tbItensAtu()));
+    }
+    // Typing into a box and leaving it, as the user does.
+    void digita(QWidget *campo, const QString &texto, QWidget *proximo)
+    {
+        // A dialog that closed may leave no window active; focus moves only in an active one.
+        if (!frm->isActiveWindow()) {
+            frm->activateWindow();
+            if (!QTest::qWaitForWindowActive(frm.get()))
+                qFatal("the worksheet window does not become active");
+        }
+        campo->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(campo))
+            edit->selectAll();
+        QTest::keyClicks(campo, texto);
+        proximo->setFocus();
+    }
+    void ncm(const QString &digitos) { digita(e("EDTncm"), digitos, v("valor4")); }
+    void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
+    {
+        v(valorNome)->setValor(quanto);
+        digita(e(moedaNome), moeda, v(valorNome));
+    }
+    void escolheTipo(const char *combo, int indice, QWidget *proximo)
+    {
+        auto *c = w<QComboBox>(combo);
+        c->setFocus();
+        while (c->currentIndex() < indice)
+            QTest::keyClick(c, Qt::Key_Down);
+        proximo->setFocus();
+    }
+    QStringList quadro()
+    {
+        QStringList textos;
+        for (QLabel *label : w<QuadroValores>("quadro")->findChildren<QLabel *>())
+            textos << label->objectName() + QLatin1Char('=') + label->text();
+        for (const char *nome : {"lbtotplanilhabr", "lbtotplanilhausd", "lbtotplanilhame", "lbME6"})
+            textos << QLatin1String(nome) + QLatin1Char('=') + l(nome)->text();
+        return textos;
+    }
+
+    // The worked example of the calculation rules, entered through the window: FOB 10 000,
+    // freight 1 000 and insurance 100 in dollars at 5, capatazia 200 in reais; II 14 and IPI
+    // 10 typed, PIS 2,1 and COFINS 9,65 from the tariff; ICMS 18 on II, IPI, PIS and COFINS.
+    void exemplo()
+    {
+        nova();
+        ncm(QStringLiteral("17011400"));
+        QCOMPARE(e("EDTncm")->text(), QStringLiteral("1701.14.00"));
+        QCOMPARE(l("lbUnidade")->text(), QStringLiteral("KG"));
+        QCOMPARE(l("lbPercII")->text(), QStringLiteral("16"));
+        v("valor4")->setValor(450);
+        linha("valor1", 10000, "moeda1", QStringLiteral("220"));
+        QCOMPARE(v("cotacao1")->valor(), 5.0);
+        QCOMPARE(l("lbDescFOB")->text(), QStringLiteral("DOLAR DOS EUA"));
+        linha("valor2", 1000, "moeda2", QStringLiteral("220"));
+        linha("ValorSeguro", 100, "EDMoeda", QStringLiteral("220"));
+        linha("valor3", 200, "moeda3", QStringLiteral("790"));
+        escolheTipo("TipoII", 1, v("valor1"));
+        digita(v("lbPercII2"), QStringLiteral("14"), v("valor1"));
+        escolheTipo("TipoIPI", 1, v("valor1"));
+        digita(v("lbPercIpi2"), QStringLiteral("10"), v("valor1"));
+        QVERIFY(v("lbpercIcms2")->property("vermelho").toBool());
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+        QVERIFY(!v("lbpercIcms2")->property("vermelho").toBool());
+        w<QCheckBox>("IncideSISCOMEX")->setChecked(false);
+        clica("btnCalculo");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        DialogScript settingsCreated;
+        TestServer::instance();
+    }
+    void init()
+    {
+        TestServer::instance().resetDatabase();
+        dm = startCalculo({QStringLiteral("0"), kEstacao});
+        tarifa = std::make_unique<dravik::Tdm1>(nullptr, [](bool) {});
+        tarifa->DataModuleCreate();
+    }
+    void cleanup()
+    {
+        frm.reset();
+        tarifa.reset();
+        dm.reset();
+    }
+
+    void janela()
+    {
+        DialogScript dialogs;
+        nova();
+        QCOMPARE(frm->size(), QSize(841, 551));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
+                                                    "CÁLCULO DA IMPORTAÇÃO"));
+        const QStringList ambiguos = Atalhos::Ambiguos(frm.get());
+        QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+        // A new worksheet: the station's defaults, the quotation date of the list, the code.
+        QCOMPARE(e("edtAcesso")->text(), QStringLiteral("0000010002"));
+        QVERIFY(!e("edtCotacao")->text().isEmpty());
+        QVERIFY(w<QCheckBox>("IncideSISCOMEX")->isChecked());
+        QVERIFY(!w<QCheckBox>("IncideARM")->isChecked());
+        QCOMPARE(v("TXArmazenagem")->valor(), 1.0);
+        QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("154,23"));
+        QCOMPARE(w<QTabWidget>("PageControl1")->tabText(1), QStringLiteral("Impostos / Multas"));
+        // Texts are cut where their columns end, at the edit.
+        QCOMPARE(w<QComboBox>("edtPlanilha")->lineEdit()->maxLength(), 40);
+        QCOMPARE(w<QComboBox>("edtUsuario")->lineEdit()->maxLength(), 20);
+        QCOMPARE(e("edtArquivo")->maxLength(), 20);
+        QCOMPARE(e("edtDesc")->maxLength(), 40);
+        digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
+        QCOMPARE(e("edtArquivo")->text(), QStringLiteral("ABC"));
+        // Sea transport: the merchant-navy choice and the other AFRMM expenses show.
+        w<QRadioButton>("MT1")->setChecked(true);
+        QVERIFY(!w<QWidget>("MM")->isHidden());
+        QCOMPARE(v("TXArmazenagem")->valor(), 0.42);
+        QVERIFY(w<QRadioButton>("MM0")->isChecked());
+        w<QRadioButton>("MT2")->setChecked(true);
+        QVERIFY(w<QWidget>("MM")->isHidden());
+        QCOMPARE(v("TXArmazenagem")->valor(), 0.0);
+        QVERIFY(dialogs.texts().isEmpty());
+    }
+
+    // Every figure the window shows is what the calculation gives for the same inputs: the
+    // worked example of the rules, to the centavo, and stored in the working addition.
+    void calcularComoNaRegra()
+    {
+        DialogScript dialogs;
+        exemplo();
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(l("lbMercadoria")->text(), QStringLiteral("50.000,00"));
+        QCOMPARE(l("lbCif")->text(), QStringLiteral("55.500,00"));
+        QCOMPARE(l("lbBaseIIBR")->text(), QStringLiteral("55.700,00"));
+        QCOMPARE(l("lbII")->text(), QStringLiteral("7.798,00"));
+        QCOMPARE(l("lbBaseIPIBR")->text(), QStringLiteral("63.498,00"));
+        QCOMPARE(l("lbipiBR")->text(), QStringLiteral("6.349,80"));
+        QCOMPARE(l("lbPIS")->text(), QStringLiteral("1.169,70"));
+        QCOMPARE(l("lbCofins")->text(), QStringLiteral("5.375,05"));
+        QCOMPARE(l("lbArmBR")->text(), QStringLiteral("557,00"));
+        QCOMPARE(l("lbSiscomexBR")->text(), QStringLiteral("154,23"));
+        QCOMPARE(l("lbbaseICMSBR")->text(), QStringLiteral("76.392,55"));
+        QCOMPARE(l("lbicms")->text(), QStringLiteral("16.769,10"));
+        QCOMPARE(l("lbImpostosBR")->text(), QStringLiteral("37.461,65"));
+        QCOMPARE(l("lbTotalBR")->text(), QStringLiteral("93.872,88"));
+        QCOMPARE(l("lbIIUSD")->text(), QStringLiteral("1.559,60"));
+        QCOMPARE(l("lbICMSUSD")->text(), QStringLiteral("3.353,82"));
+        QCOMPARE(l("lbSiscomexUSD")->text(), QStringLiteral("30,85"));
+        QCOMPARE(l("lbTotalUSD")->text(), QStringLiteral("18.774,58"));
+        QCOMPARE(l("lbtotplanilhabr")->text(), QStringLiteral("93.872,88"));
+        QCOMPARE(l("lbFobME")->text(), QString()); // no other currency
+        QCOMPARE(l("lbME")->text(), QString());
+
+        // The same inputs through the calculation itself, cell by cell.
+        calculo::EntradaAdicaoUnica entrada;
+        entrada.ncm = QStringLiteral("1701.14.00");
+        entrada.fob = {10000, QStringLiteral("220"), 5};
+        entrada.frete = {1000, QStringLiteral("220"), 5};
+        entrada.seguro = {100, QStringLiteral("220"), 5};
+        entrada.capatazia = {200, QStringLiteral("790"), 1};
+        entrada.peso = 450;
+        entrada.qtde = 1;
+        entrada.siscomex = 154.23;
+        entrada.ii = {calculo::TipoTributo::AliquotaDigitada, 16, 14};
+        entrada.ipi = {calculo::TipoTributo::AliquotaDigitada, 0, 10};
+        entrada.pis = {calculo::TipoTributo::AliquotaTec, 2.1, 2.1};
+        entrada.cofins = {calculo::TipoTributo::AliquotaTec, 9.65, 9.65};
+        entrada.icms = {calculo::TipoIcms::Aliquota, 18};
+        entrada.taxaArmazenagem = 1;
+        entrada.marinhaIncide = false;
+        entrada.incide = {true, true, true, true, false, false, false, false};
+        entrada.cotacaoUsd = 5;
+        const calculo::ResultadoCalculo r = calculo::calculoAdicaoUnica(entrada);
+        QVERIFY(r.status.calculado());
+        auto *grade = w<QuadroValores>("quadro");
+        for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+            const calculo::Valor &esperado = r.quadro.*calculo::Quadro::linhas[i].valor;
+            QCOMPARE(grade->celula(int(i), QuadroValores::BR)->text(), valor(esperado.br));
+            QCOMPARE(grade->celula(int(i), QuadroValores::USD)->text(), valor(esperado.usd));
+            if (QLabel *p = grade->celula(int(i), QuadroValores::Percentual);
+                p && calculo::Quadro::linhas[i].temPercentual)
+                QCOMPARE(p->text(), valor(esperado.perc));
+        }
+        // Stored in the working addition: the figures and the rates each tax used.
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', TOTALITEMBR, VALORIIBR, VALORICMSUSD, PERCII, "
+                        "TIPOII, PERCIPI, PERCPIS, PERCICMS, TECII) FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("93872.88/7798/3353.82/14/1/10/2.1/18/16"));
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', VALORFOB, MOEDAFOB, SISCOMEX, QTDEADICAO, "
+                        "COALESCE(SWIFT, ''), COTACAOUSD) FROM planilhatual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("10000/220/154.23/1//5"));
+    }
+
+    // Saved, closed and opened again: every figure and typed rate comes back.
+    void salvaFechaEReabre()
+    {
+        DialogScript dialogs;
+        exemplo();
+        const QStringList antes = quadro();
+        w<QComboBox>("edtPlanilha")->setEditText(QStringLiteral("IMPORTADORA NOVA"));
+        w<QComboBox>("edtUsuario")->setEditText(QStringLiteral("ANA"));
+        e("edtArquivo")->setText(QStringLiteral("ACUCAR"));
+        clica("RxSpeedButton2");
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Planilha gravada com sucesso!")});
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 0);
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10002")), 1);
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10002")), 1);
+        frm.reset();
+
+        dialogs.clear();
+        reabre(QStringLiteral("0000010002"));
+        QCOMPARE(quadro(), antes);
+        QCOMPARE(v("lbPercII2")->valor(), 14.0);
+        QCOMPARE(w<QComboBox>("TipoII")->currentIndex(), 1);
+        QVERIFY(!v("lbPercII2")->isReadOnly());
+        QCOMPARE(v("lbPercIpi2")->valor(), 10.0);
+        QCOMPARE(v("lbpercIcms2")->valor(), 18.0);
+        QCOMPARE(w<QComboBox>("edtPlanilha")->currentText(), QStringLiteral("IMPORTADORA NOVA"));
+        QVERIFY(dialogs.texts().isEmpty());
+
+        // Saved again as a new worksheet: the one it came from stays as it was.
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton2");
+        QCOMPARE(dialogs.texts(),
+                 (QStringList{QStringLiteral("Deseja salvar como uma nova planilha?"),
+                              QStringLiteral("Planilha gravada com sucesso!")}));
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10003")), 1);
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10002")), 1);
+    }
+
+    void cancelaESai()
+    {
+        DialogScript dialogs;
+        nova();
+        clica("btnCancelar");
+        QVERIFY(dialogs.texts().isEmpty());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 0);
+        frm.reset();
+
+        nova();
+        v("valor1")->setValor(10);
+        dialogs.answer(QMessageBox::No);
+        frm->close();
+        QVERIFY(frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st' AND VALORFOB = 10")),
+                 1);
+        dialogs.answer(QMessageBox::Yes);
+        QTest::keyClick(v("valor1"), Qt::Key_Escape);
+        QCOMPARE(dialogs.texts().size(), 2);
+        QVERIFY(dialogs.texts().at(1).startsWith(
+            QStringLiteral("Este procedimento irá sair da tela sem salvar")));
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 0);
+    }
+
+    // A position with Ex lines: the chooser opens; a double click keeps the line for the item,
+    // and a later code with several lines opens it again.
+    void linhasEx()
+    {
+        DialogScript dialogs;
+        nova();
+        quandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+            auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
+            const QModelIndex ex004 = grade->model()->index(4, 0);
+            grade->setCurrentIndex(ex004);
+            chooser.frmfrmDblClick();
+        });
+        ncm(QStringLiteral("84713012"));
+        QCOMPARE(frm->IdEscolhido(), 52);
+        QCOMPARE(l("lbPercII")->text(), QStringLiteral("2"));
+        QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
+                 QStringLiteral("Ex 004 - Ex-tarifário de bens de informática"));
+        QCOMPARE(l("lbUnidade")->text(), QStringLiteral("UN")); // from the position's own line
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', C, TIPO, PERCII, PERCIPI, NVE) FROM itematual "
+                        "WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("52/42/2/15/NÃO"));
+
+        bool abriu = false;
+        quandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
+            abriu = true;
+            chooser.reject();
+        });
+        ncm(QStringLiteral("84181000"));
+        QCOMPARE(e("EDTncm")->text(), QStringLiteral("8418.10.00"));
+        QVERIFY(abriu);
+        QCOMPARE(scalar("SELECT C FROM itematual WHERE ip = 'st'").toInt(), 42);
+        QVERIFY(dialogs.texts().isEmpty());
+    }
+
+    // Added, changed, deleted; converted by the dollar rate when entered and rounded by the
+    // calculation.
+    void debitos()
+    {
+        DialogScript dialogs;
+        exemplo();
+        w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet5"));
+        clica("btnNovo");
+        QVERIFY(!w<QWidget>("btnNovo")->isEnabled());
+        digita(e("edtDesc"), QStringLiteral("despachante"), v("edttotal"));
+        v("edttotal")->setValor(1000.01);
+        dialogs.answer(QMessageBox::Yes);
+        clica("btngravar");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Inclusão concluída com sucesso!\rDeseja incluir novo item?"));
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', Descricao, ValorBR, ValorUSD) FROM debitoatual "
+                        "WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("DESPACHANTE/1000.01/200.002"));
+        e("edtDesc")->setText(QStringLiteral("FRETE"));
+        v("edttotal")->setValor(0);
+        clica("btngravar");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("CAMPO OBRIGATÓRIO NÃO PREENCHIDO\rPor "
+                                                        "favor, entre com o Valor do Item"));
+        v("edttotal")->setValor(250);
+        dialogs.answer(QMessageBox::No);
+        clica("btngravar");
+        QVERIFY(!w<QWidget>("pnNovoDebito")->isVisibleTo(frm.get()));
+        QCOMPARE(v("EDTTOTDIVERSOS")->valor(), 1250.01);
+        // Closing the panel showed "Totais", which calculates: every debit rounded.
+        QCOMPARE(
+            scalar("SELECT GROUP_CONCAT(ValorUSD ORDER BY Descricao) FROM debitoatual").toString(),
+            QStringLiteral("200,50"));
+        QCOMPARE(l("lbOutrosBR")->text(), QStringLiteral("1.250,01"));
+        QCOMPARE(l("lbTotalBR")->text(), valor(93872.88 + 1250.01));
+
+        w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet5"));
+        dm->tbDiversosAtu().locate(QStringLiteral("Descricao"), QStringLiteral("FRETE"));
+        clica("btnAltItem");
+        QCOMPARE(e("edtDesc")->text(), QStringLiteral("FRETE"));
+        v("edttotal")->setValor(300);
+        clica("btngravar");
+        QCOMPARE(scalar("SELECT ValorBR FROM debitoatual WHERE Descricao = 'FRETE'").toDouble(),
+                 300.0);
+        w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet5"));
+        clica("btnExcItem");
+        QCOMPARE(conta(QStringLiteral("debitoatual"), QStringLiteral("ip = 'st'")), 1);
+        QCOMPARE(v("EDTTOTDIVERSOS")->valor(), 1000.01);
+    }
+
+    // Typed rates: the dollar and an other currency typed in the quotation dialog; each line
+    // answers from them and the worksheet is calculated with them.
+    void cotacaoDigitada()
+    {
+        DialogScript dialogs;
+        exemplo();
+        linha("valor2", 1000, "moeda2", QStringLiteral("978"));
+        QCOMPARE(v("cotacao2")->valor(), 5.4321);
+        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+            dialogo.findChild<QRadioButton *>(QStringLiteral("rbmoeda"))->setChecked(true);
+            dialogo.findChild<CampoValor *>(QStringLiteral("valor1"))->setValor(4.9);
+            dialogo.findChild<QLineEdit *>(QStringLiteral("moeda2"))
+                ->setText(QStringLiteral("978"));
+            dialogo.findChild<CampoValor *>(QStringLiteral("valor2"))->setValor(6.1);
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton1");
+        QCOMPARE(e("edtCotacao")->text(), QStringLiteral("99/99/9999"));
+        QCOMPARE(v("cotacao1")->valor(), 4.9);
+        QCOMPARE(v("cotacao2")->valor(), 6.1);
+        QCOMPARE(v("cotacao3")->valor(), 1.0);
+        QCOMPARE(l("lbDescFOB")->text(), QStringLiteral("DOLAR DOS ESTADOS UNIDOS"));
+        QCOMPARE(l("lbDescFRETE")->text(), QStringLiteral("EURO"));
+        QCOMPARE(l("lbME")->text(), QStringLiteral("978"));
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', COALESCE(MOEDA, 'null'), COTACAOUSD, SWIFT, "
+                        "COTACAOME) FROM planilhatual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("null/4.9/978/6.1"));
+        QCOMPARE(l("lbMercadoria")->text(), QStringLiteral("49.000,00"));
+        QCOMPARE(l("lbFreteR")->text(), QStringLiteral("6.100,00"));
+    }
+
+    // A rate the tariff does not give is red: Calcular refuses until it is typed, and nothing
+    // of an earlier calculation stays in the addition.
+    void aliquotaVermelha()
+    {
+        DialogScript dialogs;
+        nova();
+        ncm(QStringLiteral("01013000")); // PIS and COFINS "Reduz"
+        QVERIFY(v("lbPercPIS2")->property("vermelho").toBool());
+        QCOMPARE(w<QComboBox>("TipoPis")->currentIndex(), 1);
+        QVERIFY(!v("lbPercPIS2")->isReadOnly());
+        v("valor4")->setValor(10);
+        linha("valor1", 100, "moeda1", QStringLiteral("220"));
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+        clica("btnCalculo");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em vermelho."));
+        QCOMPARE(w<QTabWidget>("PageControl1")->currentIndex(), 1);
+        QCOMPARE(l("lbTotalBR")->text(), QStringLiteral("0,00"));
+        QVERIFY(scalar("SELECT TOTALITEMBR FROM itematual WHERE ip = 'st'").isNull());
+        // Saving is refused the same way.
+        clica("RxSpeedButton2");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("CAMPO OBRIGATÓRIO NÃO PREENCHIDO\rPor "
+                                                        "favor, entre com o nome do cliente."));
+
+        digita(v("lbPercPIS2"), QStringLiteral("1,65"), v("valor1"));
+        digita(v("lbPercCofins2"), QStringLiteral("7,6"), v("valor1"));
+        dialogs.clear();
+        clica("btnCalculo");
+        QVERIFY(dialogs.texts().isEmpty());
+        QCOMPARE(l("lbPIS")->text(), valor(calculo::R(1.65 / 100 * 500)));
+        QCOMPARE(scalar("SELECT PERCPIS FROM itematual WHERE ip = 'st'").toDouble(), 1.65);
+    }
+
+    // A save that fails leaves the window open with its working copy, the saved worksheet as it
+    // was, and leaving still asks first.
+    void gravacaoQueFalha()
+    {
+        DialogScript dialogs;
+        reabre(QStringLiteral("0000010000"));
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+        e("edtArquivo")->setText(QStringLiteral("CAVALOS"));
+        TestServer::instance().exec(QStringLiteral("RENAME TABLE planilha TO planilha_fora"));
+        dialogs.answer(QMessageBox::No); // not as a new worksheet
+        clica("RxSpeedButton2");
+        TestServer::instance().exec(QStringLiteral("RENAME TABLE planilha_fora TO planilha"));
+        QCOMPARE(dialogs.seen().last().kind, Dialogs::Kind::Critical);
+        QVERIFY(frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 1);
+        QCOMPARE(scalar("SELECT NOMEPL FROM planilha WHERE ID = 10000").toString(),
+                 QStringLiteral("IMPORTADORA TESTE"));
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10000")), 1);
+        dialogs.answer(QMessageBox::No);
+        frm->close();
+        QVERIFY(frm->isVisible());
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Este procedimento")));
+
+        // Saved once it can be: one saved copy.
+        dialogs.answer(QMessageBox::No);
+        clica("RxSpeedButton2");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Planilha gravada com sucesso!"));
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10000")), 1);
+        QCOMPARE(scalar("SELECT ARQUIVO FROM planilha WHERE ID = 10000").toString(),
+                 QStringLiteral("CAVALOS"));
+    }
+};
+
+QTEST_MAIN(tst_uAddOnlyOne)
+#include "tst_uAddOnlyOne.moc"
