@@ -52,10 +52,10 @@ double numero(const Dataset &d, const char *coluna)
 
 } // namespace
 
-DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Controles controles, Debitos::Forma forma,
+DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma forma,
                                  std::function<void()> aoCancelar, Protege protege,
                                  QWidget *janela)
-    : QObject(janela), m_dm(dm), m_c(controles), m_forma(forma),
+    : QObject(janela), m_dm(dm), m_c(campos), m_forma(forma),
       m_aoCancelar(std::move(aoCancelar)), m_protege(std::move(protege)), m_janela(janela)
 {
     m_modelo = new DatasetModel(&m_dm.tbDiversosAtu(), this);

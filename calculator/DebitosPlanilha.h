@@ -20,7 +20,7 @@ class DebitosPlanilha : public QObject
 {
     Q_OBJECT
 public:
-    struct Controles
+    struct Campos
     {
         QTableView *grade;
         QAbstractButton *novo;
@@ -38,7 +38,7 @@ public:
     using Protege = std::function<void(const std::function<void()> &)>;
 
     // `aoCancelar` runs after the entry panel closed: each window brings its figures up to date.
-    DebitosPlanilha(TdmCalculo &dm, Controles controles, Debitos::Forma forma,
+    DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma forma,
                     std::function<void()> aoCancelar, Protege protege, QWidget *janela);
 
     void btnNovoClick();
@@ -56,7 +56,7 @@ public:
 
 private:
     TdmCalculo &m_dm;
-    Controles m_c;
+    Campos m_c;
     Debitos::Forma m_forma;
     std::function<void()> m_aoCancelar;
     Protege m_protege;

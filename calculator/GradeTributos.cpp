@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 #include "platform/dataset/Dataset.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
@@ -29,7 +30,7 @@ QString numero2(double valor)
 using LinhasTrabalho::escreve;
 
 GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha, 4> &linhas,
-                             Icms icms, Acordo acordo, std::function<Dataset &()> item,
+                             Icms icms, Acordo acordo, std::function<Dataset *()> item,
                              Protege protege, QObject *parent)
     : QObject(parent), m_forma(forma), m_linhas(linhas), m_icms(icms), m_acordo(acordo),
       m_item(std::move(item)), m_protege(std::move(protege))
