@@ -91,12 +91,24 @@ LikeWhere SelecionarPalavraInteira(const QString &texto)
     return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + finaisSeparadores());
 }
 
+LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)
+{
+    LikeWhere filtrada;
+    filtrada.condicao =
+        QStringLiteral("descricao LIKE ? AND (") + where.condicao + QLatin1Char(')');
+    filtrada.padroes.reserve(where.padroes.size() + 1);
+    filtrada.padroes << QLatin1Char('%') + EscapaLike(texto) + QLatin1Char('%');
+    filtrada.padroes << where.padroes;
+    return filtrada;
+}
+
 ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira)
 {
     QString palavra = texto;
     RemoveAcentos(palavra);
     palavra = palavra.trimmed();
-    const LikeWhere where = inteira ? SelecionarPalavraInteira(palavra) : SelecionarInicio(palavra);
+    const LikeWhere where = ComFiltroDoTexto(palavra, inteira ? SelecionarPalavraInteira(palavra)
+                                                              : SelecionarInicio(palavra));
     // The condition holds only placeholders; each gets its name for the dataset's binding.
     QString condicao;
     condicao.reserve(where.condicao.size() + where.padroes.size() * 6);

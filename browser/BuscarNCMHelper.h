@@ -26,10 +26,18 @@ LikeWhere SelecionarInicio(const QString &texto);
 // The text as a word anywhere in the description ("Todas as ocorrências").
 LikeWhere SelecionarPalavraInteira(const QString &texto);
 
+// The patterns of `where`, all built around `texto`, behind a test of the text alone:
+// "descricao LIKE '%texto%' AND (...)". A description without the text matches none of the
+// patterns, so the rows are the same, but the server tries the long list only on the few
+// descriptions that hold the text instead of on every line of the tariff. Every search that
+// runs the patterns of CriaLikeWhere over a whole table goes through here: the main window's
+// and the index search's passes.
+LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where);
+
 // The main window's description search over table `tec`: the rows whose description holds the
 // typed text (accents removed, blanks trimmed) as a word at the start of an item, or anywhere
-// with `inteira`, in tariff order. The statement names its values :p0, :p1...; `valores`
-// holds them by those names.
+// with `inteira`, in tariff order (the patterns behind ComFiltroDoTexto). The statement names its
+// values :p0, :p1...; `valores` holds them by those names.
 struct ConsultaDescricao
 {
     QString sql;

@@ -138,6 +138,8 @@ void Tdm1::progresso(int passo, const QString &texto)
 
 void Tdm1::dbt_tecBeforeConnect(Connection &connection)
 {
+    // A new connection may reach a server whose tables were replaced meanwhile.
+    m_assinaturaTEC.clear();
     // A missing key means the installation's own server, as in every program.
     m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection);
@@ -166,6 +168,11 @@ void Tdm1::ConectaComTentativas()
 
 bool Tdm1::DataModuleCreate(const QStringList &arguments)
 {
+    return Conecta(arguments) && AbreTEC();
+}
+
+bool Tdm1::Conecta(const QStringList &arguments)
+{
     ModoEmail = false;
     ChaveEstacao = ChaveDaLinhaDeComando(arguments);
     CodigoCliente = ConfigSettings::CodigoCliente();
@@ -179,19 +186,34 @@ bool Tdm1::DataModuleCreate(const QStringList &arguments)
     try {
         // On a connection the user gave up on, this is the one more try with the saved settings.
         AbreConvergencia();
-        const int exibe = ConfigSettings::Exibe();
-        RecarregaEscopo(exibe >= 0 && exibe <= 2
-                            ? ParametroInicial(exibe)
-                            : m_QTEC->param(QStringLiteral("param_posic")).toString());
     } catch (const TecError &e) {
-        QApplication::restoreOverrideCursor();
-        Dialogs::critical(nullptr, titulo(),
-                          QStringLiteral("Não foi possível abrir as tabelas do sistema.\n") +
-                              e.message());
+        falhaAoAbrir(e);
         return false;
     }
     progresso(8, QStringLiteral("Iniciando o Sistema TEC "));
     return true;
+}
+
+bool Tdm1::AbreTEC()
+{
+    try {
+        const int exibe = ConfigSettings::Exibe();
+        RecarregaEscopo(exibe >= 0 && exibe <= 2
+                            ? ParametroInicial(exibe)
+                            : m_QTEC->param(QStringLiteral("param_posic")).toString());
+        return true;
+    } catch (const TecError &e) {
+        falhaAoAbrir(e);
+        return false;
+    }
+}
+
+void Tdm1::falhaAoAbrir(const TecError &e)
+{
+    QApplication::restoreOverrideCursor();
+    Dialogs::critical(nullptr, titulo(),
+                      QStringLiteral("Não foi possível abrir as tabelas do sistema.\n") +
+                          e.message());
 }
 
 void Tdm1::AbreConvergencia()
@@ -225,14 +247,41 @@ std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
     return *it;
 }
 
+// What changes whenever table tec does: its files' times, its rows and its size. Empty when
+// the server does not say, so that the rows are read again.
+QString Tdm1::AssinaturaTEC()
+{
+    try {
+        return m_dbt_tec
+            ->value(QStringLiteral(
+                "SELECT CONCAT_WS('/', create_time, update_time, table_rows, data_length, "
+                "checksum) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                "table_name = 'tec'"))
+            .toString();
+    } catch (const TecError &) {
+        return {};
+    }
+}
+
 void Tdm1::RecarregaEscopo(const QString &param)
 {
     m_rolagemDesligada = true;
     try {
-        m_QTEC->close();
-        m_QTEC->setParam(QStringLiteral("param_posic"), param);
-        m_QTEC->open();
-        m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+        if (m_QTEC->isActive() && !m_assinaturaTEC.isEmpty() &&
+            m_QTEC->param(QStringLiteral("param_posic")).toString() == param &&
+            AssinaturaTEC() == m_assinaturaTEC) {
+            // Typing within the scope on screen: the rows are the same.
+            m_QTEC->first();
+        } else {
+            m_assinaturaTEC.clear();
+            // Taken before the rows, so that a change while they are read shows next time.
+            const QString assinatura = AssinaturaTEC();
+            m_QTEC->close();
+            m_QTEC->setParam(QStringLiteral("param_posic"), param);
+            m_QTEC->open();
+            m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+            m_assinaturaTEC = assinatura;
+        }
     } catch (...) {
         m_rolagemDesligada = false;
         throw;

@@ -12,6 +12,7 @@
 
 class Connection;
 class SqlDataset;
+class TecError;
 
 // Velmora's data layer: the one connection to database `tec`, the tariff query `QTEC` behind
 // the main grid (its current row is the browser's current tariff line), the convergence rates
@@ -39,6 +40,12 @@ public:
     // convergence rates and `QTEC` in the display scope. False when the tables could not be
     // opened; the user has been told why.
     bool DataModuleCreate(const QStringList &arguments);
+    // The same without `QTEC`, which the program's start reads once the main window is on
+    // screen (AbreTEC).
+    bool Conecta(const QStringList &arguments);
+    // `QTEC` in the display scope that `CORVANE` `Exibe` sets at start; false when it cannot be
+    // read, the user told why.
+    bool AbreTEC();
 
     // Shows the settings dialog on its database page; true when the user saved and wants
     // another try. Tests replace the dialog.
@@ -47,7 +54,10 @@ public:
     static void SetConfigurador(Configurador configurador);
 
     // Changes the rows of `QTEC` to the positions LIKE `param` without refreshing the panels
-    // once per row; callers refresh them afterwards (RedrawBotoes or a locate).
+    // once per row; callers refresh them afterwards (RedrawBotoes or a locate). When `param` is
+    // the scope already loaded and table `tec` has not changed since (no update, no new
+    // connection), the rows are not read again: only the current row goes back to the first,
+    // as after a reload.
     void RecarregaEscopo(const QString &param);
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
@@ -84,7 +94,9 @@ private slots:
 private:
     void dbt_tecBeforeConnect(Connection &connection);
     void ConectaComTentativas();
+    void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
+    QString AssinaturaTEC();
 
     ServerControl m_serverControl;
     std::unique_ptr<Connection> m_dbt_tec;
@@ -94,6 +106,7 @@ private:
     QHash<int, QString> m_convergencia; // Cod -> the current year's rate
     bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
     bool m_rolagemDesligada = false;    // inside a scope reload
+    QString m_assinaturaTEC;            // of table tec when QTEC was read; empty: read again
 };
 
 // The single instance, created by the program block.

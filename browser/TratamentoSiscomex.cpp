@@ -19,8 +19,8 @@ const QList<Coluna> kTratamento = {{"cdregime", "Regime"},     {"cdfundamento", 
                                    {"dtvalidade", "Data Fim"}, {"descricao", "Descrição"}};
 const QList<Coluna> kAlerta = {{"dsanuente", "Anuente"}, {"dsalerta", "Alerta"}};
 
-QList<QVariantList> consulta(Connection &db, const QString &sql, const QString &posicao,
-                             int colunas)
+QList<QVariantList> linhasDaPosicao(Connection &db, const QString &sql, const QString &posicao,
+                                    int colunas)
 {
     QSqlQuery query = db.select(sql, {posicao});
     QList<QVariantList> linhas;
@@ -176,21 +176,23 @@ namespace {
 Tabela lerTratamento(Connection &db, const QString &posicao)
 {
     return PrepararDados(
-        kTratamento, consulta(db,
-                              QStringLiteral("SELECT %1 FROM siscomex WHERE ncm = ? "
-                                             "ORDER BY cddestaque, descricao, dsanuente, dspais")
-                                  .arg(lista(kTratamento)),
-                              posicao, int(kTratamento.size())));
+        kTratamento,
+        linhasDaPosicao(db,
+                        QStringLiteral("SELECT %1 FROM siscomex WHERE ncm = ? "
+                                       "ORDER BY cddestaque, descricao, dsanuente, dspais")
+                            .arg(lista(kTratamento)),
+                        posicao, int(kTratamento.size())));
 }
 
 Tabela lerAlertas(Connection &db, const QString &posicao)
 {
     return PrepararDados(
-        kAlerta, consulta(db,
-                          QStringLiteral("SELECT dsanuente, dsalerta FROM siscomex WHERE ncm = ? "
-                                         "AND dsalerta <> '' ORDER BY dsli, cddestaque, "
-                                         "dsanuente, dspais"),
-                          posicao, 2));
+        kAlerta,
+        linhasDaPosicao(db,
+                        QStringLiteral("SELECT dsanuente, dsalerta FROM siscomex WHERE ncm = ? "
+                                       "AND dsalerta <> '' ORDER BY dsli, cddestaque, "
+                                       "dsanuente, dspais"),
+                        posicao, 2));
 }
 
 } // namespace

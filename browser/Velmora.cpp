@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
+#include <QWindow>
 
 void GravaLoginInstalacao()
 {
@@ -98,6 +100,11 @@ int ExecutaVelmora(int &argc, char **argv)
         return 1;
     }
 
+    return AbreVelmora(&instancia);
+}
+
+int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleServidor)
+{
     TDMacHTTP http(TDMacHTTP::Kind::Browser);
     TDMPrincipal principal;
     TDMEmail email;
@@ -107,8 +114,8 @@ int ExecutaVelmora(int &argc, char **argv)
     splash->repaint();
     QCoreApplication::processEvents();
 
-    Tdm1 dm;
-    if (!dm.DataModuleCreate(QCoreApplication::arguments()))
+    Tdm1 dm(nullptr, std::move(controleServidor));
+    if (!dm.Conecta(QCoreApplication::arguments()))
         return 1;
     if (!dm.dbt_tec().isConnected())
         return 1;
@@ -116,11 +123,62 @@ int ExecutaVelmora(int &argc, char **argv)
     splash->Progress(100, 100);
     splash->hide();
     TVelmFormTEC01 form(dm);
-    QObject::connect(&instancia, &SingleInstance::activationRequested, &form, [&form] {
-        form.showMaximized();
-        form.raise();
-        form.activateWindow();
-    });
+    if (instancia) {
+        QObject::connect(instancia, &SingleInstance::activationRequested, &form, [&form] {
+            form.showMaximized();
+            form.raise();
+            form.activateWindow();
+        });
+    }
+    // The window first: reading the tariff is the longest step of the start.
+    PreencheAoMostrar(form, dm);
     form.showMaximized();
-    return app.exec();
+    return QCoreApplication::exec();
+}
+
+namespace {
+
+// Runs a step once a window has been exposed and painted.
+class AoExpor : public QObject
+{
+public:
+    AoExpor(QWindow *janela, std::function<void()> passo)
+        : QObject(janela), m_janela(janela), m_passo(std::move(passo))
+    {
+        janela->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_janela && event->type() == QEvent::Expose && m_janela->isExposed()) {
+            m_janela->removeEventFilter(this);
+            // Posted, so that the window paints itself first.
+            QTimer::singleShot(0, m_janela, [passo = std::move(m_passo)] { passo(); });
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow *m_janela;
+    std::function<void()> m_passo;
+};
+
+} // namespace
+
+void PreencheAoMostrar(TVelmFormTEC01 &form, Tdm1 &dm)
+{
+    form.createWinId();
+    new AoExpor(form.windowHandle(), [&dm] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The painted window reaches the screen before the wait.
+        QGuiApplication::sync();
+        if (!dm.AbreTEC()) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        dm.RedrawBotoes();
+        QApplication::restoreOverrideCursor();
+    });
 }

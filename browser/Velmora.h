@@ -2,8 +2,11 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class SingleInstance;
+class TVelmFormTEC01;
+class Tdm1;
 
 // Velmora's program block, from the start of the process to the message loop.
 int ExecutaVelmora(int &argc, char **argv);
@@ -18,6 +21,16 @@ void RegistraPellaro();
 // instance up before Velmora restarts as its own new version.
 void SubstituiProgramasPendentes(SingleInstance &instancia);
 void RegistraVersaoDravik();
+
+// From the data modules to the message loop: the splash while the tariff data module connects
+// (`controleServidor` runs before each connection; the settings' server control when empty),
+// then the main window, on screen at once, its grid filled right after. The exit code.
+int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleServidor = {});
+
+// Reads the tariff into the main window's grid as soon as the window is on screen, under the
+// wait cursor, then refreshes its panels. When the tables cannot be read the user is told why
+// and the message loop ends with code 1.
+void PreencheAoMostrar(TVelmFormTEC01 &form, Tdm1 &dm);
 
 // The name of the lock and socket that keep Velmora to one instance per user.
 inline QString NomeInstanciaVelmora()

@@ -4,7 +4,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
-#include "platform/process/ProcessTable.h"
+#include "platform/Wait.h"
 
 #include <QFileInfo>
 
@@ -31,7 +31,7 @@ void StartMySql(bool start, int timeoutMs)
         ExecAndGo(pellaro, {}, kShow, false);
     }
     // Pellaro starts the server by itself; a first start may take several seconds.
-    const bool up = process::waitUntil(
+    const bool up = WaitUntil(
         [&] { return manager.IsServerRunning() && manager.AcceptsConnections(); }, timeoutMs, 100);
     if (!up) {
         throw TecError(

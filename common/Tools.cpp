@@ -2,21 +2,16 @@
 
 #include "common/RegTools.h"
 #include "platform/Error.h"
+#include "platform/Wait.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
-
-#include <chrono>
-#include <thread>
 
 QString StrZero(qint64 number, int width)
 {
@@ -37,17 +32,7 @@ QString Alltrim(const QString &text)
 
 void Delay(int n)
 {
-    const int ms = n > 0 ? n * 10 : 0;
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    QCoreApplication::processEvents();
-    if (ms == 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    WaitFor(n > 0 ? n * 10 : 0);
 }
 
 QString DtoC(const QDate &date)

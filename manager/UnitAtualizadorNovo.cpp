@@ -1,7 +1,7 @@
 #include "manager/UnitAtualizadorNovo.h"
-#include "common/ConfigSettings.h"
 #include "ui_UnitAtualizadorNovo.h"
 
+#include "common/ConfigSettings.h"
 #include "common/VelmTools.h"
 #include "manager/UpdateRun.h"
 

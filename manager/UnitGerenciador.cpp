@@ -15,13 +15,12 @@
 #include "manager/UpdateRun.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/Wait.h"
 #include "platform/dataset/Connection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -193,13 +192,7 @@ void TFormGerenciador::ShowMenuWindow()
 
 void TFormGerenciador::WaitMilliseconds(int n)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer::singleShot(n, &loop, &QEventLoop::quit);
-    loop.exec();
-    while (clock.elapsed() < n)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    WaitFor(n);
 }
 
 void TFormGerenciador::ResetUpdateTimer()

@@ -57,6 +57,8 @@ int main(int argc, char **argv)
         const QString posicao = q.field(QStringLiteral("posicao")).asString();
         dm.dbt_tec().execute(QStringLiteral("UPDATE tec SET obsii = ? WHERE posicao = ?"),
                              {lista, posicao});
+        // A new connection reads the tariff again, as after a table update.
+        dm.dbt_tec().disconnect();
         dm.RecarregaEscopo(QStringLiteral("%"));
         dm.LocalizaPosicao(posicao, true);
 

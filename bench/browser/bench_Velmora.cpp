@@ -1,23 +1,30 @@
-// Velmora over the full sample tariff: start to main window, the whole-tariff reload at two
-// typed characters, locating a typed code, one row move with its panel refresh, and the
-// description search, next to the `mariadb` command-line client running the same queries in
-// the same run. Run by hand:
+// Velmora over the full sample tariff, at one and at ten times its size in one run: the start
+// of the program (process started to main window on screen, and to the grid filled) next to a
+// Qt hello-world window and the `mariadb` command-line client reading the tariff; typing a code
+// and the reloads it causes; locating a typed code; one row move with its panel refresh; the
+// description search next to the client running the same statement. Run by hand:
 //
-//   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql]
+//   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql
+//   [sample10.sql]]
 //
-// Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+// Without arguments build/data/sample.sql and sample10.sql are used, or data/build-sample.sh
+// builds them. `bench_Velmora --arranque FOLDER` is the program's start over the installation
+// in FOLDER, reporting when its window is on screen and its grid filled (used by the benchmark
+// itself).
 #include "bench/support/BenchSupport.h"
 #include "browser/BuscarNCMHelper.h"
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
 #include "browser/Velmora.h"
 #include "common/VelmTools.h"
+#include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,11 +32,136 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+const QString kSqlTEC = QStringLiteral(
+    "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
+    "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, "
+    "obsnve, aladi, obsaladi, obsex, mercosul, obsmercosul, datainc, conv, bk, um, "
+    "obstau, pis, obspis, confins, obsconfins, cide, obscide, nex, tsiscomex, "
+    "tobssiscomex, tobsanvisa, tobsmapa FROM tec WHERE posicao like '%'");
+const QString kOrdem = QStringLiteral(" ORDER BY posicao, tipo, ant");
+
+qint64 agoraNs()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+void relata(const char *momento)
+{
+    std::printf("%s %lld\n", momento, static_cast<long long>(agoraNs()));
+    std::fflush(stdout);
+}
+
+// In the started program: reports once the main window is on screen and painted, and once its
+// grid is filled and the wait cursor gone, then ends the program.
+class Sonda : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_exposta && VelmFormTEC01 &&
+            watched == VelmFormTEC01->windowHandle() &&
+            VelmFormTEC01->windowHandle()->isExposed()) {
+            m_exposta = true;
+            // Before the grid is filled: the start posts its reading at the same moment.
+            QTimer::singleShot(0, [] { relata("mapped"); });
+            auto *grade = VelmFormTEC01->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
+            connect(grade->model(), &QAbstractItemModel::modelReset, this, [this, grade] {
+                if (m_pronta || grade->model()->rowCount() == 0)
+                    return;
+                m_pronta = true;
+                QTimer::singleShot(0, [] {
+                    if (QApplication::overrideCursor())
+                        std::printf("cursor still waiting\n");
+                    relata("usable");
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_exposta = false;
+    bool m_pronta = false;
+};
+
+// The program's start over an installation, without its server control (the benchmark's
+// server is not the installation's to start or stop) and without registering anything in the
+// user's session.
+int arranque(int &argc, char **argv)
+{
+    Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    bench::answerBoxes();
+    SetTecFolderOverride(QString::fromLocal8Bit(argv[2]));
+    try {
+        GravaLoginInstalacao();
+        VerificaAno(QDate::currentDate());
+        RegistraVersao();
+    } catch (const TecError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    Sonda sonda;
+    app.installEventFilter(&sonda);
+    return AbreVelmora(nullptr, [](bool) {});
+}
+
+struct Arranque
+{
+    double naTelaMs = 0; // process started to window on screen
+    double prontaMs = 0; // process started to grid filled
+};
+
+// Runs a program that reports "mapped" (and "usable") with the monotonic clock; the times from
+// its start.
+Arranque mede(const QString &programa, const QStringList &argumentos)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const qint64 inicio = agoraNs();
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        throw TecError(QStringLiteral("%1 falhou").arg(programa));
+    Arranque a;
+    for (const QByteArray &linha : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> partes = linha.split(' ');
+        if (partes.size() != 2)
+            continue;
+        const double ms = double(partes[1].toLongLong() - inicio) / 1e6;
+        if (partes[0] == "mapped")
+            a.naTelaMs = ms;
+        else if (partes[0] == "usable")
+            a.prontaMs = ms;
+    }
+    if (a.naTelaMs <= 0)
+        throw TecError(QStringLiteral("%1 não mostrou a janela").arg(programa));
+    return a;
+}
+
+Arranque medianaArranque(int vezes, const QString &programa, const QStringList &argumentos)
+{
+    std::vector<double> tela;
+    std::vector<double> pronta;
+    for (int i = 0; i < vezes; ++i) {
+        const Arranque a = mede(programa, argumentos);
+        tela.push_back(a.naTelaMs);
+        pronta.push_back(a.prontaMs);
+    }
+    std::sort(tela.begin(), tela.end());
+    std::sort(pronta.begin(), pronta.end());
+    return {tela[tela.size() / 2], pronta[pronta.size() / 2]};
+}
 
 // The search statement with its patterns written in, for the command-line client.
 QString comLiterais(const LikeWhere &where)
@@ -42,7 +174,175 @@ QString comLiterais(const LikeWhere &where)
         sql += (i ? QStringLiteral(" OR ") : QString()) + QStringLiteral("descricao LIKE '") + p +
                QLatin1Char('\'');
     }
-    return sql + QStringLiteral(" ORDER BY posicao, tipo, ant");
+    return sql + kOrdem;
+}
+
+void esperaAte(const std::function<bool()> &condicao)
+{
+    if (!QTest::qWaitFor(condicao, 120000))
+        throw TecError(QStringLiteral("a janela não ficou pronta"));
+}
+
+struct Busca
+{
+    QString palavra;
+    bool todas = false;
+    double ms = 0;
+    int linhas = 0;
+    double clienteMs = 0;
+};
+
+struct Figuras
+{
+    int linhas = 0;
+    Arranque ola;
+    Arranque velmora;
+    double clienteTECMs = 0;       // the client reading the tariff query, ordered by the server
+    double clienteTECSemOrdem = 0; // the same rows as they lie
+    double primeiroMs = 0;         // in this process: start to grid filled, the first time
+    double inicioMs = 0;           // the same, median
+    long rssKiB = 0;
+    long rssSubidaKiB = 0;
+    double digitaMs = 0; // eight digits typed, scope on screen
+    int leiturasDigitando = 0;
+    double segundaTeclaMs = 0; // the second digit, scope "%" already on screen
+    double capituloMs = 0;     // the second digit under Exibe 0: one chapter read
+    double tarifaMs = 0;       // the whole tariff read again
+    QString alvo;
+    double localizaMs = 0;
+    double varreduraMs = 0;
+    double moveMs = 0;
+    double paineisMs = 0;
+    std::vector<Busca> buscas;
+};
+
+Figuras medeEscala(TestServer &server, QStringList &boxes)
+{
+    Figuras f;
+    GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
+
+    // The start as processes: a hello-world window, then Velmora.
+    const QString bench = QCoreApplication::applicationDirPath();
+    f.ola = medianaArranque(5, bench + QStringLiteral("/bench_OlaMundo"), {});
+    f.velmora = medianaArranque(5, QCoreApplication::applicationFilePath(),
+                                {QStringLiteral("--arranque"), server.folder()});
+    f.clienteTECMs = bench::mariadbClientMs(server, kSqlTEC + kOrdem, 5);
+    f.clienteTECSemOrdem = bench::mariadbClientMs(server, kSqlTEC, 5);
+
+    // The same start in this process: the start-up steps, the data module, the window on
+    // screen and its grid filled.
+    const auto semControle = [](bool) {};
+    const long rssAntes = bench::residentKiB();
+    std::unique_ptr<Tdm1> dm;
+    std::unique_ptr<TVelmFormTEC01> form;
+    const auto abre = [&] {
+        form.reset();
+        dm.reset();
+        VerificaAno(QDate::currentDate());
+        RegistraVersao();
+        dm = std::make_unique<Tdm1>(nullptr, semControle);
+        if (!dm->Conecta({QStringLiteral("Velmora")}))
+            throw TecError(boxes.join(QLatin1Char('\n')));
+        form = std::make_unique<TVelmFormTEC01>(*dm);
+        form->resize(1280, 800);
+        PreencheAoMostrar(*form, *dm);
+        form->show();
+        esperaAte([&] { return dm->QTEC().isActive() && !QApplication::overrideCursor(); });
+    };
+    QElapsedTimer primeiro;
+    primeiro.start();
+    abre();
+    f.primeiroMs = double(primeiro.nsecsElapsed()) / 1e6;
+    f.rssKiB = bench::residentKiB();
+    f.rssSubidaKiB = f.rssKiB - rssAntes;
+    f.inicioMs = bench::medianMs(5, abre);
+    f.linhas = dm->QTEC().recordCount();
+
+    // Typing an eight-digit code with the whole tariff on screen: no reads.
+    SqlDataset &q = dm->QTEC();
+    int leituras = 0;
+    QObject::connect(&q, &Dataset::rowsReset, &q, [&] { leituras += q.isActive(); });
+    f.digitaMs = bench::medianMs(
+        9,
+        [&] {
+            form->posicaoClick();
+            leituras = 0;
+        },
+        [&] {
+            for (const char digito : {'8', '4', '7', '1', '3', '0', '1', '2'}) {
+                form->posicaoKeyPress(QLatin1Char(digito));
+                QCoreApplication::processEvents();
+            }
+        });
+    f.leiturasDigitando = leituras;
+    f.segundaTeclaMs = bench::medianMs(
+        9,
+        [&] {
+            form->posicaoClick();
+            form->posicaoKeyPress(QLatin1Char('8'));
+        },
+        [&] {
+            form->posicaoKeyPress(QLatin1Char('4'));
+            QCoreApplication::processEvents();
+        });
+    // Under the chapter scope the second digit reads its chapter.
+    GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("0"));
+    f.capituloMs = bench::medianMs(
+        9,
+        [&] {
+            dm->RecarregaEscopo(QStringLiteral("01%"));
+            form->posicaoClick();
+            form->posicaoKeyPress(QLatin1Char('8'));
+        },
+        [&] {
+            form->posicaoKeyPress(QLatin1Char('4'));
+            QCoreApplication::processEvents();
+        });
+    GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
+    f.tarifaMs = bench::medianMs(
+        9, [&] { dm->RecarregaEscopo(QStringLiteral("01%")); },
+        [&] { dm->RecarregaEscopo(QStringLiteral("%")); });
+
+    // Locating a typed eight-digit code, from the first row (the dataset alone), and one row
+    // move with the panels refreshed.
+    q.last();
+    f.alvo = q.field(QStringLiteral("posicao")).asString().left(10);
+    // Started on the found row, so that only the search is timed, not the panels.
+    dm->LocalizaPosicao(f.alvo);
+    f.localizaMs = bench::medianMs(201, [&] { dm->LocalizaPosicao(f.alvo); });
+    f.varreduraMs = bench::medianMs(
+        201, [&] { q.setRecNo(q.recordCount()); },
+        [&] { q.locate(QStringLiteral("posicao"), f.alvo, Dataset::PartialKey); });
+    f.paineisMs = bench::medianMs(
+        201, [&] { q.setRecNo(q.recordCount() / 2); }, [&] { q.next(); });
+    f.moveMs = bench::medianMs(
+        201, [&] { q.setRecNo(q.recordCount() / 2); },
+        [&] {
+            q.next();
+            QCoreApplication::processEvents();
+        });
+
+    // Description search.
+    for (const char *palavra : {"PARAFUSOS", "CARNES"}) {
+        for (const bool todas : {false, true}) {
+            Busca b;
+            b.palavra = QLatin1String(palavra);
+            b.todas = todas;
+            const LikeWhere where =
+                todas ? SelecionarPalavraInteira(b.palavra) : SelecionarInicio(b.palavra);
+            b.ms = bench::medianMs(5, [&] {
+                form->Teste1Click();
+                form->findChild<QAbstractButton *>(QStringLiteral("inteira"))->setChecked(todas);
+                form->SelecionaLocal2(b.palavra);
+            });
+            b.linhas = form->QueryBuscaTEC().recordCount();
+            b.clienteMs = bench::mariadbClientMs(server, comLiterais(where), 3);
+            f.buscas.push_back(b);
+        }
+    }
+    form.reset();
+    dm.reset();
+    return f;
 }
 
 } // namespace
@@ -50,6 +350,8 @@ QString comLiterais(const LikeWhere &where)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && qstrcmp(argv[1], "--arranque") == 0)
+        return arranque(argc, argv);
     QApplication app(argc, argv);
     bench::useBuildTrees();
     QStringList boxes;
@@ -58,119 +360,61 @@ int main(int argc, char **argv)
     try {
         TestServer &server = TestServer::instance();
         QTemporaryDir dir;
-        bench::loadSample(server, app.arguments().value(1), dir);
-        GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
-        const auto semControle = [](bool) {};
+        std::vector<Figuras> escalas;
+        for (const int copias : {1, 10}) {
+            bench::loadSample(server, app.arguments().value(copias == 1 ? 1 : 2), dir, copias);
+            escalas.push_back(medeEscala(server, boxes));
+        }
 
-        // Start to main window, the server running: the start-up steps, the data module with
-        // the whole tariff, and the window shown.
-        const long rssBefore = bench::residentKiB();
-        std::unique_ptr<Tdm1> dm;
-        std::unique_ptr<TVelmFormTEC01> form;
-        const auto abre = [&] {
-            form.reset();
-            dm.reset();
-            VerificaAno(QDate::currentDate());
-            RegistraVersao();
-            dm = std::make_unique<Tdm1>(nullptr, semControle);
-            if (!dm->DataModuleCreate({QStringLiteral("Velmora")}))
-                throw TecError(boxes.join(QLatin1Char('\n')));
-            form = std::make_unique<TVelmFormTEC01>(*dm);
-            form->resize(1280, 800);
-            form->show();
-            if (!QTest::qWaitForWindowExposed(form.get()))
-                throw TecError(QStringLiteral("a janela não apareceu"));
-            QCoreApplication::processEvents();
+        const Figuras &um = escalas[0];
+        const Figuras &dez = escalas[1];
+        std::printf("tariff rows: %d and %d\n", um.linhas, dez.linhas);
+        std::printf("%-48s %11s %11s\n", "", "1x", "10x");
+        const auto linha = [](const char *oque, double a, double b, const char *meta = "") {
+            std::printf("%-48s %8.1f ms %8.1f ms  %s\n", oque, a, b, meta);
         };
-        QElapsedTimer first;
-        first.start();
-        abre();
-        const double firstStartMs = double(first.nsecsElapsed()) / 1e6;
-        const long rssLoaded = bench::residentKiB();
-        const double startMs = bench::medianMs(5, abre);
-        const int rows = dm->QTEC().recordCount();
-
-        // Keystroke to grid ready: the second character reloads the whole tariff, locates
-        // and repaints.
-        const double reloadMs = bench::medianMs(
-            9,
-            [&] {
-                form->posicaoClick();
-                form->posicaoKeyPress(QLatin1Char('8'));
-            },
-            [&] {
-                form->posicaoKeyPress(QLatin1Char('4'));
-                QCoreApplication::processEvents();
-            });
-        const double fetchMs =
-            bench::medianMs(9, [&] { dm->RecarregaEscopo(QStringLiteral("%")); });
-        const QString sqlTEC = QStringLiteral(
-            "SELECT posicao, tipo, ant, c, cod, naladi, descricao, ii, obsii, ipi, obsipi, icms, "
-            "obsicms, dumping, obsdumping, gatt, obsgatt, sgpc, obssgpc, secex, obssecex, nve, "
-            "obsnve, aladi, obsaladi, obsex, mercosul, obsmercosul, datainc, conv, bk, um, "
-            "obstau, pis, obspis, confins, obsconfins, cide, obscide, nex, tsiscomex, "
-            "tobssiscomex, tobsanvisa, tobsmapa FROM tec WHERE posicao like '%' "
-            "ORDER BY posicao, tipo, ant");
-        const double reloadClientMs = bench::mariadbClientMs(server, sqlTEC, 9);
-
-        // Locating a typed eight-digit code, from the first row (the dataset alone), and one
-        // row move with the panels refreshed.
-        SqlDataset &q = dm->QTEC();
-        q.last();
-        const QString alvo = q.field(QStringLiteral("posicao")).asString().left(10);
-        // Started on the found row, so that only the search is timed, not the panels.
-        dm->LocalizaPosicao(alvo);
-        const double locateMs = bench::medianMs(201, [&] { dm->LocalizaPosicao(alvo); });
-        const double scanMs = bench::medianMs(
-            201, [&] { q.setRecNo(q.recordCount()); },
-            [&] { q.locate(QStringLiteral("posicao"), alvo, Dataset::PartialKey); });
-        const double panelsMs = bench::medianMs(
-            201, [&] { q.setRecNo(q.recordCount() / 2); }, [&] { q.next(); });
-        const double moveMs = bench::medianMs(
-            201, [&] { q.setRecNo(q.recordCount() / 2); },
-            [&] {
-                q.next();
-                QCoreApplication::processEvents();
-            });
-
-        // Description search.
-        std::printf("tariff rows: %d\n", rows);
-        std::printf("start to main window:          first %8.1f ms, median %8.1f ms\n",
-                    firstStartMs, startMs);
-        std::printf("RSS with the whole tariff:     %8ld KiB (rise %ld KiB)\n", rssLoaded,
-                    rssLoaded - rssBefore);
-        std::printf("keystroke to grid, reload all: %8.1f ms (client %6.1f ms, ratio %.2f; goal "
-                    "<= 2 and < 100 ms)\n",
-                    reloadMs, reloadClientMs, reloadMs / reloadClientMs);
-        std::printf("  of which the scope reload:  %8.1f ms\n", fetchMs);
-        std::printf("locate '%s' (last code):  %8.1f us (goal < 1 ms)\n", qPrintable(alvo),
-                    locateMs * 1000);
-        std::printf("  the dataset's linear scan:   %8.3f ms\n", scanMs);
-        std::printf("row move + panels + repaint:   %8.3f ms (goal < 2 ms)\n", moveMs);
-        std::printf("  panels only, no repaint:     %8.3f ms\n", panelsMs);
-        for (const char *palavra : {"PARAFUSOS", "CARNES"}) {
-            for (const bool todas : {false, true}) {
-                const QString texto = QLatin1String(palavra);
-                const LikeWhere where =
-                    todas ? SelecionarPalavraInteira(texto) : SelecionarInicio(texto);
-                const double buscaMs = bench::medianMs(5, [&] {
-                    form->Teste1Click();
-                    form->findChild<QAbstractButton *>(QStringLiteral("inteira"))
-                        ->setChecked(todas);
-                    form->SelecionaLocal2(texto);
-                });
-                const int achados = form->QueryBuscaTEC().recordCount();
-                const double cliente = bench::mariadbClientMs(server, comLiterais(where), 5);
-                std::printf("search %-9s %-16s %8.1f ms, %4d lines (client %7.1f ms, ratio "
-                            "%.2f)\n",
-                            palavra, todas ? "all occurrences" : "start of item", buscaMs, achados,
-                            cliente, buscaMs / cliente);
-            }
+        const auto razao = [](const char *oque, double a, double b, const char *meta = "") {
+            std::printf("%-48s %11.2f %11.2f  %s\n", oque, a, b, meta);
+        };
+        linha("hello-world window on screen", um.ola.naTelaMs, dez.ola.naTelaMs);
+        linha("Velmora: window on screen", um.velmora.naTelaMs, dez.velmora.naTelaMs);
+        razao("  ratio to the hello-world", um.velmora.naTelaMs / um.ola.naTelaMs,
+              dez.velmora.naTelaMs / dez.ola.naTelaMs, "(goal <= 2)");
+        linha("Velmora: grid filled, usable", um.velmora.prontaMs, dez.velmora.prontaMs);
+        linha("mariadb client reading the tariff, ordered", um.clienteTECMs, dez.clienteTECMs);
+        linha("mariadb client reading the tariff, as it lies", um.clienteTECSemOrdem,
+              dez.clienteTECSemOrdem);
+        razao("  ratio usable / client ordered", um.velmora.prontaMs / um.clienteTECMs,
+              dez.velmora.prontaMs / dez.clienteTECMs, "(goal <= 1.2)");
+        linha("start to grid filled, in this process (first)", um.primeiroMs, dez.primeiroMs);
+        linha("start to grid filled, in this process (median)", um.inicioMs, dez.inicioMs);
+        std::printf("%-48s %8ld KiB %8ld KiB  (rise %ld and %ld KiB)\n",
+                    "RSS with the whole tariff", um.rssKiB, dez.rssKiB, um.rssSubidaKiB,
+                    dez.rssSubidaKiB);
+        linha("typing 8471.30.12, eight keys, whole tariff", um.digitaMs, dez.digitaMs);
+        std::printf("%-48s %11d %11d  (goal 0)\n", "  reads of the tariff while typing",
+                    um.leiturasDigitando, dez.leiturasDigitando);
+        linha("second key, scope '%' on screen", um.segundaTeclaMs, dez.segundaTeclaMs);
+        linha("second key under Exibe 0, chapter read", um.capituloMs, dez.capituloMs);
+        linha("whole tariff read again (scope reload)", um.tarifaMs, dez.tarifaMs);
+        razao("  ratio to the client, ordered", um.tarifaMs / um.clienteTECMs,
+              dez.tarifaMs / dez.clienteTECMs, "(goal <= 1.2)");
+        std::printf("%-48s %8.1f us %8.1f us  (goal < 1 ms; '%s', '%s')\n",
+                    "locate the last code typed", um.localizaMs * 1000, dez.localizaMs * 1000,
+                    qPrintable(um.alvo), qPrintable(dez.alvo));
+        linha("  the dataset's linear scan", um.varreduraMs, dez.varreduraMs);
+        linha("row move + panels + repaint", um.moveMs, dez.moveMs, "(goal < 2 ms)");
+        linha("  panels only, no repaint", um.paineisMs, dez.paineisMs);
+        for (size_t i = 0; i < um.buscas.size(); ++i) {
+            const Busca &a = um.buscas[i];
+            const Busca &b = dez.buscas[i];
+            std::printf("search %-9s %-16s %8.1f ms %8.1f ms  (%d and %d lines; client %.1f and "
+                        "%.1f ms)\n",
+                        qPrintable(a.palavra), a.todas ? "all occurrences" : "start of item", a.ms,
+                        b.ms, a.linhas, b.linhas, a.clienteMs, b.clienteMs);
         }
         if (!boxes.isEmpty())
             std::printf("boxes shown: %s\n", qPrintable(boxes.join(QStringLiteral(" | "))));
-        form.reset();
-        dm.reset();
         return 0;
     } catch (const TecError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -1,6 +1,7 @@
 #include "common/ProcessTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
+#include "platform/Wait.h"
 #include "platform/process/ProcessTable.h"
 #include "setup/InstallationSetup.h"
 
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
             QElapsedTimer clock;
             clock.start();
             manager.Start();
-            process::waitUntil([&] { return connects(setup); }, 60000, 1);
+            WaitUntil([&] { return connects(setup); }, 60000, 1);
             managed.push_back(clock.nsecsElapsed() / 1e6);
             manager.Stop(false);
 
@@ -73,7 +74,7 @@ int main(int argc, char *argv[])
             const qint64 pid = process::startDetached(
                 manager.MySqlFile(), {QStringLiteral("--defaults-file=") + manager.IniFile()},
                 folder.path());
-            if (pid == 0 || !process::waitUntil([&] { return connects(setup); }, 60000, 10))
+            if (pid == 0 || !WaitUntil([&] { return connects(setup); }, 60000, 10))
                 throw TecError(QStringLiteral("mariadbd did not start by hand"));
             byHand.push_back(clock.nsecsElapsed() / 1e6);
             EndProcesses({pid});

@@ -4,6 +4,7 @@
 #include "common/VelmTools.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/Wait.h"
 #include "platform/process/ProcessTable.h"
 
 #include <QCoreApplication>
@@ -169,8 +170,8 @@ void TMySqlManager::Start()
     const qint64 pid =
         ExecAndGo(FMySqlFile, {QStringLiteral("--defaults-file=") + FIniFile}, kShowHide, false);
     FProcess = pid;
-    const bool ready = process::waitUntil(
-        [&] { return !process::isAlive(pid) || AcceptsConnections(); }, FStartTimeoutMs, 20);
+    const bool ready = WaitUntil([&] { return !process::isAlive(pid) || AcceptsConnections(); },
+                                 FStartTimeoutMs, 20);
     if (ready && process::isAlive(pid))
         return;
     if (!process::isAlive(pid)) {

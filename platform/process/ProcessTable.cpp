@@ -1,14 +1,11 @@
 #include "platform/process/ProcessTable.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "platform/Wait.h"
+
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -142,7 +139,7 @@ bool isAlive(qint64 pid)
 bool terminate(const std::vector<qint64> &pids, int timeoutMs)
 {
     signalAll(pids, SIGTERM);
-    if (waitUntil([&] { return allGone(pids); }, timeoutMs))
+    if (WaitUntil([&] { return allGone(pids); }, timeoutMs))
         return true;
     qWarning("Processes did not end within %d ms; forcing them.", timeoutMs);
     return kill(pids, 5000);
@@ -151,25 +148,7 @@ bool terminate(const std::vector<qint64> &pids, int timeoutMs)
 bool kill(const std::vector<qint64> &pids, int timeoutMs)
 {
     signalAll(pids, SIGKILL);
-    return waitUntil([&] { return allGone(pids); }, timeoutMs);
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        // No event loop while the application object is being torn down.
-        if (QCoreApplication::instance() && !QCoreApplication::closingDown()) {
-            QEventLoop loop;
-            QTimer::singleShot(pollMs, &loop, &QEventLoop::quit);
-            loop.exec();
-        } else {
-            QThread::msleep(pollMs);
-        }
-    }
-    return true;
+    return WaitUntil([&] { return allGone(pids); }, timeoutMs);
 }
 
 qint64 startDetached(const QString &program, const QStringList &arguments,
@@ -197,7 +176,7 @@ RunResult run(const QString &program, const QStringList &arguments, const QStrin
         return result;
     result.started = true;
     if (processEvents) {
-        waitUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
+        WaitUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
     } else {
         child.waitForFinished(timeoutMs);
     }

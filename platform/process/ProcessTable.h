@@ -35,10 +35,6 @@ bool terminate(const std::vector<qint64> &pids, int timeoutMs);
 // Sends SIGKILL at once and waits for the processes to go.
 bool kill(const std::vector<qint64> &pids, int timeoutMs);
 
-// Processes events until `done` holds or `timeoutMs` has passed (a negative time-out waits for
-// ever); returns the last answer.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 25);
-
 // Starts a program without a shell; it outlives us. Returns its pid, or 0 when it could not be
 // started.
 qint64 startDetached(const QString &program, const QStringList &arguments,

@@ -76,21 +76,25 @@ private slots:
     }
 
     // The main window's statement: the typed text without accents and outer blanks, only named
-    // placeholders in the statement, one value for each.
+    // placeholders in the statement, one value for each: the text alone first, then the
+    // patterns.
     void consultaDaJanela()
     {
         const ConsultaDescricao inicio = BuscaPorDescricao(QString::fromUtf8("  café "), false);
         const LikeWhere esperado = SelecionarInicio(QStringLiteral("cafe"));
-        QVERIFY(inicio.sql.startsWith("SELECT * FROM tec WHERE descricao LIKE :p0 OR "));
-        QVERIFY(inicio.sql.endsWith(" ORDER BY posicao, tipo, ant"));
+        QVERIFY(inicio.sql.startsWith(
+            "SELECT * FROM tec WHERE descricao LIKE :p0 AND (descricao LIKE :p1 OR "));
+        QVERIFY(inicio.sql.endsWith(") ORDER BY posicao, tipo, ant"));
         QVERIFY(!inicio.sql.contains("cafe") && !inicio.sql.contains('?'));
-        QCOMPARE(inicio.sql.count(" LIKE :p"), esperado.padroes.size());
-        QCOMPARE(inicio.valores.size(), esperado.padroes.size());
-        QCOMPARE(inicio.valores.value("p0"), QVariant("cafe"));
-        QCOMPARE(inicio.valores.value("p1"), QVariant(esperado.padroes.at(1)));
+        QCOMPARE(inicio.sql.count(" LIKE :p"), esperado.padroes.size() + 1);
+        QCOMPARE(inicio.valores.size(), esperado.padroes.size() + 1);
+        QCOMPARE(inicio.valores.value("p0"), QVariant("%cafe%"));
+        QCOMPARE(inicio.valores.value("p1"), QVariant("cafe"));
+        QCOMPARE(inicio.valores.value("p2"), QVariant(esperado.padroes.at(1)));
 
-        const ConsultaDescricao todas = BuscaPorDescricao(QStringLiteral("CAFE"), true);
-        QCOMPARE(todas.valores.value("p1"), QVariant("% CAFE%"));
+        const ConsultaDescricao todas = BuscaPorDescricao(QStringLiteral("100%_A"), true);
+        QCOMPARE(todas.valores.value("p0"), QVariant("%100\\%\\_A%"));
+        QCOMPARE(todas.valores.value("p2"), QVariant("% 100\\%\\_A%"));
     }
 };
 

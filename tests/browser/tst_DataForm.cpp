@@ -1,5 +1,7 @@
 #include "browser/DataForm.h"
+#include "browser/Form01.h"
 #include "browser/GradeTEC.h"
+#include "browser/Velmora.h"
 #include "common/Cripto.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
@@ -7,15 +9,27 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTest>
+#include <QWindow>
 
 class tst_DataForm : public QObject
 {
     Q_OBJECT
 
     QString m_port;
+    std::function<void()> m_aoExpor;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_aoExpor &&
+            static_cast<QWindow *>(watched)->isExposed())
+            m_aoExpor();
+        return QObject::eventFilter(watched, event);
+    }
 
     // The test server is not the installation's local one to start or stop.
     static void semControle(bool) {}
@@ -112,6 +126,91 @@ private slots:
                     QCOMPARE(onde, q.recNo());
             }
         }
+    }
+
+    // The scope on screen asked for again reads nothing, and leaves the current row on the
+    // first as a reload does; another scope, a change of table tec or a new connection read the
+    // rows again.
+    void mesmoEscopoNaoReleLinhas()
+    {
+        GravaIni("CORVANE", "Exibe", "2");
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.DataModuleCreate({"Velmora"}));
+        SqlDataset &q = dm.QTEC();
+        int leituras = 0;
+        connect(&q, &Dataset::rowsReset, this, [&] { leituras += q.isActive(); });
+        const int linhas = q.recordCount();
+
+        QVERIFY(dm.LocalizaPosicao("8471"));
+        dm.RecarregaEscopo("%");
+        QCOMPARE(leituras, 0);
+        QCOMPARE(q.recNo(), 1);
+        QCOMPARE(q.recordCount(), linhas);
+
+        dm.RecarregaEscopo("01%");
+        QCOMPARE(leituras, 1);
+        dm.RecarregaEscopo("%");
+        QCOMPARE(leituras, 2);
+
+        TestServer::instance().exec(
+            "INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) VALUES "
+            "(9001, 9001, '9999.99.99', 3, 0, 'Linha nova')");
+        dm.RecarregaEscopo("%");
+        QCOMPARE(leituras, 3);
+        QCOMPARE(q.recordCount(), linhas + 1);
+        dm.RecarregaEscopo("%");
+        QCOMPARE(leituras, 3);
+
+        dm.dbt_tec().disconnect();
+        dm.RecarregaEscopo("%");
+        QCOMPARE(leituras, 4);
+        TestServer::instance().resetDatabase();
+    }
+
+    // At start the main window is on screen before the tariff is read; the grid and the panels
+    // fill right after, and the wait cursor is gone again.
+    void janelaAntesDaTarifa()
+    {
+        GravaIni("CORVANE", "Exibe", "2");
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.Conecta({"Velmora"}));
+        QVERIFY(!dm.QTEC().isActive());
+        TVelmFormTEC01 form(dm);
+        PreencheAoMostrar(form, dm);
+        int exposta = -1; // rows of the tariff when the window was first on screen
+        form.windowHandle()->installEventFilter(this);
+        m_aoExpor = [&] {
+            if (exposta < 0)
+                exposta = dm.QTEC().isActive() ? dm.QTEC().recordCount() : 0;
+        };
+        form.show();
+        QTRY_VERIFY(dm.QTEC().isActive());
+        QCOMPARE(exposta, 0);
+        auto *grade = form.findChild<QAbstractItemView *>("DBGrid1");
+        QCOMPARE(grade->model()->rowCount(), dm.QTEC().recordCount());
+        QVERIFY(dm.QTEC().recordCount() > 0);
+        QCOMPARE(form.findChild<QLabel *>("DBText1")->text(),
+                 dm.QTEC().field("posicao").asString());
+        QVERIFY(!QApplication::overrideCursor());
+        m_aoExpor = {};
+    }
+
+    void tarifaIlegivelEncerra()
+    {
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.Conecta({"Velmora"}));
+        TestServer::instance().exec("RENAME TABLE tec TO tec_fora");
+        TVelmFormTEC01 form(dm);
+        PreencheAoMostrar(form, dm);
+        form.show();
+        // The program's message loop, as the start runs it.
+        const int codigo = QCoreApplication::exec();
+        TestServer::instance().exec("RENAME TABLE tec_fora TO tec");
+        QCOMPARE(codigo, 1);
+        QVERIFY(!dialogs.texts().filter("Não foi possível abrir as tabelas do sistema.").isEmpty());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void convergenciaDoAno()

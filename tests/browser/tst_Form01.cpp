@@ -7,6 +7,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Grade.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,13 +28,7 @@ class tst_Form01 : public QObject
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TVelmFormTEC01> form;
 
-    template <typename T> T *w(const char *name) const
-    {
-        T *widget = form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
+    template <typename T> T *w(const char *name) const { return ::w<T>(form.get(), name); }
     QLineEdit *posicao() const { return w<QLineEdit>("posicao"); }
     QString atual() const { return dm->QTEC().field("posicao").asString(); }
 

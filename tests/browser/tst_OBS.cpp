@@ -11,6 +11,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,14 +57,6 @@ class tst_OBS : public QObject
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
     std::unique_ptr<TVelmFormTEC01> form;
-
-    template <typename T> T *w(QWidget *janela, const char *name) const
-    {
-        T *widget = janela->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
 
     // Runs `acao`, which opens a modal window of type T; `confere` sees it shown, then it
     // is closed. False when no such window opened.

@@ -8,6 +8,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,14 +31,6 @@ class tst_uHistoricos : public QObject
     std::unique_ptr<RecordingProgram> mail; // the mail program, recording what it is handed
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
-
-    template <typename T> static T *w(QWidget *janela, const char *name)
-    {
-        T *widget = janela->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
 
 private slots:
     void initTestCase()

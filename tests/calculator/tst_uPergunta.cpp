@@ -4,6 +4,7 @@
 #include "calculator/uPergunta.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,13 +33,7 @@ class tst_uPergunta : public QObject
     QList<PedidoForma> shown;
     QStringList rowsSeenByForm; // working rows of this station while the form is up
 
-    template <typename T> T *child(const char *name)
-    {
-        T *w = frm->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
-    }
+    template <typename T> T *child(const char *name) { return w<T>(frm.get(), name); }
     void start()
     {
         dm = startCalculo({QStringLiteral("0"), QStringLiteral("st")});

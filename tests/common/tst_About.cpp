@@ -2,6 +2,7 @@
 #include "common/Bsfolbl.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "tests/support/Widgets.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -30,14 +31,6 @@ class tst_About : public QObject
         throw TecError("row not found");
     }
 
-    template <typename T> static T *child(QWidget *box, const char *name)
-    {
-        T *w = box->findChild<T *>(name);
-        if (!w)
-            qFatal("missing %s", name);
-        return w;
-    }
-
 public slots:
     void openUrl(const QUrl &url) { m_opened << url; }
 
@@ -62,27 +55,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(box));
 
         QVERIFY(box->windowTitle().startsWith("ZEV - Ovudid Aruruze Varod"));
-        auto *pages = child<QTabWidget>(box, "PageControl1");
+        auto *pages = w<QTabWidget>(box, "PageControl1");
         QCOMPARE(pages->count(), 2);
         QCOMPARE(pages->tabText(0), QString("Sobre"));
         QCOMPARE(pages->tabText(1), QString("Status"));
         QCOMPARE(pages->currentIndex(), 0);
 
-        QCOMPARE(child<QLabel>(box, "Panel1")->text(),
+        QCOMPARE(w<QLabel>(box, "Panel1")->text(),
                  " Status do dia " + QDate::currentDate().toString("dd/MM/yyyy"));
-        QCOMPARE(child<QLabel>(box, "LU")->text(), QString("20240510"));
-        QCOMPARE(child<QLabel>(box, "DOU")->text(), QString("12/05/2024"));
-        const QString versao = child<QLabel>(box, "versao")->text();
+        QCOMPARE(w<QLabel>(box, "LU")->text(), QString("20240510"));
+        QCOMPARE(w<QLabel>(box, "DOU")->text(), QString("12/05/2024"));
+        const QString versao = w<QLabel>(box, "versao")->text();
         QVERIFY2(
             QRegularExpression("^tst_About-\\d+\\.\\d+\\.\\d+\\.\\d+$").match(versao).hasMatch(),
             qPrintable(versao));
 
-        auto *address = child<QTextBrowser>(box, "Endereco");
+        auto *address = w<QTextBrowser>(box, "Endereco");
         QCOMPARE(address->toPlainText(), QString("Rua das Flores, 10"));
         QVERIFY(address->isReadOnly());
-        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(box, "OKButton"));
+        QCOMPARE(QApplication::focusWidget(), w<QPushButton>(box, "OKButton"));
 
-        QTest::mouseClick(child<QPushButton>(box, "OKButton"), Qt::LeftButton);
+        QTest::mouseClick(w<QPushButton>(box, "OKButton"), Qt::LeftButton);
         QTRY_VERIFY(box.isNull()); // it frees itself
     }
 
@@ -91,8 +84,8 @@ private slots:
         QPointer<TAboutBox> box =
             new TAboutBox([](int, const QString &) -> QVariant { throw TecError("no db"); });
         box->show();
-        QCOMPARE(child<QLabel>(box, "DOU")->text(), QString());
-        QCOMPARE(child<QTextBrowser>(box, "Endereco")->toPlainText(), QString());
+        QCOMPARE(w<QLabel>(box, "DOU")->text(), QString());
+        QCOMPARE(w<QTextBrowser>(box, "Endereco")->toPlainText(), QString());
         QTest::keyClick(box, Qt::Key_Escape);
         QTRY_VERIFY(box.isNull());
     }
@@ -103,8 +96,8 @@ private slots:
         QPointer<TAboutBox> box = new TAboutBox(&systemRows);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        auto *site = child<TBSFOLabel>(box, "lblSite");
-        auto *mail = child<TBSFOLabel>(box, "lblEmail");
+        auto *site = w<TBSFOLabel>(box, "lblSite");
+        auto *mail = w<TBSFOLabel>(box, "lblEmail");
         QCOMPARE(site->FlyOverColor(), QColor(Qt::red));
         QTest::mouseClick(site, Qt::LeftButton, {}, QPoint(2, 2));
         QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(2, 2));

@@ -4,6 +4,7 @@
 #include "common/VelmTools.h"
 #include "platform/IniFile.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,30 +34,23 @@ class tst_UnitConfig : public QObject
     {
         return IniFile(GetIniFilename()).readString(section, key, "<none>");
     }
-    template <typename T> static T *child(QWidget &form, const char *name)
-    {
-        T *w = form.findChild<T *>(name);
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
     static void click(QWidget &form, const char *name)
     {
-        QAbstractButton *b = child<QAbstractButton>(form, name);
+        QAbstractButton *b = w<QAbstractButton>(&form, name);
         QVERIFY2(b->isEnabled(), name);
         b->click(); // as the user's click: toggles and emits clicked
     }
     static QString text(QWidget &form, const char *name)
     {
-        return child<QLineEdit>(form, name)->text();
+        return w<QLineEdit>(&form, name)->text();
     }
     static bool checked(QWidget &form, const char *name)
     {
-        return child<QAbstractButton>(form, name)->isChecked();
+        return w<QAbstractButton>(&form, name)->isChecked();
     }
     static bool enabled(QWidget &form, const char *name)
     {
-        return child<QWidget>(form, name)->isEnabled();
+        return w<QWidget>(&form, name)->isEnabled();
     }
 
 private slots:
@@ -109,17 +103,17 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         TFormConfig form(TFormConfig::Modo::Pellaro);
-        QWidget *w = name == form.objectName() ? &form : form.findChild<QWidget *>(name);
-        QVERIFY(w);
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
+        QWidget *widget = name == form.objectName() ? &form : form.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        if (auto *b = qobject_cast<QAbstractButton *>(widget))
             QCOMPARE(b->text(), caption);
         else
-            QCOMPARE(w->windowTitle(), caption);
+            QCOMPARE(widget->windowTitle(), caption);
         for (const ConfigSettings::Row &r : ConfigSettings::Rows())
             QVERIFY2(form.findChild<QWidget *>(r.control), qPrintable(r.control));
-        QVERIFY(child<QPushButton>(form, "ButtonSalvar")->isDefault());
-        QCOMPARE(child<QToolButton>(form, "ButtonPasta")->toolTip(), QString("Adicionar"));
-        QCOMPARE(child<QLineEdit>(form, "EditDBPass")->echoMode(), QLineEdit::Password);
+        QVERIFY(w<QPushButton>(&form, "ButtonSalvar")->isDefault());
+        QCOMPARE(w<QToolButton>(&form, "ButtonPasta")->toolTip(), QString("Adicionar"));
+        QCOMPARE(w<QLineEdit>(&form, "EditDBPass")->echoMode(), QLineEdit::Password);
     }
 
     void defaultsOfAMissingFile()
@@ -146,24 +140,24 @@ private slots:
     {
         put("[GERAL]\r\nLoadPellaro=0\r\n");
         TFormConfig velmora(TFormConfig::Modo::Velmora);
-        QTabWidget *pages = child<QTabWidget>(velmora, "PageControl1");
+        QTabWidget *pages = w<QTabWidget>(&velmora, "PageControl1");
         QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet2"));
         QVERIFY(pages->isTabVisible(0) && pages->isTabVisible(1));
         QVERIFY(!pages->isTabVisible(2) && !pages->isTabVisible(3));
-        QVERIFY(child<QWidget>(velmora, "CheckBoxLoadPellaro")->isHidden());
+        QVERIFY(w<QWidget>(&velmora, "CheckBoxLoadPellaro")->isHidden());
         velmora.SetActiveTabIndex(0);
         QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
         velmora.SetActiveTabIndex(1);
         QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet2"));
 
         TFormConfig pellaro(TFormConfig::Modo::Pellaro);
-        pages = child<QTabWidget>(pellaro, "PageControl1");
+        pages = w<QTabWidget>(&pellaro, "PageControl1");
         QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet1"));
         QVERIFY(pages->isTabVisible(2) && pages->isTabVisible(3));
-        QVERIFY(!child<QWidget>(pellaro, "CheckBoxLoadPellaro")->isHidden());
+        QVERIFY(!w<QWidget>(&pellaro, "CheckBoxLoadPellaro")->isHidden());
         pellaro.SetActiveTabIndex(3);
         QCOMPARE(pages->currentWidget()->objectName(), QString("TabSheet4"));
-        QVERIFY(child<QWidget>(pellaro, "EditDBUser")->isHidden());
+        QVERIFY(w<QWidget>(&pellaro, "EditDBUser")->isHidden());
     }
 
     // A read creates the missing file without any window; a program that tells the user
@@ -197,11 +191,11 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(enabled(form, "EditDBHost") && enabled(form, "EditDBPass"));
-        child<QLineEdit>(form, "EditDBHost")->setText("db.exemplo");
-        child<QLineEdit>(form, "EditDBUser")->setText("outro");
+        w<QLineEdit>(&form, "EditDBHost")->setText("db.exemplo");
+        w<QLineEdit>(&form, "EditDBUser")->setText("outro");
 
         script.answer(QMessageBox::Cancel);
-        auto *remote = child<QCheckBox>(form, "CheckBoxUseRemoteBase");
+        auto *remote = w<QCheckBox>(&form, "CheckBoxUseRemoteBase");
         QTest::mouseClick(remote, Qt::LeftButton, {}, QPoint(8, remote->height() / 2));
         QCOMPARE(script.texts(), QStringList{"Ao desmarcar esta opção, qualquer valor será "
                                              "substituido pelo valor padrão."});
@@ -333,9 +327,9 @@ private slots:
         DialogScript script;
         TFormConfig form(TFormConfig::Modo::Pellaro);
         click(form, "CheckBoxUseRemoteBase");
-        child<QLineEdit>(form, "EditDBHost")->setText("10.2.2.2");
-        child<QLineEdit>(form, "EditFirstUpdateCheck")->setText("abc"); // stored as typed
-        child<QLineEdit>(form, "Edit11")->setText("/srv/tec/updates");
+        w<QLineEdit>(&form, "EditDBHost")->setText("10.2.2.2");
+        w<QLineEdit>(&form, "EditFirstUpdateCheck")->setText("abc"); // stored as typed
+        w<QLineEdit>(&form, "Edit11")->setText("/srv/tec/updates");
         click(form, "CheckBoxConfirmarDravik");
         click(form, "CheckBoxLoadPellaro");
         click(form, "ButtonSalvar");
@@ -396,14 +390,14 @@ private slots:
         DialogScript script;
         TFormConfig form(TFormConfig::Modo::Velmora);
         click(form, "CheckBoxUseProxy");
-        child<QLineEdit>(form, "EditProxyHost")->setText("proxy.typed");
-        child<QLineEdit>(form, "EditProxyPort")->setText("31x");
+        w<QLineEdit>(&form, "EditProxyHost")->setText("proxy.typed");
+        w<QLineEdit>(&form, "EditProxyPort")->setText("31x");
         click(form, "CheckBoxUseProxyLogin");
-        child<QLineEdit>(form, "EditProxyUser")->setText("bia");
-        child<QLineEdit>(form, "EditProxyPass")->setText("pw");
+        w<QLineEdit>(&form, "EditProxyUser")->setText("bia");
+        w<QLineEdit>(&form, "EditProxyPass")->setText("pw");
         click(form, "ButtonTestarProxy");
         answer = false;
-        child<QLineEdit>(form, "EditProxyPort")->setText("3128");
+        w<QLineEdit>(&form, "EditProxyPort")->setText("3128");
         click(form, "ButtonTestarProxy");
 
         QCOMPARE(asked.size(), 2);

@@ -5,6 +5,7 @@
 #include "platform/report/RowSource.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
+#include "tests/support/Widgets.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,14 +25,6 @@ class tst_WPPrvFrm : public QObject
 
     QTextEdit m_editor;
     QTemporaryDir m_dir;
-
-    template <typename T> static T *child(TWPPreviewForm *form, const char *name)
-    {
-        T *widget = form->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no %s in the preview window", name);
-        return widget;
-    }
 
     // A non-modal preview of the editor, shown.
     std::unique_ptr<TWPPreviewDlg> open(TWPZoomMode zoom = wp100Percent)
@@ -75,16 +68,16 @@ private slots:
         auto dialog = open();
         TWPPreviewForm *form = dialog->form();
         QCOMPARE(form->windowTitle(), QString::fromUtf8("Visualizar Impressão"));
-        auto *zoom = child<QComboBox>(form, "cbxZoomModes");
+        auto *zoom = w<QComboBox>(form, "cbxZoomModes");
         QCOMPARE(zoom->itemText(8), QStringLiteral("Ajustar a tela"));
         QCOMPARE(zoom->itemText(9), QString::fromUtf8("Uma página"));
         QCOMPARE(zoom->itemText(10), QString::fromUtf8("Duas páginas"));
         QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
-        QCOMPARE(child<QLabel>(form, "ZoomValue")->text(), QStringLiteral("100%"));
+        QCOMPARE(w<QLabel>(form, "ZoomValue")->text(), QStringLiteral("100%"));
         const int pages = form->preview()->pageCount();
         QVERIFY(pages >= 5);
-        QCOMPARE(child<QLabel>(form, "NumPages")->text(), QStringLiteral(" /%1").arg(pages));
-        QCOMPARE(child<QLineEdit>(form, "TPageNO")->text(), QStringLiteral("1"));
+        QCOMPARE(w<QLabel>(form, "NumPages")->text(), QStringLiteral(" /%1").arg(pages));
+        QCOMPARE(w<QLineEdit>(form, "TPageNO")->text(), QStringLiteral("1"));
     }
 
     // Qt shows the first page alone and then pairs 2-3, 4-5, ...
@@ -92,14 +85,14 @@ private slots:
     {
         auto dialog = open(wpPvDoublePage);
         TWPPreviewForm *form = dialog->form();
-        QCOMPARE(child<QComboBox>(form, "cbxZoomModes")->currentText(),
+        QCOMPARE(w<QComboBox>(form, "cbxZoomModes")->currentText(),
                  QString::fromUtf8("Duas páginas"));
         QCOMPARE(form->preview()->viewMode(), QPrintPreviewWidget::FacingPagesView);
-        type(child<QLineEdit>(form, "TPageNO"), QStringLiteral("2"));
-        child<QToolButton>(form, "btnNextPage")->click();
+        type(w<QLineEdit>(form, "TPageNO"), QStringLiteral("2"));
+        w<QToolButton>(form, "btnNextPage")->click();
         QCOMPARE(form->preview()->currentPage(), 4);
-        QCOMPARE(child<QLineEdit>(form, "TPageNO")->text(), QStringLiteral("4"));
-        child<QToolButton>(form, "btnPriorPage")->click();
+        QCOMPARE(w<QLineEdit>(form, "TPageNO")->text(), QStringLiteral("4"));
+        w<QToolButton>(form, "btnPriorPage")->click();
         QCOMPARE(form->preview()->currentPage(), 2);
     }
 
@@ -119,22 +112,22 @@ private slots:
         QFETCH(bool, small);
         auto dialog = open();
         TWPPreviewForm *form = dialog->form();
-        type(child<QComboBox>(form, "cbxZoomModes")->lineEdit(), typed);
+        type(w<QComboBox>(form, "cbxZoomModes")->lineEdit(), typed);
         if (viewMode >= 0)
             QCOMPARE(int(form->preview()->viewMode()), viewMode);
         if (viewMode != int(QPrintPreviewWidget::AllPagesView))
-            QCOMPARE(child<QLabel>(form, "ZoomValue")->text(),
+            QCOMPARE(w<QLabel>(form, "ZoomValue")->text(),
                      QString(typed).remove(QLatin1Char('%')) + QLatin1Char('%'));
         // Small zooms recompute their columns 100 ms after a resize.
         form->resize(form->width() + 50, form->height());
-        QCOMPARE(child<QTimer>(form, "Timer1")->isActive(), small);
+        QCOMPARE(w<QTimer>(form, "Timer1")->isActive(), small);
     }
 
     void smallZoomColumnsFollowTheWidth()
     {
         auto dialog = open();
         TWPPreviewForm *form = dialog->form();
-        type(child<QComboBox>(form, "cbxZoomModes")->lineEdit(), QStringLiteral("30"));
+        type(w<QComboBox>(form, "cbxZoomModes")->lineEdit(), QStringLiteral("30"));
         QCOMPARE(form->preview()->viewMode(), QPrintPreviewWidget::FacingPagesView);
         form->resize(320, 500);
         QTRY_COMPARE(form->preview()->viewMode(), QPrintPreviewWidget::SinglePageView);
@@ -158,7 +151,7 @@ private slots:
         TWPPreviewForm *form = dialog->form();
         if (page < 0)
             page = form->preview()->pageCount();
-        auto *box = child<QLineEdit>(form, "TPageNO");
+        auto *box = w<QLineEdit>(form, "TPageNO");
         box->clear();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
@@ -179,7 +172,7 @@ private slots:
         QTest::keyClick(form->preview(), Qt::Key_Home);
         QCOMPARE(form->preview()->currentPage(), 1);
         // Also in the page box, which has the focus when the window opens.
-        auto *box = child<QLineEdit>(form, "TPageNO");
+        auto *box = w<QLineEdit>(form, "TPageNO");
         QTest::keyClick(box, Qt::Key_End);
         QCOMPARE(form->preview()->currentPage(), form->preview()->pageCount());
         QCOMPARE(box->text(), QString::number(form->preview()->pageCount()));
@@ -212,7 +205,7 @@ private slots:
         auto dialog = open();
         DialogScript script;
         script.answerPath(path.isEmpty() ? QString() : m_dir.filePath(path));
-        child<QToolButton>(dialog->form(), "ToolButton1")->click();
+        w<QToolButton>(dialog->form(), "ToolButton1")->click();
         QCOMPARE(script.seen().size(), message.isEmpty() ? 1 : 2);
         QCOMPARE(script.seen().first().kind, Dialogs::Kind::SaveFile);
         QCOMPARE(script.seen().first().filter, QStringLiteral("Arquivo PDF (*.pdf)"));
@@ -253,7 +246,7 @@ private slots:
                                                    wpdiaCanClose | wpStartNewDocument |
                                                    wpdiaThesaurus | wpdiaFind | wpdiaReplace));
         QVERIFY(dialog.Execute());
-        auto *print = child<QToolButton>(dialog.form(), "btnPrint");
+        auto *print = w<QToolButton>(dialog.form(), "btnPrint");
         QCOMPARE(print->isVisibleTo(dialog.form()), visible);
         if (handler) {
             print->click();
@@ -307,7 +300,7 @@ private slots:
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(outcome == "printed" ? file : QString());
             });
-        child<QToolButton>(dialog.form(), "btnPrint")->click();
+        w<QToolButton>(dialog.form(), "btnPrint")->click();
 
         QCOMPARE(script.seen().first().kind, Dialogs::Kind::Print);
         QVERIFY(dialog.form() && dialog.form()->isVisible());

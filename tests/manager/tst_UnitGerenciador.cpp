@@ -33,6 +33,20 @@ class tst_UnitGerenciador : public QObject
         return out;
     }
 
+    // A copy of the built Pellaro in an installation folder of its own (check that it is
+    // there); empty when Pellaro is not built.
+    static QString installPellaro(const QTemporaryDir &inst)
+    {
+        const QString program =
+            QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/manager/Pellaro";
+        if (!QFile::exists(program))
+            return {};
+        const QString copy = inst.filePath("mysql/bin/Pellaro");
+        QDir().mkpath(inst.filePath("mysql/bin"));
+        QFile::copy(program, copy);
+        return copy;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -155,14 +169,11 @@ private slots:
 
     void oneInstanceAndSigterm()
     {
-        const QString program =
-            QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/manager/Pellaro";
-        if (!QFile::exists(program))
-            QSKIP("Pellaro is not built");
         QTemporaryDir inst;
-        QDir().mkpath(inst.filePath("mysql/bin"));
-        const QString copy = inst.filePath("mysql/bin/Pellaro");
-        QVERIFY(QFile::copy(program, copy));
+        const QString copy = installPellaro(inst);
+        if (copy.isEmpty())
+            QSKIP("Pellaro is not built");
+        QVERIFY(QFileInfo::exists(copy));
         QProcess first;
         first.start(copy, {});
         QVERIFY(first.waitForStarted());
@@ -186,15 +197,12 @@ private slots:
     // as well) does not end Pellaro: it says so and goes on until it is asked to end.
     void unusableSettingsDoNotEndPellaro()
     {
-        const QString program =
-            QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/manager/Pellaro";
-        if (!QFile::exists(program))
-            QSKIP("Pellaro is not built");
         QTemporaryDir inst;
-        QVERIFY(QDir().mkpath(inst.filePath("mysql/bin")));
+        const QString copy = installPellaro(inst);
+        if (copy.isEmpty())
+            QSKIP("Pellaro is not built");
+        QVERIFY(QFileInfo::exists(copy));
         QVERIFY(QDir().mkpath(inst.filePath("ConfigDataBase.ini")));
-        const QString copy = inst.filePath("mysql/bin/Pellaro");
-        QVERIFY(QFile::copy(program, copy));
         QProcess pellaro;
         pellaro.start(copy, {});
         QVERIFY(pellaro.waitForStarted());

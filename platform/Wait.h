@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+// The one way the programs wait: events keep flowing meanwhile (a window stays painted, timers
+// still fire), time is measured on a monotonic clock, and without an application object the
+// thread simply sleeps.
+
+// Until `done` holds or `timeoutMs` has passed (-1 waits for ever), looking every `pollMs`;
+// returns the last answer of `done`.
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 25);
+
+// For `ms` milliseconds; events are processed at least once.
+void WaitFor(int ms);
