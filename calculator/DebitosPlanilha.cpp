@@ -53,10 +53,9 @@ double numero(const Dataset &d, const char *coluna)
 } // namespace
 
 DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma forma,
-                                 std::function<void()> aoCancelar, Protege protege,
-                                 QWidget *janela)
-    : QObject(janela), m_dm(dm), m_c(campos), m_forma(forma),
-      m_aoCancelar(std::move(aoCancelar)), m_protege(std::move(protege)), m_janela(janela)
+                                 std::function<void()> aoCancelar, Protege protege, QWidget *janela)
+    : QObject(janela), m_dm(dm), m_c(campos), m_forma(forma), m_aoCancelar(std::move(aoCancelar)),
+      m_protege(std::move(protege)), m_janela(janela)
 {
     m_modelo = new DatasetModel(&m_dm.tbDiversosAtu(), this);
     m_modelo->setColumns({QStringLiteral("Descricao"), QStringLiteral("ValorBR")},
@@ -157,9 +156,8 @@ void DebitosPlanilha::btngravarClick()
     }
     SqlDataset &d = m_dm.tbDiversosAtu();
     const SqlDataset &cabecalho = m_dm.tbPlanilhaAtu();
-    const Debitos::Conversao conversao =
-        Debitos::converteEntrada(valor, numero(cabecalho, "COTACAOUSD"),
-                                 numero(cabecalho, "COTACAOME"), m_forma);
+    const Debitos::Conversao conversao = Debitos::converteEntrada(
+        valor, numero(cabecalho, "COTACAOUSD"), numero(cabecalho, "COTACAOME"), m_forma);
     if (m_painel == 1) {
         const qint64 id = m_dm.ProximoContador(TdmCalculo::Contador::Diversos);
         d.append();

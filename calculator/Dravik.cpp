@@ -2,8 +2,8 @@
 
 #include "calculator/DataForm.h"
 #include "calculator/uAddOnlyOne.h"
-#include "calculator/uMoedaFixa.h"
 #include "calculator/uDMCalculo.h"
+#include "calculator/uMoedaFixa.h"
 #include "calculator/uPergunta.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"

@@ -12,6 +12,8 @@
 #include "platform/dataset/SqlDataset.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QWidget>
 
@@ -31,6 +33,8 @@ void PreencheListas(TdmCalculo &dm, QComboBox *cliente, QComboBox *usuario)
                                                         "cliente = ? AND ip = ? ORDER BY %1")
                                              .arg(coluna),
                                          {dm.Cliente(), dm.IP()});
+        // Filling the list is no change of the name.
+        const QSignalBlocker semEventos(combo->lineEdit());
         const QString atual = combo->currentText();
         combo->clear();
         while (q.next())

@@ -77,8 +77,7 @@ void Preenche(SqlDataset &tec, qint64 c, const QString &ncm, Dataset &i, const C
     f.tributos->preencheDaTarifa(tec, convergencia, i);
 }
 
-void AplicaBusca(const Busca &busca, Dataset &i, QPlainTextEdit *descricao,
-                 GradeTributos &tributos)
+void AplicaBusca(const Busca &busca, Dataset &i, QPlainTextEdit *descricao, GradeTributos &tributos)
 {
     tributos.mostraIIeIPI(busca.ii, busca.ipi);
     escreve(i, "DESCRICAO", busca.descricao);

@@ -57,7 +57,8 @@ GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha,
         }
     }
     m_icms.tipo->addItems(OpcoesTributo::entradasIcms());
-    connect(m_icms.tipo, &QComboBox::activated, this, [this] { m_protege([&] { tipoICMSChange(); }); });
+    connect(m_icms.tipo, &QComboBox::activated, this,
+            [this] { m_protege([&] { tipoICMSChange(); }); });
     Controles::aoSair(m_icms.tipo, [this] { m_protege([&] { tipoICMSExit(); }); });
     Controles::aoSair(m_icms.valor, [this] { m_protege([&] { ValorIcmsExit(); }); });
     connect(m_acordo.grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
@@ -239,9 +240,9 @@ void GradeTributos::preencheDaTarifa(const Dataset &tec, const Convergencia &con
                                      Dataset &item)
 {
     for (const Linha &l : m_linhas) {
-        QString rotulo = texto(tec, l.imposto == OpcoesTributo::Imposto::COFINS
-                                        ? QStringLiteral("CONFINS")
-                                        : QLatin1String(l.sufixo));
+        QString rotulo =
+            texto(tec, l.imposto == OpcoesTributo::Imposto::COFINS ? QStringLiteral("CONFINS")
+                                                                   : QLatin1String(l.sufixo));
         OpcoesTributo::AliquotaDaTec aliquota = OpcoesTributo::aliquotaDaTec(l.imposto, rotulo);
         bool mudaTipo = true;
         const QString conv = texto(tec, QStringLiteral("Conv")).trimmed();
@@ -308,9 +309,9 @@ void GradeTributos::grava(Dataset &i, const std::optional<calculo::AliquotasUsad
         const int tipo = Controles::escolha(l.tipo);
         escreve(i, QStringLiteral("TEC") + sufixo, l.tec->text());
         escreve(i, QStringLiteral("TIPO") + sufixo, tipo);
-        const double figura = usadas ? calculadas[n]
+        const double figura = usadas                               ? calculadas[n]
                               : tipo == OpcoesTributo::AliquotaTec ? l.espelho->valor()
-                                                                    : l.valor->valor();
+                                                                   : l.valor->valor();
         escreve(i, QStringLiteral("PERC") + sufixo, figura);
         ++n;
     }
@@ -338,7 +339,8 @@ calculo::Tributo GradeTributos::tributo(const Linha &l) const
 calculo::Icms GradeTributos::icms() const
 {
     calculo::Icms r;
-    r.tipo = calculo::tipoIcms(Controles::escolha(m_icms.tipo)).value_or(calculo::TipoIcms::Aliquota);
+    r.tipo =
+        calculo::tipoIcms(Controles::escolha(m_icms.tipo)).value_or(calculo::TipoIcms::Aliquota);
     if (!vermelho(m_icms.valor) || r.tipo == calculo::TipoIcms::Imunidade)
         r.aliquota = m_icms.valor->valor();
     return r;

@@ -53,8 +53,7 @@ public:
     // `item` gives the addition's row the handlers write into; none while the form has no
     // addition to write.
     GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha, 4> &linhas, Icms icms,
-                  Acordo acordo, std::function<Dataset *()> item, Protege protege,
-                  QObject *parent);
+                  Acordo acordo, std::function<Dataset *()> item, Protege protege, QObject *parent);
 
     const std::array<Linha, 4> &linhas() const { return m_linhas; }
 

@@ -37,10 +37,10 @@ std::optional<Recusa> ConfereNovaAdicao(double fobPlanilha, double pesoPlanilha,
     if (FobAlcancado(fobPlanilha, fobAdicoes))
         return Recusa{naoEPossivel, C::Nenhum};
     if (linhas >= qtdeAdicao)
-        return Recusa{QStringLiteral("Desculpe,\rEsta Adição é apenas de %1 itens.\r")
-                              .arg(qtdeAdicao) +
-                          naoEPossivel,
-                      C::Nenhum};
+        return Recusa{
+            QStringLiteral("Desculpe,\rEsta Adição é apenas de %1 itens.\r").arg(qtdeAdicao) +
+                naoEPossivel,
+            C::Nenhum};
     return std::nullopt;
 }
 

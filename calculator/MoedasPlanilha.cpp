@@ -32,8 +32,7 @@ MoedasPlanilha::MoedasPlanilha(TdmCalculo &dm, const std::array<Linha, 4> &linha
                                QLineEdit *edtCotacao, Seguro seguro, RegrasCabecalho::Forma forma,
                                Ganchos ganchos, Protege protege, QWidget *janela)
     : QObject(janela), m_dm(dm), m_linhas(linhas), m_edtCotacao(edtCotacao), m_seguro(seguro),
-      m_forma(forma), m_ganchos(std::move(ganchos)), m_protege(std::move(protege)),
-      m_janela(janela)
+      m_forma(forma), m_ganchos(std::move(ganchos)), m_protege(std::move(protege)), m_janela(janela)
 {
     const auto codigo =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
@@ -61,9 +60,8 @@ MoedasPlanilha::MoedasPlanilha(TdmCalculo &dm, const std::array<Linha, 4> &linha
     connect(m_edtCotacao, &QLineEdit::textChanged, this, [this] {
         m_protege([&] {
             const QString data = dataCotacao();
-            const QDate dia = RegrasMoeda::digitada(data)
-                                  ? QDate()
-                                  : QDate::fromString(data, kFormatoData);
+            const QDate dia =
+                RegrasMoeda::digitada(data) ? QDate() : QDate::fromString(data, kFormatoData);
             escreve(m_dm.tbPlanilhaAtu(), "MOEDA", dia.isValid() ? QVariant(dia) : QVariant());
         });
     });
@@ -216,9 +214,8 @@ void MoedasPlanilha::RadioButton2Click()
 {
     const Linha &fob = linha(RegrasMoeda::Linha::Fob);
     const Linha &seguro = linha(RegrasMoeda::Linha::Seguro);
-    const auto s = RegrasCabecalho::escolheSeguro(modoSeguro(), fob.moeda->text(),
-                                                  linha(RegrasMoeda::Linha::Frete).moeda->text(),
-                                                  m_forma);
+    const auto s = RegrasCabecalho::escolheSeguro(
+        modoSeguro(), fob.moeda->text(), linha(RegrasMoeda::Linha::Frete).moeda->text(), m_forma);
     if (s.recusado) {
         Dialogs::information(m_janela, kTituloAplicacao, RegrasMoeda::kMoedasDiferentes);
         m_seguro.valor->setChecked(true); // which runs this handler for "VALOR"
@@ -252,13 +249,12 @@ void MoedasPlanilha::moedasEmBranco()
 calculo::MoedaMe MoedasPlanilha::moedaMe() const
 {
     auto linhaMoeda = [](const Linha &l) {
-        return calculo::LinhaMoeda{l.valor->valor(), l.moeda->text().trimmed(),
-                                   l.cotacao->valor()};
+        return calculo::LinhaMoeda{l.valor->valor(), l.moeda->text().trimmed(), l.cotacao->valor()};
     };
-    return calculo::escolheMoedaMe(
-        linhaMoeda(linha(RegrasMoeda::Linha::Fob)), linhaMoeda(linha(RegrasMoeda::Linha::Frete)),
-        linhaMoeda(linha(RegrasMoeda::Linha::Seguro)),
-        linhaMoeda(linha(RegrasMoeda::Linha::Capatazia)), modoSeguro());
+    return calculo::escolheMoedaMe(linhaMoeda(linha(RegrasMoeda::Linha::Fob)),
+                                   linhaMoeda(linha(RegrasMoeda::Linha::Frete)),
+                                   linhaMoeda(linha(RegrasMoeda::Linha::Seguro)),
+                                   linhaMoeda(linha(RegrasMoeda::Linha::Capatazia)), modoSeguro());
 }
 
 bool MoedasPlanilha::TrocaDataCotacao(RegrasMoeda::FalhaDigitada falha)

@@ -35,8 +35,7 @@ bool TeclasPlanilha::eventFilter(QObject *watched, QEvent *event)
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (m_comentario && w == m_comentario &&
-        tecla->modifiers().testFlag(Qt::ControlModifier)) {
+    if (m_comentario && w == m_comentario && tecla->modifiers().testFlag(Qt::ControlModifier)) {
         m_comentario->textCursor().insertText(QStringLiteral("\n"));
         return true;
     }

@@ -77,7 +77,8 @@ TfrmAddItem::TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha
           {I::COFINS, ui->lbPercCofins, ui->tipoCofins, ui->lbPercCofins2, ui->edtcofins,
            "COFINS"}}},
         {ui->lbpercIcms, ui->tipoICMS, ui->lbpercIcms2},
-        {m_acordos, ui->EditMargem, ui->MargemLabel}, [this]() -> Dataset * { return m_id != 0 ? &item() : nullptr; },
+        {m_acordos, ui->EditMargem, ui->MargemLabel},
+        [this]() -> Dataset * { return m_id != 0 ? &item() : nullptr; },
         [this](const std::function<void()> &acao) { Protege(this, acao); }, this);
 
     ui->quadro->setTituloTotal(QStringLiteral("TOTAL DO ITEM"));
@@ -111,10 +112,10 @@ void TfrmAddItem::liga()
     clique(ui->SpeedButton3, &TfrmAddItem::SpeedButton3Click);
     clique(ui->BtnRegras, &TfrmAddItem::BtnRegrasClick);
     const std::pair<QAbstractButton *, NotasAdicao::Nota> notas[] = {
-        {ui->AbreII, NotasAdicao::Nota::II},           {ui->AbreIPI, NotasAdicao::Nota::IPI},
-        {ui->AbrePis, NotasAdicao::Nota::PisCofins},   {ui->AbreCofins, NotasAdicao::Nota::PisCofins},
-        {ui->AbreICMS, NotasAdicao::Nota::ICMS},       {ui->AbreUnidade, NotasAdicao::Nota::Unidade},
-        {ui->AbreNVE, NotasAdicao::Nota::NVE},         {ui->AbreSecex, NotasAdicao::Nota::Secex}};
+        {ui->AbreII, NotasAdicao::Nota::II},         {ui->AbreIPI, NotasAdicao::Nota::IPI},
+        {ui->AbrePis, NotasAdicao::Nota::PisCofins}, {ui->AbreCofins, NotasAdicao::Nota::PisCofins},
+        {ui->AbreICMS, NotasAdicao::Nota::ICMS},     {ui->AbreUnidade, NotasAdicao::Nota::Unidade},
+        {ui->AbreNVE, NotasAdicao::Nota::NVE},       {ui->AbreSecex, NotasAdicao::Nota::Secex}};
     for (const auto &[botao, nota] : notas)
         connect(botao, &QAbstractButton::clicked, this,
                 [this, nota = nota] { Protege(this, [&] { abreNotas(int(nota)); }); });
@@ -132,17 +133,17 @@ void TfrmAddItem::liga()
     // The partial sums turn red while they differ from the worksheet's; the weight's only for a
     // new addition.
     connect(ui->edtFOBPARCIAL, &CampoValor::alterado, this, [this] {
-        JanelaPlanilha::Destaca(ui->edtFOBPARCIAL, ItensPlanilha::ConfereConsistencia(
-                                                       ui->edtfob2->valor(),
-                                                       ui->edtFOBPARCIAL->valor(), 0, 0)
-                                                       .fobDifere);
+        JanelaPlanilha::Destaca(ui->edtFOBPARCIAL,
+                                ItensPlanilha::ConfereConsistencia(ui->edtfob2->valor(),
+                                                                   ui->edtFOBPARCIAL->valor(), 0, 0)
+                                    .fobDifere);
     });
     connect(ui->edtPESOPARCIAL, &CampoValor::alterado, this, [this] {
         if (ui->crianovo->isChecked())
-            JanelaPlanilha::Destaca(ui->edtPESOPARCIAL, ItensPlanilha::ConfereConsistencia(
-                                                            0, 0, ui->edtPeso2->valor(),
-                                                            ui->edtPESOPARCIAL->valor())
-                                                            .pesoDifere);
+            JanelaPlanilha::Destaca(ui->edtPESOPARCIAL,
+                                    ItensPlanilha::ConfereConsistencia(0, 0, ui->edtPeso2->valor(),
+                                                                       ui->edtPESOPARCIAL->valor())
+                                        .pesoDifere);
     });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (ui->PageControl1->currentWidget() == ui->TabSheet3)
@@ -235,12 +236,12 @@ void TfrmAddItem::CMFormSetup()
     Protege(this, [&] {
         const calculo::EntradaPlanilha &p = m_planilha.embarque;
         Controles::marca(ui->Capatazia, p.cifCapatazia);
-        const bool marcadas[] = {p.incide.ii,       p.incide.ipi,         p.incide.pis,
-                                 p.incide.cofins,   p.incide.siscomex,    p.incide.armazenagem,
-                                 p.incide.afrmm,    p.incide.outros};
-        const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI,   ui->IncidePIS,
-                                        ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                        ui->IncideAFRMM,    ui->IncideOutros};
+        const bool marcadas[] = {p.incide.ii,     p.incide.ipi,      p.incide.pis,
+                                 p.incide.cofins, p.incide.siscomex, p.incide.armazenagem,
+                                 p.incide.afrmm,  p.incide.outros};
+        const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                        ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                        ui->IncideAFRMM,  ui->IncideOutros};
         for (int n = 0; n < caixas.size(); ++n)
             Controles::marca(caixas[n], marcadas[n]);
         if (m_tag == 0) {
@@ -269,9 +270,9 @@ bool TfrmAddItem::localizaAdicao(int id)
 
 void TfrmAddItem::incidenciasDoCabecalho()
 {
-    const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,    ui->IncideOutros};
+    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                    ui->IncideAFRMM,  ui->IncideOutros};
     for (int n = 0; n < caixas.size(); ++n)
         Controles::marca(caixas[n],
                          cabecalho().field(QLatin1String(kIncidencias[n])).asInteger() == 1);
@@ -292,8 +293,8 @@ void TfrmAddItem::novaAdicao()
     i.setValue(QStringLiteral("IP"), m_dm.IP());
     i.setValue(QStringLiteral("CLIENTE"), m_dm.Cliente());
     i.setValue(QStringLiteral("TRANSPTIPO"), h.field(QStringLiteral("TRANSTIPO")).value());
-    for (const char *coluna : {"MARINHA", "ARM", "COTACAOFOB", "COTACAOFRE", "COTACAOSEG",
-                               "COTACAOCAP", "COTACAOUSD"})
+    for (const char *coluna :
+         {"MARINHA", "ARM", "COTACAOFOB", "COTACAOFRE", "COTACAOSEG", "COTACAOCAP", "COTACAOUSD"})
         i.setValue(QLatin1String(coluna), h.field(QLatin1String(coluna)).value());
     for (const char *coluna : kIncidencias)
         i.setValue(QLatin1String(coluna), h.field(QLatin1String(coluna)).value());
@@ -371,12 +372,13 @@ void TfrmAddItem::EDTncmExit()
     const qint64 c =
         m_idEscolhido != 0 ? m_idEscolhido : tec.field(QStringLiteral("c")).asInteger();
     SqlDataset &i = item();
-    EntradaNcm::Preenche(tec, c, codigo, i,
-                         {ui->Memo2, ui->lbUnidade, ui->lbNVE, ui->lbSecex, ui->edtQtde,
-                          m_tributos},
-                         convergencia);
+    EntradaNcm::Preenche(
+        tec, c, codigo, i,
+        {ui->Memo2, ui->lbUnidade, ui->lbNVE, ui->lbSecex, ui->edtQtde, m_tributos}, convergencia);
     if (editando(i))
         i.post();
+    // The code is looked up: leaving it again unchanged keeps the rates the user chose since.
+    m_ncmAlterado = false;
 }
 
 void TfrmAddItem::SpeedButton3Click()
@@ -664,9 +666,9 @@ void TfrmAddItem::gravaAdicao()
     escreve(i, "COTACAOSEG", valor ? p.seguro.cotacao : p.fob.cotacao);
     escreve(i, "MOEDASEGUR", valor ? p.seguro.moeda : p.fob.moeda);
     escreve(i, "COTACAOUSD", h.field(QStringLiteral("COTACAOUSD")).value());
-    const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,    ui->IncideOutros};
+    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                    ui->IncideAFRMM,  ui->IncideOutros};
     for (int n = 0; n < caixas.size(); ++n)
         escreve(i, kIncidencias[n], caixas[n]->isChecked() ? 1 : 0);
     m_tributos->grava(i, r.aliquotas);
@@ -722,8 +724,8 @@ void TfrmAddItem::btnGravarClick()
     const double fobAdicoes = calculo::soma({fob, ui->valor1->valor()});
     const int adicoes = outras + 1;
     const int qtde = int(cabecalho().field(QStringLiteral("QTDEADICAO")).asInteger());
-    const bool proxima = ItensPlanilha::OfereceProxima(m_planilha.embarque.fob.valor, fobAdicoes,
-                                                       adicoes, qtde);
+    const bool proxima =
+        ItensPlanilha::OfereceProxima(m_planilha.embarque.fob.valor, fobAdicoes, adicoes, qtde);
     ui->crianovo->setChecked(proxima);
     if (!proxima || Dialogs::question(this, kTituloAplicacao,
                                       QStringLiteral("Adição incluída com sucesso!\rDeseja incluir "
@@ -739,8 +741,7 @@ void TfrmAddItem::btnGravarClick()
     Controles::texto(ui->EDTncm, QString());
     for (CampoValor *c : {ui->valor1, ui->valor2, ui->valor3})
         c->setValor(0);
-    for (QComboBox *c :
-         {ui->TipoII, ui->TipoIPI, ui->TipoPis, ui->tipoCofins, ui->tipoICMS})
+    for (QComboBox *c : {ui->TipoII, ui->TipoIPI, ui->TipoPis, ui->tipoCofins, ui->tipoICMS})
         Controles::indice(c, 0);
     for (CampoValor *c : {ui->lbPercII2, ui->lbPercIpi2, ui->lbPercPIS2, ui->lbPercCofins2}) {
         c->setReadOnly(true);

@@ -37,8 +37,7 @@ public:
         int selecionada = 0;  // the ID of the addition being changed
     };
 
-    TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha,
-                QWidget *parent = nullptr);
+    TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha, QWidget *parent = nullptr);
     ~TfrmAddItem() override;
 
     // 0 for a new addition, 1 to change the selected one.
@@ -106,7 +105,7 @@ private:
     dravik::Tdm1 &m_tarifa;
     Planilha m_planilha;
     int m_tag = 0;
-    int m_id = 0;               // the working addition's ID
+    int m_id = 0; // the working addition's ID
     bool m_mostrado = false;
     bool m_ncmAlterado = false; // NcmAlterado: the code changed during this showing
     bool m_gravou = false;      // the Tag 999 of crianovo: the current addition was written

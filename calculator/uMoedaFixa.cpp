@@ -131,8 +131,9 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
             const SqlDataset &h = m_dm.tbPlanilhaAtu();
             if (!h.isActive() || h.isEmpty())
                 return QVariant();
-            const calculo::Valor parcela = calculo::parcelaSiscomex(
-                CalculoTrabalho::EmbarqueDoCabecalho(h), r.field(QStringLiteral("CIFBR")).asFloat());
+            const calculo::Valor parcela =
+                calculo::parcelaSiscomex(CalculoTrabalho::EmbarqueDoCabecalho(h),
+                                         r.field(QStringLiteral("CIFBR")).asFloat());
             return QVariant(m == QLatin1String("BR")    ? parcela.br
                             : m == QLatin1String("USD") ? parcela.usd
                                                         : parcela.me);
@@ -209,8 +210,8 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
     m_debitos = new DebitosPlanilha(
         m_dm,
         {ui->DBGrid1, ui->btnNovoDebito, ui->btnAltItem, ui->btnExcItem, ui->pnNovoDebito,
-         ui->edtDesc, ui->edttotal, ui->btngravar, ui->btncancelitem, ui->sbBusca,
-         ui->EDTDIVERSOS, ui->edtID},
+         ui->edtDesc, ui->edttotal, ui->btngravar, ui->btncancelitem, ui->sbBusca, ui->EDTDIVERSOS,
+         ui->edtID},
         Debitos::Forma::AdicoesMultiplas,
         // The debits enter the figures at once; their page stays in front.
         [this] { btnCalculoClick(); }, protege, this);
@@ -271,7 +272,8 @@ void TfrmMoedaFixa::liga()
     clique(ui->btnExcluirItem, &TfrmMoedaFixa::btnExcluirItemClick);
     connect(ui->frmfrm, &QAbstractItemView::doubleClicked, this,
             [this] { Protege(this, [&] { btnAlterarItemClick(); }); });
-    connect(ui->Busca1, &QAction::triggered, this, [this] { Protege(this, [&] { Busca1Click(); }); });
+    connect(ui->Busca1, &QAction::triggered, this,
+            [this] { Protege(this, [&] { Busca1Click(); }); });
 
     alterado(ui->valor1, &TfrmMoedaFixa::valor1Change);
     sai(ui->valor1, &TfrmMoedaFixa::valor1Exit);
@@ -302,10 +304,9 @@ void TfrmMoedaFixa::liga()
 
     // The names of the worksheet, in upper case; the file name refuses what a file name cannot
     // hold.
-    const std::pair<QLineEdit *, const char *> nomes[] = {
-        {ui->edtPlanilha->lineEdit(), "NOMEPL"},
-        {ui->edtUsuario->lineEdit(), "USUARIO"},
-        {ui->edtArquivo, "ARQUIVO"}};
+    const std::pair<QLineEdit *, const char *> nomes[] = {{ui->edtPlanilha->lineEdit(), "NOMEPL"},
+                                                          {ui->edtUsuario->lineEdit(), "USUARIO"},
+                                                          {ui->edtArquivo, "ARQUIVO"}};
     for (const auto &[e, coluna] : nomes) {
         connect(e, &QLineEdit::textEdited, this, [e = e](const QString &t) {
             const int at = e->cursorPosition();
@@ -410,9 +411,9 @@ void TfrmMoedaFixa::carregaNova()
     Controles::marca(ui->Capatazia, padroes.cpt);
     const bool marcadas[] = {padroes.ii,       padroes.ipi, padroes.pis,   padroes.cofins,
                              padroes.siscomex, padroes.arm, padroes.afrmm, padroes.outros};
-    const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI, ui->IncidePIS,
-                                    ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,    ui->IncideOutros};
+    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                    ui->IncideAFRMM,  ui->IncideOutros};
     for (int n = 0; n < caixas.size(); ++n)
         Controles::marca(caixas[n], marcadas[n]);
     abreItens();
@@ -451,9 +452,9 @@ void TfrmMoedaFixa::carregaAberta()
     if (!c.field(QStringLiteral("OutrasAFRMM")).isNull())
         ui->TXOutrasDespesasAFRMM->setValor(numero(c, "OutrasAFRMM"));
     Controles::marca(ui->Capatazia, inteiro(c, "CPT") == 1);
-    const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI, ui->IncidePIS,
-                                    ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,    ui->IncideOutros};
+    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                    ui->IncideAFRMM,  ui->IncideOutros};
     for (int n = 0; n < caixas.size(); ++n)
         Controles::marca(caixas[n], inteiro(c, kIncidencias[n]) == 1);
     ui->edtOutrosVal->setValor(numero(c, "VALOROUTROSBR"));
@@ -530,9 +531,9 @@ void TfrmMoedaFixa::edtAdicoesChange()
 void TfrmMoedaFixa::MTClick()
 {
     const auto tipo = calculo::transporte(m_mt->checkedId()).value_or(calculo::Transporte::Aereo);
-    const auto t = RegrasCabecalho::escolheTransporte(
-        tipo, RegrasCabecalho::Forma::AdicoesMultiplas,
-        !cabecalho().field(QStringLiteral("ARM")).isNull());
+    const auto t =
+        RegrasCabecalho::escolheTransporte(tipo, RegrasCabecalho::Forma::AdicoesMultiplas,
+                                           !cabecalho().field(QStringLiteral("ARM")).isNull());
     ui->MM->setVisible(t.marinhaVisivel);
     Controles::item(m_mm, t.marinha);
     ui->lbOutrasDespesas->setVisible(t.marinhaVisivel);
@@ -613,9 +614,9 @@ void TfrmMoedaFixa::gravaCabecalho()
     escreve(c, "PESO", ui->valor4->valor());
     escreve(c, "SISCOMEX", ui->edtSiscomex->valor());
     escreve(c, "CPT", ui->Capatazia->isChecked() ? 1 : 0);
-    const QList<QCheckBox *> caixas{ui->incideII,       ui->IncideIPI, ui->IncidePIS,
-                                    ui->IncideCOFINS,   ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,    ui->IncideOutros};
+    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
+                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
+                                    ui->IncideAFRMM,  ui->IncideOutros};
     for (int n = 0; n < caixas.size(); ++n)
         escreve(c, kIncidencias[n], caixas[n]->isChecked() ? 1 : 0);
     escreve(c, "VALOROUTROSBR", ui->edtOutrosVal->valor());
@@ -703,8 +704,8 @@ void TfrmMoedaFixa::btnNovoClick()
     if (recusa) {
         Dialogs::critical(this, kTituloAplicacao, recusa->mensagem);
         using C = ItensPlanilha::Recusa::Campo;
-        QWidget *foco = recusa->campo == C::Fob    ? static_cast<QWidget *>(ui->valor1)
-                        : recusa->campo == C::Peso ? static_cast<QWidget *>(ui->valor4)
+        QWidget *foco = recusa->campo == C::Fob       ? static_cast<QWidget *>(ui->valor1)
+                        : recusa->campo == C::Peso    ? static_cast<QWidget *>(ui->valor4)
                         : recusa->campo == C::Adicoes ? static_cast<QWidget *>(ui->edtAdicoes)
                                                       : nullptr;
         if (foco) {
@@ -771,8 +772,8 @@ void TfrmMoedaFixa::calculaItens()
     Ampulheta ampulheta;
     calculo::EntradaPlanilha p = CalculoTrabalho::EmbarqueDoCabecalho(cabecalho());
     for (const MoedasPlanilha::Linha &l : m_moedas->linhas()) {
-        calculo::LinhaMoeda &linha = l.qual == RegrasMoeda::Linha::Fob     ? p.fob
-                                     : l.qual == RegrasMoeda::Linha::Frete ? p.frete
+        calculo::LinhaMoeda &linha = l.qual == RegrasMoeda::Linha::Fob      ? p.fob
+                                     : l.qual == RegrasMoeda::Linha::Frete  ? p.frete
                                      : l.qual == RegrasMoeda::Linha::Seguro ? p.seguro
                                                                             : p.capatazia;
         linha = {l.valor->valor(), l.moeda->text().trimmed(), l.cotacao->valor()};
@@ -794,9 +795,15 @@ void TfrmMoedaFixa::calculaItens()
         escreve(itens, "MOEDASEGUR", valor ? p.seguro.moeda : p.fob.moeda);
         escreve(itens, "COTACAOUSD", p.cotacaoUsd);
         const std::pair<const char *, const calculo::Valor *> colunas[] = {
-            {"FOB", &r.fob},       {"FRETE", &r.frete},     {"CAPATAZIA", &r.capatazia},
-            {"SEGURO", &r.seguro}, {"CIF", &r.cif},         {"VALORII", &r.ii},
-            {"VALORIPI", &r.ipi},  {"VALORICMS", &r.icms},  {"MULTA", &r.multa},
+            {"FOB", &r.fob},
+            {"FRETE", &r.frete},
+            {"CAPATAZIA", &r.capatazia},
+            {"SEGURO", &r.seguro},
+            {"CIF", &r.cif},
+            {"VALORII", &r.ii},
+            {"VALORIPI", &r.ipi},
+            {"VALORICMS", &r.icms},
+            {"MULTA", &r.multa},
             {"TOTALITEM", &r.totalItem}};
         for (const auto &[coluna, v] : colunas)
             LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *v);
@@ -874,7 +881,8 @@ void TfrmMoedaFixa::mostraResumo()
     }
     ui->lbmecot->setVisible(!swift.isEmpty());
     ui->edtmecot->setVisible(!swift.isEmpty());
-    ui->edtSeg->setText(ItensPlanilha::TextoSeguro(inteiro(c, "SEGUROVAL"), numero(c, "VALORSEGUR")));
+    ui->edtSeg->setText(
+        ItensPlanilha::TextoSeguro(inteiro(c, "SEGUROVAL"), numero(c, "VALORSEGUR")));
     ui->edtCifCapt->setText(ItensPlanilha::TextoBaseImpostos(ui->Capatazia->isChecked()));
     ui->DBEdit1->setValor(numero(c, "QTDEADICAO"));
     ui->DBEdit2->setValor(numero(c, "PESO"));

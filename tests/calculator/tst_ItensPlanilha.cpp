@@ -44,10 +44,10 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("campo");
         using C = Recusa::Campo;
-        QTest::newRow("no FOB") << 0.0 << 10.0 << 3 << 0.0 << 0 << 3
-                                << "Valor FOB Não Preenchido!" << int(C::Fob);
-        QTest::newRow("no weight") << 100.0 << 0.0 << 3 << 0.0 << 0 << 3
-                                   << "Valor PESO Não Preenchido!" << int(C::Peso);
+        QTest::newRow("no FOB") << 0.0 << 10.0 << 3 << 0.0 << 0 << 3 << "Valor FOB Não Preenchido!"
+                                << int(C::Fob);
+        QTest::newRow("no weight")
+            << 100.0 << 0.0 << 3 << 0.0 << 0 << 3 << "Valor PESO Não Preenchido!" << int(C::Peso);
         QTest::newRow("no count") << 100.0 << 10.0 << 0 << 0.0 << 0 << 0
                                   << "Total de Adições Não Preenchido!" << int(C::Adicoes);
         QTest::newRow("FOB taken up") << 1000.0 << 10.0 << 3 << 1000.0 << 2 << 3
@@ -61,8 +61,8 @@ private slots:
                                  << "Desculpe,\rEsta Adição é apenas de 3 itens.\rNão é possível "
                                     "efetuar nova adição!"
                                  << int(C::Nenhum);
-        QTest::newRow("a centavo left") << 1000.0 << 10.0 << 3 << 999.99 << 2 << 3 << ""
-                                        << int(C::Nenhum);
+        QTest::newRow("a centavo left")
+            << 1000.0 << 10.0 << 3 << 999.99 << 2 << 3 << "" << int(C::Nenhum);
     }
     void confereNovaAdicao()
     {
