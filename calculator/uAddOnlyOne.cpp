@@ -820,6 +820,8 @@ void TfrmAddOnlyOne::TXArmazenagemChange()
 
 void TfrmAddOnlyOne::TXArmazenagemExit()
 {
+    if (ui->PageControl1->currentWidget() != ui->TabSheet2)
+        return; // the user went to another page: it stays in front
     btnCalculoClick();
     ui->PageControl1->setCurrentWidget(ui->TabSheet5);
     ui->btnNovo->click();
@@ -833,6 +835,8 @@ void TfrmAddOnlyOne::CapataziaExit()
 
 void TfrmAddOnlyOne::CurrencyEdit1Exit()
 {
+    if (ui->PageControl1->currentWidget() != ui->TabSheet4)
+        return; // the user went to another page: it stays in front
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     if (QAbstractButton *b = m_acordos->checkedButton())
         b->setFocus();
@@ -948,7 +952,8 @@ void TfrmAddOnlyOne::moedaExit(const Linha &linha)
         ui->RadioButton2->setChecked(true);
         ui->valor2->setFocus();
     }
-    if (linha.qual == RegrasMoeda::Linha::Capatazia && s.achou) {
+    if (linha.qual == RegrasMoeda::Linha::Capatazia && s.achou &&
+        ui->PageControl1->currentWidget() == ui->TabSheet1) {
         ui->PageControl1->setCurrentWidget(ui->TabSheet4);
         ui->TipoII->setFocus();
     }

@@ -100,7 +100,7 @@ TfrmBusPosicao::TfrmBusPosicao(TdmCalculo &dm, QWidget *parent)
     grade->verticalHeader()->hide();
     grade->verticalHeader()->setDefaultSectionSize(19);
     grade->setColumnWidth(0, 90);
-    grade->setColumnWidth(1, 500);
+    grade->setColumnWidth(1, 470);
     for (int c = 2; c < 6; ++c)
         grade->setColumnWidth(c, 50);
     grade->horizontalHeader()->setStretchLastSection(true);

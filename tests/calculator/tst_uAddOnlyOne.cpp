@@ -4,6 +4,7 @@
 
 #include "DravikDb.h"
 
+#include "browser/OBS.h"
 #include "calculator/Controles.h"
 #include "calculator/DataForm.h"
 #include "calculator/QuadroValores.h"
@@ -12,6 +13,7 @@
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDataCotacao.h"
 #include "calculator/uExs.h"
+#include "common/Ajuda.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
@@ -24,6 +26,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -540,6 +544,40 @@ private slots:
         QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10000")), 1);
         QCOMPARE(scalar("SELECT ARQUIVO FROM planilha WHERE ID = 10000").toString(),
                  QStringLiteral("CAVALOS"));
+    }
+
+    // The notes behind the item's rates, titled with the code; the help of the window.
+    void notasEAjuda()
+    {
+        DialogScript dialogs;
+        nova();
+        clica("AbreII");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Por favor, entre com a NCM."));
+        ncm(QStringLiteral("01012100"));
+        clica("AbreUnidade");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Não há observações de Unidade de Medidas para esta posição."));
+        QString titulo, texto;
+        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+            titulo = notas.windowTitle();
+            texto = notas.RichEdit1()->toPlainText();
+            notas.reject();
+        });
+        clica("AbreII");
+        QCOMPARE(titulo, QStringLiteral("OBS do Imposto sobre Importação - II  - 0101.21.00"));
+        QVERIFY2(texto.contains(QStringLiteral("Nota 001 do II")), qPrintable(texto));
+        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+            titulo = notas.windowTitle();
+            notas.reject();
+        });
+        clica("AbreCofins");
+        QCOMPARE(titulo, QStringLiteral("OBS do PIS / COFINS - 0101.21.00"));
+        quandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
+            texto = ajuda.DBRTF()->toPlainText();
+            ajuda.reject();
+        });
+        clica("btnAjuda");
+        QVERIFY2(texto.contains(QStringLiteral("planilha de uma adição")), qPrintable(texto));
     }
 };
 
