@@ -179,22 +179,7 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
     item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
     item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
-    const std::pair<const char *, const Valor *> colunas[] = {{"FOB", &q.fob},
-                                                              {"FRETE", &q.frete},
-                                                              {"CAPATAZIA", &q.capatazia},
-                                                              {"SEGURO", &q.seguro},
-                                                              {"CIF", &q.cif},
-                                                              {"VALORII", &q.ii},
-                                                              {"VALORIPI", &q.ipi},
-                                                              {"VALORPIS", &q.pis},
-                                                              {"VALORCOFINS", &q.cofins},
-                                                              {"VALORICMS", &q.icms},
-                                                              {"MULTA", &q.multa},
-                                                              {"ARMAZEM", &q.armazenagem},
-                                                              {"AFRMM", &q.afrmm},
-                                                              {"TOTALITEM", &r.totalAdicao}};
-    for (const auto &[coluna, valor] : colunas)
-        LinhasTrabalho::gravaValor(item, QLatin1String(coluna), *valor);
+    LinhasTrabalho::gravaQuadro(item, q, r.totalAdicao);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;

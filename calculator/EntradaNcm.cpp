@@ -2,6 +2,7 @@
 
 #include "calculator/Controles.h"
 #include "calculator/LinhasTrabalho.h"
+#include "calculator/uDMCalculo.h"
 #include "calculator/uaddComentario.h"
 #include "platform/dataset/SqlDataset.h"
 
@@ -21,26 +22,12 @@ QString texto(const Dataset &d, const char *coluna)
 
 } // namespace
 
-QString TipoEx(qint64 tipo)
-{
-    switch (tipo) {
-    case 40:
-        return QStringLiteral("EX DE GATT");
-    case 41:
-        return QStringLiteral("EX DE IPI");
-    case 42:
-        return QStringLiteral("EX DE II");
-    default:
-        return {};
-    }
-}
-
 void Prepara(SqlDataset &qTec)
 {
     qTec.setSql(QStringLiteral("SELECT * FROM tec WHERE posicao LIKE :posicao AND tipo <> 50 "
                                "ORDER BY posicao, tipo, ant"));
     qTec.addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) -> QVariant {
-        return TipoEx(r.field(QStringLiteral("Tipo")).asInteger());
+        return TdmCalculo::TipoEx(r.field(QStringLiteral("Tipo")).asInteger());
     });
 }
 

@@ -16,9 +16,6 @@ class QWidget;
 // the form: description, unit, NVE and administrative-treatment marks, and the tax grid.
 namespace EntradaNcm {
 
-// The Ex name of a tariff line's kind: "EX DE GATT", "EX DE IPI", "EX DE II" or nothing.
-QString TipoEx(qint64 tipo);
-
 // The form's tariff query: the lines of one position (kind 50 left out), with their Ex name.
 void Prepara(SqlDataset &qTec);
 // Runs it for `ncm`, which reaches the server as a bound value.

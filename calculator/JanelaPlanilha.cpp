@@ -1,6 +1,13 @@
 #include "calculator/JanelaPlanilha.h"
 
+#include "calculator/Dravik.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QWidget>
 
@@ -23,3 +30,52 @@ void Destaca(QWidget *campo, bool difere)
 }
 
 } // namespace JanelaPlanilha
+
+TeclasPlanilha::TeclasPlanilha(QWidget *janela, Acoes acoes, QPlainTextEdit *comentario)
+    : QObject(janela), m_janela(janela), m_acoes(std::move(acoes)), m_comentario(comentario)
+{
+    qApp->installEventFilter(this);
+}
+
+TeclasPlanilha::~TeclasPlanilha()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TeclasPlanilha::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != m_janela || !m_janela->isActiveWindow())
+        return false;
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    const int key = tecla->key();
+    if (key == Qt::Key_Escape) {
+        Protege(m_janela, m_acoes.esc);
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (m_comentario && w == m_comentario && tecla->modifiers().testFlag(Qt::ControlModifier)) {
+        m_comentario->textCursor().insertText(QStringLiteral("\n"));
+        return true;
+    }
+    bool feito = false;
+    if (m_acoes.enter)
+        Protege(m_janela, [&] { feito = m_acoes.enter(w); });
+    if (!feito && m_acoes.proximo)
+        m_acoes.proximo();
+    return true;
+}
+
+void Protege(QWidget *janela, const std::function<void()> &acao)
+{
+    try {
+        acao();
+    } catch (const TecError &e) {
+        Dialogs::critical(janela, kTituloAplicacao, e.message());
+    } catch (const std::exception &e) {
+        Dialogs::critical(janela, kTituloAplicacao, QString::fromLocal8Bit(e.what()));
+    }
+}

@@ -1,5 +1,6 @@
 #include "calculator/LinhasTrabalho.h"
 
+#include "calculator/calculo/Arredondamento.h"
 #include "platform/dataset/Dataset.h"
 
 #include <QStringList>
@@ -105,6 +106,24 @@ void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &va
     linha.setValue(prefixo + QStringLiteral("BR"), valor.br);
     linha.setValue(prefixo + QStringLiteral("USD"), valor.usd);
     linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
+}
+
+void gravaQuadro(Dataset &linha, const calculo::Quadro &q, const calculo::Valor &total,
+                 bool arredonda)
+{
+    const std::pair<const char *, const calculo::Valor *> colunas[] = {
+        {"FOB", &q.fob},        {"FRETE", &q.frete},  {"CAPATAZIA", &q.capatazia},
+        {"SEGURO", &q.seguro},  {"CIF", &q.cif},      {"VALORII", &q.ii},
+        {"VALORIPI", &q.ipi},   {"VALORPIS", &q.pis}, {"VALORCOFINS", &q.cofins},
+        {"VALORICMS", &q.icms}, {"MULTA", &q.multa},  {"ARMAZEM", &q.armazenagem},
+        {"AFRMM", &q.afrmm},    {"TOTALITEM", &total}};
+    const auto r = [arredonda](double v) { return arredonda ? calculo::R(v) : v; };
+    for (const auto &[prefixo, v] : colunas) {
+        const QString p = QLatin1String(prefixo);
+        escreve(linha, p + QStringLiteral("BR"), r(v->br));
+        escreve(linha, p + QStringLiteral("USD"), r(v->usd));
+        escreve(linha, p + QStringLiteral("ME"), r(v->me));
+    }
 }
 
 void limpaValor(Dataset &linha, const QString &prefixo)

@@ -31,6 +31,10 @@ void escreve(Dataset &linha, const char *coluna, const QVariant &valor);
 // Writes a figure in reais, dollars and the other currency into <prefixo>BR, <prefixo>USD and
 // <prefixo>ME ("FOB" into FOBBR, FOBUSD, FOBME).
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
+// The figures of an addition's calculation into its result columns: FOB ... AFRMM from the
+// grid and TOTALITEM from `total`, each rounded to two decimals when `arredonda` is set.
+void gravaQuadro(Dataset &linha, const calculo::Quadro &quadro, const calculo::Valor &total,
+                 bool arredonda = false);
 // Clears them (NULL): a row whose figures no calculation produced carries none.
 void limpaValor(Dataset &linha, const QString &prefixo);
 

@@ -62,6 +62,25 @@ public:
                    Seguro seguro, RegrasCabecalho::Forma forma, Ganchos ganchos, Protege protege,
                    QWidget *janela);
 
+    // The four lines of a worksheet form: both forms name their controls alike.
+    template <typename U> static std::array<Linha, 4> Linhas(U &ui)
+    {
+        using L = RegrasMoeda::Linha;
+        return {
+            {{L::Fob, ui.valor1, ui.moeda1, ui.cotacao1, ui.lbDescFOB, "MOEDAFOB", "COTACAOFOB"},
+             {L::Frete, ui.valor2, ui.moeda2, ui.cotacao2, ui.lbDescFRETE, "MOEDAFRETE",
+              "COTACAOFRE"},
+             {L::Seguro, ui.ValorSeguro, ui.EDMoeda, ui.EDCotacao, ui.lbDescSEGURO, "MOEDASEGUR",
+              "COTACAOSEG"},
+             {L::Capatazia, ui.valor3, ui.moeda3, ui.cotacao3, ui.lbDescCAPATAZIA, "MOEDACAPAT",
+              "COTACAOCAP"}}};
+    }
+    // The insurance mode's buttons of a worksheet form.
+    template <typename U> static Seguro BotoesSeguro(U &ui)
+    {
+        return {ui.RadioButton2, ui.RadioButton1, ui.RadioButton3};
+    }
+
     const std::array<Linha, 4> &linhas() const { return m_linhas; }
     const Linha &linha(RegrasMoeda::Linha qual) const { return m_linhas[size_t(qual)]; }
 

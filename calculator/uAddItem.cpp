@@ -13,7 +13,6 @@
 #include "calculator/LinhasTrabalho.h"
 #include "calculator/NotasAdicao.h"
 #include "calculator/QuadroValores.h"
-#include "calculator/TeclasPlanilha.h"
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/uBusPosicao.h"
 #include "calculator/uDMCalculo.h"
@@ -94,17 +93,9 @@ TfrmAddItem::~TfrmAddItem() = default;
 
 void TfrmAddItem::liga()
 {
-    auto clique = [this](QAbstractButton *b, void (TfrmAddItem::*slot)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
-    auto alterado = [this](CampoValor *c, void (TfrmAddItem::*slot)()) {
-        connect(c, &CampoValor::alterado, this,
-                [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
-    auto sai = [this](QWidget *w, void (TfrmAddItem::*slot)()) {
-        Controles::aoSair(w, [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
+    auto clique = [this](QAbstractButton *b, auto slot) { JanelaPlanilha::Clique(this, b, slot); };
+    auto alterado = [this](CampoValor *c, auto slot) { JanelaPlanilha::Alterado(this, c, slot); };
+    auto sai = [this](QWidget *w, auto slot) { JanelaPlanilha::Sai(this, w, slot); };
     clique(ui->btnGravar, &TfrmAddItem::btnGravarClick);
     clique(ui->btncancelar, &TfrmAddItem::btncancelarClick);
     clique(ui->btnCalculo, &TfrmAddItem::btnCalculoClick);
@@ -673,24 +664,10 @@ void TfrmAddItem::gravaAdicao()
         escreve(i, kIncidencias[n], caixas[n]->isChecked() ? 1 : 0);
     m_tributos->grava(i, r.aliquotas);
     const calculo::Quadro &q = r.quadro;
-    const std::pair<const char *, const calculo::Valor *> valores[] = {
-        {"FOB", &q.fob},
-        {"FRETE", &q.frete},
-        {"CAPATAZIA", &q.capatazia},
-        {"SEGURO", &q.seguro},
-        {"CIF", &q.cif},
-        {"VALORII", &q.ii},
-        {"VALORIPI", &q.ipi},
-        {"VALORPIS", &q.pis},
-        {"VALORCOFINS", &q.cofins},
-        {"VALORICMS", &q.icms},
-        {"MULTA", &q.multa},
-        {"TOTALITEM", &q.total},
-        {"VALOROUTROS", &q.despesasAduaneiras},
-        {"ARMAZEM", &q.armazenagem},
-        {"AFRMM", &q.afrmm}};
-    for (const auto &[prefixo, v] : valores)
-        LinhasTrabalho::gravaValor(i, QLatin1String(prefixo), {R(v->br), R(v->usd), R(v->me), 0});
+    LinhasTrabalho::gravaQuadro(i, q, q.total, true);
+    const calculo::Valor &outros = q.despesasAduaneiras;
+    LinhasTrabalho::gravaValor(i, QStringLiteral("VALOROUTROS"),
+                               {R(outros.br), R(outros.usd), R(outros.me), 0});
     escreve(i, "CLIENTE", m_dm.Cliente());
     try {
         i.post();

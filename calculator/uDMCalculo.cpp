@@ -106,16 +106,7 @@ TdmCalculo::TdmCalculo(const QStringList &arguments, QObject *parent, ServerCont
     m_ids = make(QStringLiteral("SELECT * FROM ids ORDER BY id"));
     m_qTec = make(QStringLiteral("SELECT * FROM tec WHERE tipo <> 5 ORDER BY posicao, tipo, ant"));
     m_qTec->addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) -> QVariant {
-        switch (r.field(QStringLiteral("Tipo")).asInteger()) {
-        case 40:
-            return QStringLiteral("EX DE GATT");
-        case 41:
-            return QStringLiteral("EX DE IPI");
-        case 42:
-            return QStringLiteral("EX DE II");
-        default:
-            return QString();
-        }
+        return TipoEx(r.field(QStringLiteral("Tipo")).asInteger());
     });
     m_qryANOCONV = make({});
     m_query1 = make({});
@@ -181,6 +172,20 @@ void TdmCalculo::ConectaConfiguracao(Connection &connection)
 {
     m_serverControl(ConfigSettings::UsaServidorLocal());
     ConfiguraConexao(connection, QStringLiteral("TEC"));
+}
+
+QString TdmCalculo::TipoEx(qint64 tipo)
+{
+    switch (tipo) {
+    case 40:
+        return QStringLiteral("EX DE GATT");
+    case 41:
+        return QStringLiteral("EX DE IPI");
+    case 42:
+        return QStringLiteral("EX DE II");
+    default:
+        return {};
+    }
 }
 
 void TdmCalculo::AbreqryANOCONV(const QDate &hoje)

@@ -72,6 +72,9 @@ public:
     SqlDataset &PlanilhaCFG() { return *m_planilhaCFG; }
     SqlDataset &ids() { return *m_ids; }
     SqlDataset &qTec() { return *m_qTec; }
+    // The Ex name of a tariff line's kind (_TipoEx): "EX DE GATT", "EX DE IPI", "EX DE II" or
+    // nothing.
+    static QString TipoEx(qint64 tipo);
     SqlDataset &qryANOCONV() { return *m_qryANOCONV; }
     SqlDataset &Query1() { return *m_query1; }
     // Opens the convergence rates of `hoje`'s year (column x024 in 2024). The database's error

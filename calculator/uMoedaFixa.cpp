@@ -12,7 +12,6 @@
 #include "calculator/MoedasPlanilha.h"
 #include "calculator/QuadroValores.h"
 #include "calculator/RegrasCabecalho.h"
-#include "calculator/TeclasPlanilha.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/calculo/Siscomex.h"
 #include "calculator/reports/ExportaExcel.h"
@@ -196,17 +195,9 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
         if (achou && m_qItens->isActive() && !m_qItens->isEmpty())
             calculaItens();
     };
-    m_moedas = new MoedasPlanilha(
-        m_dm,
-        {{{L::Fob, ui->valor1, ui->moeda1, ui->cotacao1, ui->lbDescFOB, "MOEDAFOB", "COTACAOFOB"},
-          {L::Frete, ui->valor2, ui->moeda2, ui->cotacao2, ui->lbDescFRETE, "MOEDAFRETE",
-           "COTACAOFRE"},
-          {L::Seguro, ui->ValorSeguro, ui->EDMoeda, ui->EDCotacao, ui->lbDescSEGURO, "MOEDASEGUR",
-           "COTACAOSEG"},
-          {L::Capatazia, ui->valor3, ui->moeda3, ui->cotacao3, ui->lbDescCAPATAZIA, "MOEDACAPAT",
-           "COTACAOCAP"}}},
-        ui->edtCotacao, {ui->RadioButton2, ui->RadioButton1, ui->RadioButton3},
-        RegrasCabecalho::Forma::AdicoesMultiplas, ganchos, protege, this);
+    m_moedas = new MoedasPlanilha(m_dm, MoedasPlanilha::Linhas(*ui), ui->edtCotacao,
+                                  MoedasPlanilha::BotoesSeguro(*ui),
+                                  RegrasCabecalho::Forma::AdicoesMultiplas, ganchos, protege, this);
     m_debitos = new DebitosPlanilha(
         m_dm,
         {ui->DBGrid1, ui->btnNovoDebito, ui->btnAltItem, ui->btnExcItem, ui->pnNovoDebito,
@@ -246,17 +237,9 @@ int TfrmMoedaFixa::idPlanilha() const
 
 void TfrmMoedaFixa::liga()
 {
-    auto clique = [this](QAbstractButton *b, void (TfrmMoedaFixa::*slot)()) {
-        connect(b, &QAbstractButton::clicked, this,
-                [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
-    auto alterado = [this](CampoValor *c, void (TfrmMoedaFixa::*slot)()) {
-        connect(c, &CampoValor::alterado, this,
-                [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
-    auto sai = [this](QWidget *w, void (TfrmMoedaFixa::*slot)()) {
-        Controles::aoSair(w, [this, slot] { Protege(this, [&] { (this->*slot)(); }); });
-    };
+    auto clique = [this](QAbstractButton *b, auto slot) { JanelaPlanilha::Clique(this, b, slot); };
+    auto alterado = [this](CampoValor *c, auto slot) { JanelaPlanilha::Alterado(this, c, slot); };
+    auto sai = [this](QWidget *w, auto slot) { JanelaPlanilha::Sai(this, w, slot); };
     clique(ui->btnCalculo, &TfrmMoedaFixa::btnCalculoClick);
     clique(ui->BtnRegras, &TfrmMoedaFixa::BtnRegrasClick);
     clique(ui->btnCancelar, &TfrmMoedaFixa::btnCancelarClick);
@@ -354,17 +337,7 @@ void TfrmMoedaFixa::liga()
 
 void TfrmMoedaFixa::Preenche(const PreenchimentoForma &p)
 {
-    ui->edtCotacao->setText(p.edtCotacao);
-    if (p.seguro == 0)
-        ui->RadioButton2->setChecked(true);
-    else if (p.seguro == 1)
-        ui->RadioButton1->setChecked(true);
-    else if (p.seguro == 2)
-        ui->RadioButton3->setChecked(true);
-    if (p.Capatazia)
-        Controles::marca(ui->Capatazia, *p.Capatazia);
-    ui->edtID->setText(QString::number(p.edtID));
-    ui->mComentario->setPlainText(p.mComentario);
+    JanelaPlanilha::Preenche(*ui, p);
 }
 
 void TfrmMoedaFixa::showEvent(QShowEvent *event)

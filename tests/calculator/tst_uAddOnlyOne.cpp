@@ -17,6 +17,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Formulario.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,31 +35,6 @@
 namespace {
 
 const QString kEstacao = QStringLiteral("st");
-
-int conta(const QString &tabela, const QString &onde)
-{
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, onde)).toInt();
-}
-
-QString valor(double v)
-{
-    return calculo::textoValor(v, calculo::Separadores::de(QLocale()));
-}
-
-// Runs `acao` on the modal dialog of type T as soon as it is up.
-template <typename T> void quandoAbrir(std::function<void(T &)> acao)
-{
-    auto *espera = new QTimer(qApp);
-    espera->setInterval(10);
-    QObject::connect(espera, &QTimer::timeout, qApp, [espera, acao] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            espera->stop();
-            espera->deleteLater();
-            acao(*d);
-        }
-    });
-    espera->start();
-}
 
 } // namespace
 
@@ -110,17 +86,7 @@ class tst_uAddOnlyOne : public QObject
     // Typing into a box and leaving it, as the user does.
     void digita(QWidget *campo, const QString &texto, QWidget *proximo)
     {
-        // A dialog that closed may leave no window active; focus moves only in an active one.
-        if (!frm->isActiveWindow()) {
-            frm->activateWindow();
-            if (!QTest::qWaitForWindowActive(frm.get()))
-                qFatal("the worksheet window does not become active");
-        }
-        campo->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(campo))
-            edit->selectAll();
-        QTest::keyClicks(campo, texto);
-        proximo->setFocus();
+        Formulario::Digita(campo, texto, proximo);
     }
     void ncm(const QString &digitos) { digita(e("EDTncm"), digitos, v("valor4")); }
     void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
@@ -369,7 +335,7 @@ private slots:
     {
         DialogScript dialogs;
         nova();
-        quandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
             auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
             const QModelIndex ex004 = grade->model()->index(4, 0);
             grade->setCurrentIndex(ex004);
@@ -387,7 +353,7 @@ private slots:
                  QStringLiteral("52/42/2/15/NÃO"));
 
         bool abriu = false;
-        quandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
             abriu = true;
             chooser.reject();
         });
@@ -456,7 +422,7 @@ private slots:
         exemplo();
         linha("valor2", 1000, "moeda2", QStringLiteral("978"));
         QCOMPARE(v("cotacao2")->valor(), 5.4321);
-        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
             dialogo.findChild<QRadioButton *>(QStringLiteral("rbmoeda"))->setChecked(true);
             dialogo.findChild<CampoValor *>(QStringLiteral("valor1"))->setValor(4.9);
             dialogo.findChild<QLineEdit *>(QStringLiteral("moeda2"))
@@ -558,7 +524,7 @@ private slots:
         QCOMPARE(dialogs.texts().last(),
                  QStringLiteral("Não há observações de Unidade de Medidas para esta posição."));
         QString titulo, texto;
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             texto = notas.RichEdit1()->toPlainText();
             notas.reject();
@@ -566,13 +532,13 @@ private slots:
         clica("AbreII");
         QCOMPARE(titulo, QStringLiteral("OBS do Imposto sobre Importação - II  - 0101.21.00"));
         QVERIFY2(texto.contains(QStringLiteral("Nota 001 do II")), qPrintable(texto));
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             notas.reject();
         });
         clica("AbreCofins");
         QCOMPARE(titulo, QStringLiteral("OBS do PIS / COFINS - 0101.21.00"));
-        quandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
+        Formulario::QuandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
             texto = ajuda.DBRTF()->toPlainText();
             ajuda.reject();
         });

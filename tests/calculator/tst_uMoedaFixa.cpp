@@ -21,6 +21,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Formulario.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -38,56 +39,7 @@ namespace {
 
 const QString kEstacao = QStringLiteral("st");
 
-int conta(const QString &tabela, const QString &onde)
-{
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, onde)).toInt();
-}
-
-QString valor(double v)
-{
-    return calculo::textoValor(v, calculo::Separadores::de(QLocale()));
-}
-
-// Runs `acao` on the modal dialog of type T as soon as it is up and loaded. When a check in it
-// fails, the dialog is closed so that the test goes on to report it.
-template <typename T> void quandoAbrir(std::function<void(T &)> acao)
-{
-    auto *espera = new QTimer(qApp);
-    espera->setInterval(10);
-    QObject::connect(espera, &QTimer::timeout, qApp, [espera, acao] {
-        auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
-            return;
-        espera->stop();
-        espera->deleteLater();
-        QCoreApplication::processEvents(); // the form loads itself once it shows
-        acao(*d);
-        if (QTest::currentTestFailed())
-            while (QWidget *m = QApplication::activeModalWidget())
-                m->close();
-    });
-    espera->start();
-}
-
-bool ativa(QWidget *janela)
-{
-    if (janela->isActiveWindow())
-        return true;
-    janela->activateWindow();
-    return QTest::qWaitForWindowActive(janela);
-}
-
-// Typing into a box and leaving it, as the user does.
-void digita(QWidget *campo, const QString &texto, QWidget *proximo)
-{
-    if (!ativa(campo->window()))
-        qFatal("the window does not become active");
-    campo->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(campo))
-        edit->selectAll();
-    QTest::keyClicks(campo, texto);
-    proximo->setFocus();
-}
+using Formulario::Digita;
 
 CampoValor *v(QWidget *janela, const char *nome)
 {
@@ -105,10 +57,10 @@ struct Adicao
 void preencheAdicao(TfrmAddItem &f, const Adicao &a)
 {
     if (!a.ncm.isEmpty())
-        digita(w<QLineEdit>(&f, "EDTncm"), a.ncm, v(&f, "valor1"));
-    digita(v(&f, "valor1"), a.fob, v(&f, "valor2"));
-    digita(v(&f, "valor2"), a.peso, v(&f, "valor3"));
-    digita(v(&f, "lbpercIcms2"), QStringLiteral("18"), v(&f, "valor3"));
+        Digita(w<QLineEdit>(&f, "EDTncm"), a.ncm, v(&f, "valor1"));
+    Digita(v(&f, "valor1"), a.fob, v(&f, "valor2"));
+    Digita(v(&f, "valor2"), a.peso, v(&f, "valor3"));
+    Digita(v(&f, "lbpercIcms2"), QStringLiteral("18"), v(&f, "valor3"));
 }
 
 // The figures of the grids: every cell of the summary and the totals line.
@@ -146,7 +98,7 @@ class tst_uMoedaFixa : public QObject
         if (preenchimento)
             frm->Preenche(*preenchimento);
         frm->show();
-        QVERIFY(ativa(frm.get()));
+        QVERIFY(Formulario::Ativa(frm.get()));
         QTRY_VERIFY(!e("edtAcesso")->text().isEmpty() && !frm->Carregando());
     }
     void nova()
@@ -165,7 +117,7 @@ class tst_uMoedaFixa : public QObject
     void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
     {
         v(valorNome)->setValor(quanto);
-        digita(e(moedaNome), moeda, v(valorNome));
+        Digita(e(moedaNome), moeda, v(valorNome));
     }
     // The shipment of the worked example: FOB 10 000, freight 1 000 and insurance 100 in
     // dollars at 5, capatazia 200 in reais, 100 kg in three additions.
@@ -188,7 +140,7 @@ class tst_uMoedaFixa : public QObject
         nova();
         embarque();
         bool entrou = false;
-        quandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
             entrou = true;
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
@@ -200,7 +152,7 @@ class tst_uMoedaFixa : public QObject
             w<QAbstractButton>(&f, "btnGravar")->click();
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
 
-            quandoAbrir<TfrmBusPosicao>([](TfrmBusPosicao &busca) {
+            Formulario::QuandoAbrir<TfrmBusPosicao>([](TfrmBusPosicao &busca) {
                 auto *posicao = w<QLineEdit>(&busca, "MaskEdit1");
                 posicao->setFocus();
                 QTest::keyClicks(posicao, QStringLiteral("84181000"));
@@ -216,7 +168,7 @@ class tst_uMoedaFixa : public QObject
             dialogs.answer(QMessageBox::Yes);
             w<QAbstractButton>(&f, "btnGravar")->click();
 
-            quandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+            Formulario::QuandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
                 auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
                 grade->setCurrentIndex(grade->model()->index(4, 0)); // Ex 004
                 grade->setFocus();
@@ -356,7 +308,7 @@ private slots:
         QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("223,64"));
         QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("QTDEADICAO")).asInteger(), 3);
         QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("SISCOMEX")).asFloat(), 223.64);
-        digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
+        Digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
         QCOMPARE(e("edtArquivo")->text(), QStringLiteral("ABC"));
         c<QRadioButton>("MT1")->setChecked(true);
         QVERIFY(!c<QWidget>("MM")->isHidden());
@@ -409,14 +361,14 @@ private slots:
         DialogScript dialogs;
         tresAdicoes(dialogs);
         itens().setRecNo(2);
-        quandoAbrir<TfrmAddItem>([](TfrmAddItem &f) {
+        Formulario::QuandoAbrir<TfrmAddItem>([](TfrmAddItem &f) {
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
             QCOMPARE(w<QLineEdit>(&f, "EDTncm")->text(), QStringLiteral("8418.10.00"));
             QCOMPARE(::v(&f, "valor1")->valor(), 3000.0);
             // Above what the worksheet leaves: refused.
-            digita(::v(&f, "valor1"), QStringLiteral("3000,01"), ::v(&f, "valor2"));
+            Digita(::v(&f, "valor1"), QStringLiteral("3000,01"), ::v(&f, "valor2"));
             QCOMPARE(::v(&f, "valor1")->valor(), 0.0);
-            digita(::v(&f, "valor1"), QStringLiteral("2500"), ::v(&f, "valor2"));
+            Digita(::v(&f, "valor1"), QStringLiteral("2500"), ::v(&f, "valor2"));
             w<QAbstractButton>(&f, "btnGravar")->click();
         });
         clica("btnAlterarItem");
@@ -456,21 +408,21 @@ private slots:
         nova();
         embarque();
         const int ids = scalar("SELECT idItem FROM ids WHERE cliente = '0'").toInt();
-        quandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
             auto *ncm = w<QLineEdit>(&f, "EDTncm");
-            digita(ncm, QStringLiteral("170114"), ::v(&f, "valor1"));
+            Digita(ncm, QStringLiteral("170114"), ::v(&f, "valor1"));
             QCOMPARE(dialogs.texts().last(), QStringLiteral("Posição não encontrada!"));
             QCOMPARE(ncm->displayText(), QString::fromUtf16(calculo::ncmVazio));
             // "Reduz" for PIS: the user types the rate; until then nothing is written.
-            digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
+            Digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
             QVERIFY(::v(&f, "lbPercPIS2")->property("vermelho").toBool());
             preencheAdicao(f, {QString(), QStringLiteral("4000"), QStringLiteral("40")});
             w<QAbstractButton>(&f, "btnGravar")->click();
             QCOMPARE(dialogs.texts().last(),
                      QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
                                     "vermelho."));
-            digita(::v(&f, "lbPercPIS2"), QStringLiteral("1,65"), ::v(&f, "valor3"));
-            digita(::v(&f, "lbPercCofins2"), QStringLiteral("7,6"), ::v(&f, "valor3"));
+            Digita(::v(&f, "lbPercPIS2"), QStringLiteral("1,65"), ::v(&f, "valor3"));
+            Digita(::v(&f, "lbPercCofins2"), QStringLiteral("7,6"), ::v(&f, "valor3"));
             // Enter in the fine calculates and writes; the next addition is offered.
             dialogs.answer(QMessageBox::Yes);
             auto *multa = ::v(&f, "valor3");
@@ -480,11 +432,11 @@ private slots:
                      qPrintable(dialogs.texts().join(QLatin1Char('|'))));
             // The same code again is asked about; No clears it.
             dialogs.answer(QMessageBox::No);
-            digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
+            Digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
             QCOMPARE(dialogs.texts().last(),
                      QStringLiteral("Posição já adicionada.\rDeseja adicioná-la novamente?"));
             QCOMPARE(ncm->displayText(), QString::fromUtf16(calculo::ncmVazio));
-            digita(ncm, QStringLiteral("17011400"), ::v(&f, "valor1"));
+            Digita(ncm, QStringLiteral("17011400"), ::v(&f, "valor1"));
             // Leaving without writing: the provisional row goes, its number is used up.
             QTest::keyClick(ncm, Qt::Key_Escape);
         });
@@ -507,11 +459,11 @@ private slots:
         QCOMPARE(v("edtTotFob")->valor(), 3000.0);
         QTRY_VERIFY(!l("PC")->isHidden());
         dialogs.answer(QMessageBox::No);
-        digita(v("valor1"), QStringLiteral("3500"), v("valor2"));
+        Digita(v("valor1"), QStringLiteral("3500"), v("valor2"));
         QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Atenção!")));
         QCOMPARE(v("valor1")->valor(), 3000.0);
         dialogs.answer(QMessageBox::Yes);
-        digita(v("valor4"), QStringLiteral("40"), v("valor1"));
+        Digita(v("valor4"), QStringLiteral("40"), v("valor1"));
         QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st' AND PESO <> 0")), 0);
         QTRY_VERIFY(!l("PI")->isHidden());
         QVERIFY(l("PC")->isHidden());
