@@ -54,13 +54,6 @@ Incidencias incidenciasAdicao(const Dataset &item, const Dataset &cabecalho)
     return LinhasTrabalho::incidencias(cabecalho);
 }
 
-void gravaIncidencias(Dataset &d, const Incidencias &i)
-{
-    const bool f[] = {i.ii, i.ipi, i.pis, i.cofins, i.siscomex, i.armazenagem, i.afrmm, i.outros};
-    for (int n = 0; n < 8; ++n)
-        d.setValue(QLatin1String(ColunasIncidencia[n]), f[n] ? 1 : 0);
-}
-
 ModoSeguro modo(const Dataset &h)
 {
     switch (inteiro(h, "SEGUROVAL")) {
@@ -172,7 +165,7 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     const Quadro &q = r.quadro;
     editando(item);
     // The addition carries the header's options, as the window's Calcular stores them.
-    gravaIncidencias(item, e.incide);
+    LinhasTrabalho::gravaIncidencias(item, e.incide);
     item.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
     item.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
     item.setValue(QStringLiteral("ARM"), e.taxaArmazenagem);
@@ -256,7 +249,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
         const ItemCalculado &it = r.itens[i];
         itens.edit();
         // The header's options, which every addition carries.
-        gravaIncidencias(itens, p.incide);
+        LinhasTrabalho::gravaIncidencias(itens, p.incide);
         itens.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
         itens.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
         itens.setValue(QStringLiteral("ARM"), p.taxaArmazenagem);

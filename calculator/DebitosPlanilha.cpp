@@ -2,6 +2,7 @@
 
 #include "calculator/Controles.h"
 #include "calculator/Dravik.h"
+#include "calculator/LinhasTrabalho.h"
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/uDMCalculo.h"
@@ -40,17 +41,10 @@ public:
     }
 };
 
-QString texto(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asString();
-}
-
-double numero(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asFloat();
-}
-
 } // namespace
+
+using LinhasTrabalho::numero;
+using LinhasTrabalho::texto;
 
 DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma forma,
                                  std::function<void()> aoCancelar, Protege protege, QWidget *janela)

@@ -66,8 +66,13 @@ bool Confere(QWidget *janela, std::initializer_list<Exigencia> exigencias,
     return true;
 }
 
-bool Grava(TdmCalculo &dm, QWidget *janela, int tag)
+bool Grava(TdmCalculo &dm, QWidget *janela, int tag, const calculo::Status &calculo)
 {
+    if (!calculo.calculado()) {
+        Dialogs::critical(janela, kTituloAplicacao,
+                          QStringLiteral("A planilha não foi calculada e não foi gravada."));
+        return false;
+    }
     SqlDataset &cabecalho = dm.tbPlanilhaAtu();
     const int id = int(cabecalho.field(QStringLiteral("ID")).asInteger());
     GravacaoPlanilha::Pedido pedido{id, id, cabecalho.field(QStringLiteral("CODIGO")).asString(),
@@ -90,6 +95,17 @@ bool ConfirmaSaida(QWidget *janela)
     return Dialogs::question(janela, kTituloAplicacao,
                              QStringLiteral("Este procedimento irá sair da tela sem salvar suas "
                                             "alterações.\rDeseja Continuar?")) == QMessageBox::Yes;
+}
+
+bool Fecha(TdmCalculo &dm, QWidget *janela, int id, bool semPerguntar)
+{
+    if (!semPerguntar && !ConfirmaSaida(janela))
+        return false;
+    // Pending edits of the rows are dropped with them.
+    for (SqlDataset *d : {&dm.tbItensAtu(), &dm.tbDiversosAtu(), &dm.tbPlanilhaAtu()})
+        d->cancel();
+    ApagaTrabalho(dm, id, janela);
+    return true;
 }
 
 bool ApagaTrabalho(TdmCalculo &dm, int id, QWidget *janela)

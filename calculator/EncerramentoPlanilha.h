@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calculator/calculo/Calculo.h"
+
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -32,13 +34,19 @@ bool Confere(QWidget *janela, std::initializer_list<Exigencia> exigencias,
 // A name of blanks is no name.
 bool vazio(const QComboBox *nome);
 
-// Saves the worksheet's working rows, calculated just before: an opened worksheet (`tag` 1) as
-// a new one when the user wants it, else in place. Tells the user the outcome; false when
-// nothing was saved. A failure leaves the saved worksheet and the working rows as they were.
-bool Grava(TdmCalculo &dm, QWidget *janela, int tag);
+// Saves the worksheet's working rows, calculated just before (`calculo` is how that went): an
+// opened worksheet (`tag` 1) as a new one when the user wants it, else in place. Nothing is
+// saved with figures no calculation made. Tells the user the outcome; false when nothing was
+// saved. A failure (a TecError) leaves the saved worksheet and the working rows as they were.
+bool Grava(TdmCalculo &dm, QWidget *janela, int tag, const calculo::Status &calculo);
 
 // The close question; true when the window may close.
 bool ConfirmaSaida(QWidget *janela);
+
+// Closing a worksheet window: asked unless `semPerguntar` (after a save, a cancel or a
+// deletion), then pending edits dropped and this station's working rows of worksheet `id`
+// deleted. False when the user keeps the window open.
+bool Fecha(TdmCalculo &dm, QWidget *janela, int id, bool semPerguntar);
 
 // This station's working rows of worksheet `id` go; another station's copy of it stays. A save
 // of this station left unfinished is brought to a whole saved worksheet first. The user is told

@@ -1,5 +1,6 @@
 #include "calculator/EntradaNcm.h"
 
+#include "calculator/Ampulheta.h"
 #include "calculator/Controles.h"
 #include "calculator/LinhasTrabalho.h"
 #include "calculator/uDMCalculo.h"
@@ -10,17 +11,9 @@
 #include <QPlainTextEdit>
 
 using LinhasTrabalho::escreve;
+using LinhasTrabalho::texto;
 
 namespace EntradaNcm {
-
-namespace {
-
-QString texto(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asString();
-}
-
-} // namespace
 
 void Prepara(SqlDataset &qTec)
 {
@@ -38,7 +31,7 @@ void Consulta(SqlDataset &qTec, const QString &ncm)
     qTec.open();
 }
 
-void Preenche(SqlDataset &tec, qint64 c, const QString &ncm, Dataset &i, const Controles &f,
+void Preenche(SqlDataset &tec, qint64 c, const QString &ncm, Dataset &i, const Campos &f,
               const GradeTributos::Convergencia &convergencia)
 {
     tec.locate(QStringLiteral("c"), c);
@@ -62,6 +55,20 @@ void Preenche(SqlDataset &tec, qint64 c, const QString &ncm, Dataset &i, const C
     }
     tec.locate(QStringLiteral("c"), c);
     f.tributos->preencheDaTarifa(tec, convergencia, i);
+}
+
+std::optional<TfrmBusPosicao::Escolha> Pesquisa(TdmCalculo &dm, QWidget *janela, QLineEdit *ncm)
+{
+    {
+        Ampulheta ampulheta;
+        ncm->setFocus();
+        ::Controles::texto(ncm, QString());
+    }
+    TfrmBusPosicao busca(dm, janela);
+    busca.exec();
+    if (busca.Escolhida())
+        ::Controles::texto(ncm, busca.Escolhida()->posicao);
+    return busca.Escolhida();
 }
 
 void AplicaBusca(const Busca &busca, Dataset &i, QPlainTextEdit *descricao, GradeTributos &tributos)

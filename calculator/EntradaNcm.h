@@ -1,12 +1,15 @@
 #pragma once
 
 #include "calculator/GradeTributos.h"
+#include "calculator/uBusPosicao.h"
 
 #include <QString>
 
 class CampoValor;
 class Dataset;
 class QLabel;
+class QLineEdit;
+class TdmCalculo;
 class QPlainTextEdit;
 class SqlDataset;
 class QWidget;
@@ -21,7 +24,7 @@ void Prepara(SqlDataset &qTec);
 // Runs it for `ncm`, which reaches the server as a bound value.
 void Consulta(SqlDataset &qTec, const QString &ncm);
 
-struct Controles
+struct Campos
 {
     QPlainTextEdit *descricao; // Memo2
     QLabel *unidade;
@@ -33,8 +36,12 @@ struct Controles
 // Fills the item row (not posted) and the form from line `c` of the query, which the query is
 // left on. Unit and NVE come from the position's item line (kind 3), else its sub-heading
 // (kind 2); without either they stay as they were.
-void Preenche(SqlDataset &qTec, qint64 c, const QString &ncm, Dataset &item,
-              const Controles &controles, const GradeTributos::Convergencia &convergencia);
+void Preenche(SqlDataset &qTec, qint64 c, const QString &ncm, Dataset &item, const Campos &campos,
+              const GradeTributos::Convergencia &convergencia);
+
+// "Pesquisar NCM": the tariff search with the code box emptied; the chosen line's position goes
+// into the box (which runs its change handling). Nothing when the user closed the search.
+std::optional<TfrmBusPosicao::Escolha> Pesquisa(TdmCalculo &dm, QWidget *janela, QLineEdit *ncm);
 
 // The line chosen in the tariff search, before the lookup runs on it: its II and IPI rates
 // shown, its description and NVE mark stored in the item row (not posted).

@@ -1,9 +1,11 @@
 #include "calculator/GradeTributos.h"
 
 #include "calculator/Controles.h"
+#include "calculator/Dravik.h"
 #include "calculator/LinhasTrabalho.h"
 #include "calculator/calculo/Formatos.h"
 #include "common/Tools.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Dataset.h"
 
@@ -175,6 +177,16 @@ bool GradeTributos::algumVermelho() const
         if (vermelho(l.valor))
             return true;
     return vermelho(m_icms.valor);
+}
+
+bool GradeTributos::confereVermelhos(QWidget *janela) const
+{
+    if (!algumVermelho())
+        return true;
+    Dialogs::critical(janela, kTituloAplicacao,
+                      QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
+                                     "vermelho."));
+    return false;
 }
 
 // The value box is the user's to type exactly when the tax is not the tariff's rate.

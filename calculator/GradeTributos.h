@@ -88,6 +88,8 @@ public:
     void grava(Dataset &item, const std::optional<calculo::AliquotasUsadas> &aliquotas = {}) const;
 
     bool algumVermelho() const;
+    // The saves' check: no red rate is left to confirm. Tells the user when one is; false then.
+    bool confereVermelhos(QWidget *janela) const;
     static bool vermelho(const CampoValor *campo);
     void pintaVermelho(CampoValor *campo, bool vermelho);
 

@@ -1,6 +1,7 @@
 #include "calculator/JanelaPlanilha.h"
 
 #include "calculator/Dravik.h"
+#include "calculator/uDMCalculo.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -21,6 +22,25 @@ void OcupaAreaDeTrabalho(QWidget *janela)
     if (tela)
         janela->setGeometry(tela->availableGeometry());
     janela->setWindowState(janela->windowState() | Qt::WindowMaximized);
+}
+
+calculo::Incidencias Marcadas(const CaixasIncidencia &c)
+{
+    return {c[0]->isChecked(), c[1]->isChecked(), c[2]->isChecked(), c[3]->isChecked(),
+            c[4]->isChecked(), c[5]->isChecked(), c[6]->isChecked(), c[7]->isChecked()};
+}
+
+void Marca(const CaixasIncidencia &c, const calculo::Incidencias &i)
+{
+    const bool marcadas[] = {i.ii,       i.ipi,         i.pis,   i.cofins,
+                             i.siscomex, i.armazenagem, i.afrmm, i.outros};
+    for (size_t n = 0; n < c.size(); ++n)
+        Controles::marca(c[n], marcadas[n]);
+}
+
+calculo::Incidencias Padroes(const PadroesEstacao &p)
+{
+    return {p.ii, p.ipi, p.pis, p.cofins, p.siscomex, p.arm, p.afrmm, p.outros};
 }
 
 void Destaca(QWidget *campo, bool difere)

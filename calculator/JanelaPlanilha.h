@@ -2,10 +2,15 @@
 
 #include "calculator/Controles.h"
 #include "calculator/FormasPlanilha.h"
+#include "calculator/calculo/Calculo.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QObject>
+#include <array>
 #include <functional>
+
+struct PadroesEstacao;
 
 class QPlainTextEdit;
 class QWidget;
@@ -60,6 +65,20 @@ template <typename U> void Preenche(U &ui, const PreenchimentoForma &p)
     ui.edtID->setText(QString::number(p.edtID));
     ui.mComentario->setPlainText(p.mComentario);
 }
+
+// The eight boxes of the ICMS base of a form (incideII ... IncideOutros), in the order of the
+// columns INCIDEII ... INCIDEOUTROS.
+using CaixasIncidencia = std::array<QCheckBox *, 8>;
+template <typename U> CaixasIncidencia Incidencias(U &ui)
+{
+    return {ui.incideII,       ui.IncideIPI, ui.IncidePIS,   ui.IncideCOFINS,
+            ui.IncideSISCOMEX, ui.IncideARM, ui.IncideAFRMM, ui.IncideOutros};
+}
+calculo::Incidencias Marcadas(const CaixasIncidencia &caixas);
+// Ticks the boxes (running their click handlers).
+void Marca(const CaixasIncidencia &caixas, const calculo::Incidencias &incide);
+// A station's defaults for a new worksheet.
+calculo::Incidencias Padroes(const PadroesEstacao &padroes);
 
 } // namespace JanelaPlanilha
 

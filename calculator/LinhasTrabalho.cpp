@@ -77,6 +77,31 @@ calculo::Incidencias incidencias(const Dataset &linha)
             marcado(linha, "INCIDEAFRMM"),    marcado(linha, "INCIDEOUTROS")};
 }
 
+void gravaIncidencias(Dataset &linha, const calculo::Incidencias &i)
+{
+    const std::pair<const char *, bool> colunas[] = {
+        {"INCIDEII", i.ii},         {"INCIDEIPI", i.ipi},           {"INCIDEPIS", i.pis},
+        {"INCIDECOFINS", i.cofins}, {"INCIDESISCOMEX", i.siscomex}, {"INCIDEARM", i.armazenagem},
+        {"INCIDEAFRMM", i.afrmm},   {"INCIDEOUTROS", i.outros}};
+    for (const auto &[coluna, marcada] : colunas)
+        escreve(linha, coluna, marcada ? 1 : 0);
+}
+
+QString texto(const Dataset &linha, const char *coluna)
+{
+    return linha.field(QLatin1String(coluna)).asString();
+}
+
+double numero(const Dataset &linha, const char *coluna)
+{
+    return linha.field(QLatin1String(coluna)).asFloat();
+}
+
+int inteiro(const Dataset &linha, const char *coluna)
+{
+    return int(linha.field(QLatin1String(coluna)).asInteger());
+}
+
 calculo::Acordo acordo(const Dataset &item)
 {
     return calculo::acordo(codigo(item, QStringLiteral("ACORDO")))

@@ -17,6 +17,12 @@ calculo::Tributo tributo(const Dataset &item, const QString &tipo, const QString
 calculo::Icms icms(const Dataset &item);
 // INCIDEII ... INCIDEOUTROS: 1 enters the ICMS base.
 calculo::Incidencias incidencias(const Dataset &linha);
+void gravaIncidencias(Dataset &linha, const calculo::Incidencias &incide);
+
+// A field of the current row: its text, its number, its whole number.
+QString texto(const Dataset &linha, const char *coluna);
+double numero(const Dataset &linha, const char *coluna);
+int inteiro(const Dataset &linha, const char *coluna);
 // A selector read from a stored code: the code when it is one of the choices, else the first.
 calculo::Acordo acordo(const Dataset &item);
 

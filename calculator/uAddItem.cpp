@@ -29,23 +29,12 @@
 #include <cmath>
 
 using LinhasTrabalho::escreve;
+using LinhasTrabalho::numero;
+using LinhasTrabalho::texto;
 
 namespace {
 
 const QString kNcmVazio = QString::fromUtf16(calculo::ncmVazio);
-
-const char *const kIncidencias[] = {"INCIDEII",       "INCIDEIPI", "INCIDEPIS",   "INCIDECOFINS",
-                                    "INCIDESISCOMEX", "INCIDEARM", "INCIDEAFRMM", "INCIDEOUTROS"};
-
-QString texto(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asString();
-}
-
-double numero(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asFloat();
-}
 
 bool editando(const Dataset &d)
 {
@@ -102,14 +91,9 @@ void TfrmAddItem::liga()
     clique(ui->btnAjuda, &TfrmAddItem::BtnAjudaClick);
     clique(ui->SpeedButton3, &TfrmAddItem::SpeedButton3Click);
     clique(ui->BtnRegras, &TfrmAddItem::BtnRegrasClick);
-    const std::pair<QAbstractButton *, NotasAdicao::Nota> notas[] = {
-        {ui->AbreII, NotasAdicao::Nota::II},         {ui->AbreIPI, NotasAdicao::Nota::IPI},
-        {ui->AbrePis, NotasAdicao::Nota::PisCofins}, {ui->AbreCofins, NotasAdicao::Nota::PisCofins},
-        {ui->AbreICMS, NotasAdicao::Nota::ICMS},     {ui->AbreUnidade, NotasAdicao::Nota::Unidade},
-        {ui->AbreNVE, NotasAdicao::Nota::NVE},       {ui->AbreSecex, NotasAdicao::Nota::Secex}};
-    for (const auto &[botao, nota] : notas)
+    for (const auto &[botao, nota] : NotasAdicao::Botoes(*ui))
         connect(botao, &QAbstractButton::clicked, this,
-                [this, nota = nota] { Protege(this, [&] { abreNotas(int(nota)); }); });
+                [this, nota = nota] { Protege(this, [&] { abreNotas(nota); }); });
 
     connect(ui->EDTncm, &QLineEdit::textChanged, this,
             [this] { Protege(this, [&] { EDTncmChange(); }); });
@@ -227,14 +211,7 @@ void TfrmAddItem::CMFormSetup()
     Protege(this, [&] {
         const calculo::EntradaPlanilha &p = m_planilha.embarque;
         Controles::marca(ui->Capatazia, p.cifCapatazia);
-        const bool marcadas[] = {p.incide.ii,     p.incide.ipi,      p.incide.pis,
-                                 p.incide.cofins, p.incide.siscomex, p.incide.armazenagem,
-                                 p.incide.afrmm,  p.incide.outros};
-        const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                        ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                        ui->IncideAFRMM,  ui->IncideOutros};
-        for (int n = 0; n < caixas.size(); ++n)
-            Controles::marca(caixas[n], marcadas[n]);
+        JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), p.incide);
         if (m_tag == 0) {
             novaAdicao();
         } else if (m_tag == 1) {
@@ -261,12 +238,8 @@ bool TfrmAddItem::localizaAdicao(int id)
 
 void TfrmAddItem::incidenciasDoCabecalho()
 {
-    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,  ui->IncideOutros};
-    for (int n = 0; n < caixas.size(); ++n)
-        Controles::marca(caixas[n],
-                         cabecalho().field(QLatin1String(kIncidencias[n])).asInteger() == 1);
+    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui),
+                          LinhasTrabalho::incidencias(cabecalho()));
 }
 
 // A provisional working row for a new addition: its number is taken now and used up even when
@@ -287,8 +260,7 @@ void TfrmAddItem::novaAdicao()
     for (const char *coluna :
          {"MARINHA", "ARM", "COTACAOFOB", "COTACAOFRE", "COTACAOSEG", "COTACAOCAP", "COTACAOUSD"})
         i.setValue(QLatin1String(coluna), h.field(QLatin1String(coluna)).value());
-    for (const char *coluna : kIncidencias)
-        i.setValue(QLatin1String(coluna), h.field(QLatin1String(coluna)).value());
+    LinhasTrabalho::gravaIncidencias(i, LinhasTrabalho::incidencias(h));
     ui->edtQtde->setValor(1);
     ui->crianovo->setChecked(true);
     m_gravou = false;
@@ -374,19 +346,7 @@ void TfrmAddItem::EDTncmExit()
 
 void TfrmAddItem::SpeedButton3Click()
 {
-    std::optional<TfrmBusPosicao::Escolha> escolha;
-    {
-        Ampulheta ampulheta;
-        ui->EDTncm->setFocus();
-        Controles::texto(ui->EDTncm, QString());
-    }
-    {
-        TfrmBusPosicao busca(m_dm, this);
-        busca.exec();
-        escolha = busca.Escolhida();
-    }
-    if (escolha) {
-        Controles::texto(ui->EDTncm, escolha->posicao);
+    if (const auto escolha = EntradaNcm::Pesquisa(m_dm, this, ui->EDTncm)) {
         m_idEscolhido = escolha->c;
         EntradaNcm::AplicaBusca({escolha->descricao, escolha->nve, escolha->ii, escolha->ipi},
                                 item(), ui->Memo2, *m_tributos);
@@ -407,13 +367,13 @@ void TfrmAddItem::BtnRegrasClick()
     EntradaNcm::Comenta(this, item(), ui->Memo2);
 }
 
-void TfrmAddItem::abreNotas(int nota)
+void TfrmAddItem::abreNotas(NotasAdicao::Nota nota)
 {
     if (ncmVazio())
         return;
     const SqlDataset &i = item();
-    NotasAdicao::Abre(this, m_tarifa, NotasAdicao::Nota(nota), i.field(QStringLiteral("C")).value(),
-                      texto(i, "NCM"), NotasAdicao::Forma::EntradaAdicao);
+    NotasAdicao::Abre(this, m_tarifa, nota, i.field(QStringLiteral("C")).value(), texto(i, "NCM"),
+                      NotasAdicao::Forma::EntradaAdicao);
 }
 
 void TfrmAddItem::IncideOutrosClick()
@@ -550,10 +510,7 @@ calculo::EntradaAdicao TfrmAddItem::entrada() const
     e.acordo = m_tributos->acordo();
     e.margem = m_tributos->margem();
     e.cifCapatazia = ui->Capatazia->isChecked();
-    e.incide = {ui->incideII->isChecked(),       ui->IncideIPI->isChecked(),
-                ui->IncidePIS->isChecked(),      ui->IncideCOFINS->isChecked(),
-                ui->IncideSISCOMEX->isChecked(), ui->IncideARM->isChecked(),
-                ui->IncideAFRMM->isChecked(),    ui->IncideOutros->isChecked()};
+    e.incide = JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui));
     return e;
 }
 
@@ -620,10 +577,7 @@ bool TfrmAddItem::confereParaGravar()
                                                ui->PageControl1->setCurrentWidget(ui->TabSheet4);
                                        }))
         return false;
-    if (m_tributos->algumVermelho()) {
-        Dialogs::critical(this, kTituloAplicacao,
-                          QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
-                                         "vermelho."));
+    if (!m_tributos->confereVermelhos(this)) {
         ui->PageControl1->setCurrentIndex(0);
         return false;
     }
@@ -657,11 +611,7 @@ void TfrmAddItem::gravaAdicao()
     escreve(i, "COTACAOSEG", valor ? p.seguro.cotacao : p.fob.cotacao);
     escreve(i, "MOEDASEGUR", valor ? p.seguro.moeda : p.fob.moeda);
     escreve(i, "COTACAOUSD", h.field(QStringLiteral("COTACAOUSD")).value());
-    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,  ui->IncideOutros};
-    for (int n = 0; n < caixas.size(); ++n)
-        escreve(i, kIncidencias[n], caixas[n]->isChecked() ? 1 : 0);
+    LinhasTrabalho::gravaIncidencias(i, JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui)));
     m_tributos->grava(i, r.aliquotas);
     const calculo::Quadro &q = r.quadro;
     LinhasTrabalho::gravaQuadro(i, q, q.total, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calculator/NotasAdicao.h"
 #include "calculator/calculo/Calculo.h"
 
 #include <QDialog>
@@ -98,7 +99,7 @@ private:
     double armazenado(const char *coluna);
     void parciais();
     void apagaProvisoria();
-    void abreNotas(int nota);
+    void abreNotas(NotasAdicao::Nota nota);
 
     std::unique_ptr<Ui::TfrmAddItem> ui;
     TdmCalculo &m_dm;

@@ -52,16 +52,6 @@ TfrmAddOnlyOne::Estimativa &estimativaRegistrada()
     return estimativa;
 }
 
-QString texto(const Dataset &linha, const char *coluna)
-{
-    return linha.field(QLatin1String(coluna)).asString();
-}
-
-double numero(const Dataset &linha, const char *coluna)
-{
-    return linha.field(QLatin1String(coluna)).asFloat();
-}
-
 bool editando(const Dataset &d)
 {
     return d.state() == Dataset::State::Edit || d.state() == Dataset::State::Insert;
@@ -75,6 +65,8 @@ calculo::Separadores separadores()
 } // namespace
 
 using LinhasTrabalho::escreve;
+using LinhasTrabalho::numero;
+using LinhasTrabalho::texto;
 
 TfrmAddOnlyOne::Estimativa TfrmAddOnlyOne::RegistraEstimativa(Estimativa estimativa)
 {
@@ -214,12 +206,7 @@ void TfrmAddOnlyOne::liga()
     clique(ui->RxSpeedButton3, &TfrmAddOnlyOne::RxSpeedButton3Click);
     clique(ui->btnNCM, &TfrmAddOnlyOne::btnNCMClick);
     clique(ui->BtnRegras, &TfrmAddOnlyOne::BtnRegrasClick);
-    const std::pair<QAbstractButton *, NotasAdicao::Nota> notas[] = {
-        {ui->AbreII, NotasAdicao::Nota::II},         {ui->AbreIPI, NotasAdicao::Nota::IPI},
-        {ui->AbrePis, NotasAdicao::Nota::PisCofins}, {ui->AbreCofins, NotasAdicao::Nota::PisCofins},
-        {ui->AbreICMS, NotasAdicao::Nota::ICMS},     {ui->AbreUnidade, NotasAdicao::Nota::Unidade},
-        {ui->AbreNVE, NotasAdicao::Nota::NVE},       {ui->AbreSecex, NotasAdicao::Nota::Secex}};
-    for (const auto &[botao, nota] : notas)
+    for (const auto &[botao, nota] : NotasAdicao::Botoes(*ui))
         connect(botao, &QAbstractButton::clicked, this,
                 [this, nota = nota] { Protege(this, [&] { abreNotas(nota); }); });
     connect(ui->Ajuda1, &QAction::triggered, this,
@@ -368,14 +355,7 @@ void TfrmAddOnlyOne::carregaNova()
     const PadroesEstacao padroes = m_dm.CarregaPadroesEstacao();
     ui->edtUsuario->setEditText(padroes.usuario);
     Controles::marca(ui->Capatazia, padroes.cpt);
-    Controles::marca(ui->incideII, padroes.ii);
-    Controles::marca(ui->IncideIPI, padroes.ipi);
-    Controles::marca(ui->IncidePIS, padroes.pis);
-    Controles::marca(ui->IncideCOFINS, padroes.cofins);
-    Controles::marca(ui->IncideSISCOMEX, padroes.siscomex);
-    Controles::marca(ui->IncideARM, padroes.arm);
-    Controles::marca(ui->IncideAFRMM, padroes.afrmm);
-    Controles::marca(ui->IncideOutros, padroes.outros);
+    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), JanelaPlanilha::Padroes(padroes));
     // The one addition exists from the start, so every later write finds its row.
     item().post();
     ui->edtPlanilha->setFocus();
@@ -423,17 +403,8 @@ void TfrmAddOnlyOne::carregaAberta()
     ui->Memo2->setPlainText(texto(i, "TEXTO"));
     m_idEscolhido = int(i.field(QStringLiteral("C")).asInteger());
 
-    const std::pair<QCheckBox *, const char *> caixas[] = {{ui->incideII, "INCIDEII"},
-                                                           {ui->IncideIPI, "INCIDEIPI"},
-                                                           {ui->IncidePIS, "INCIDEPIS"},
-                                                           {ui->IncideCOFINS, "INCIDECOFINS"},
-                                                           {ui->IncideSISCOMEX, "INCIDESISCOMEX"},
-                                                           {ui->IncideARM, "INCIDEARM"},
-                                                           {ui->IncideAFRMM, "INCIDEAFRMM"},
-                                                           {ui->IncideOutros, "INCIDEOUTROS"}};
     m_tributos->carrega(i);
-    for (const auto &[caixa, coluna] : caixas)
-        Controles::marca(caixa, i.field(QLatin1String(coluna)).asInteger() == 1);
+    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), LinhasTrabalho::incidencias(i));
     ui->edtOutrosVal->setValor(numero(i, "VALOROUTROSBR"));
 
     Controles::item(m_mt, int(i.field(QStringLiteral("TRANSPTIPO")).asInteger()));
@@ -643,19 +614,7 @@ void TfrmAddOnlyOne::EDTncmExit()
 
 void TfrmAddOnlyOne::btnNCMClick()
 {
-    std::optional<TfrmBusPosicao::Escolha> escolha;
-    {
-        Ampulheta ampulheta;
-        ui->EDTncm->setFocus();
-        Controles::texto(ui->EDTncm, QString());
-    }
-    {
-        TfrmBusPosicao busca(m_dm, this);
-        busca.exec();
-        escolha = busca.Escolhida();
-    }
-    if (escolha) {
-        Controles::texto(ui->EDTncm, escolha->posicao);
+    if (const auto escolha = EntradaNcm::Pesquisa(m_dm, this, ui->EDTncm)) {
         m_idEscolhido = escolha->c;
         SqlDataset &i = item();
         // Chosen with a double click, the line's rates go into the addition at once.
@@ -765,10 +724,7 @@ calculo::EntradaAdicaoUnica TfrmAddOnlyOne::entrada(bool &semCotacao)
     e.transporte = transporte(m_mt->checkedId()).value_or(Transporte::Aereo);
     e.marinhaIncide = m_mm->checkedId() == 0;
     e.outrasDespesasAfrmm = ui->TXOutrasDespesasAFRMM->valor();
-    e.incide = {ui->incideII->isChecked(),       ui->IncideIPI->isChecked(),
-                ui->IncidePIS->isChecked(),      ui->IncideCOFINS->isChecked(),
-                ui->IncideSISCOMEX->isChecked(), ui->IncideARM->isChecked(),
-                ui->IncideAFRMM->isChecked(),    ui->IncideOutros->isChecked()};
+    e.incide = JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui));
     e.despesasAduaneiras = ui->edtOutrosVal->valor();
 
     // The dollar of the quotation date; the stored one when there is none (typed rates too).
@@ -892,16 +848,7 @@ void TfrmAddOnlyOne::gravaItem()
     escreve(i, "COTACAOSEG", valor ? ui->EDCotacao->valor() : ui->cotacao1->valor());
     escreve(i, "MOEDASEGUR", (valor ? ui->EDMoeda : ui->moeda1)->text().trimmed());
     escreve(i, "COTACAOUSD", numero(cabecalho(), "COTACAOUSD"));
-    const std::pair<QCheckBox *, const char *> caixas[] = {{ui->incideII, "INCIDEII"},
-                                                           {ui->IncideIPI, "INCIDEIPI"},
-                                                           {ui->IncidePIS, "INCIDEPIS"},
-                                                           {ui->IncideCOFINS, "INCIDECOFINS"},
-                                                           {ui->IncideSISCOMEX, "INCIDESISCOMEX"},
-                                                           {ui->IncideARM, "INCIDEARM"},
-                                                           {ui->IncideAFRMM, "INCIDEAFRMM"},
-                                                           {ui->IncideOutros, "INCIDEOUTROS"}};
-    for (const auto &[caixa, coluna] : caixas)
-        escreve(i, coluna, caixa->isChecked() ? 1 : 0);
+    LinhasTrabalho::gravaIncidencias(i, JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui)));
     const double outros = ui->edtOutrosVal->valor();
     escreve(i, "VALOROUTROSBR", outros);
     m_tributos->grava(i);
@@ -997,10 +944,7 @@ bool TfrmAddOnlyOne::confereParaSalvar()
                     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
             }))
         return false;
-    if (m_tributos->algumVermelho()) {
-        Dialogs::critical(this, kTituloAplicacao,
-                          QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
-                                         "vermelho."));
+    if (!m_tributos->confereVermelhos(this)) {
         ui->PageControl1->setCurrentIndex(1);
         return false;
     }
@@ -1015,13 +959,7 @@ void TfrmAddOnlyOne::RxSpeedButton2Click()
         return;
     Ampulheta ampulheta;
     btnCalculoClick();
-    if (!calculado()) {
-        // Nothing is saved with figures that are not this worksheet's.
-        Dialogs::critical(this, kTituloAplicacao,
-                          QStringLiteral("A planilha não foi calculada e não foi gravada."));
-        return;
-    }
-    if (!EncerramentoPlanilha::Grava(m_dm, this, m_tag))
+    if (!EncerramentoPlanilha::Grava(m_dm, this, m_tag, m_resultado.status))
         return;
     // Only a save that succeeded leaves without asking.
     m_fechaSemPerguntar = true;
@@ -1036,14 +974,11 @@ void TfrmAddOnlyOne::btnCancelarClick()
 
 void TfrmAddOnlyOne::closeEvent(QCloseEvent *event)
 {
-    if (!m_fechaSemPerguntar && !EncerramentoPlanilha::ConfirmaSaida(this)) {
+    if (!EncerramentoPlanilha::Fecha(m_dm, this, ui->edtAcesso->text().toInt(),
+                                     m_fechaSemPerguntar)) {
         event->ignore();
         return;
     }
-    // Pending edits of the rows are dropped with them.
-    for (SqlDataset *d : {&item(), &m_dm.tbDiversosAtu(), &cabecalho()})
-        d->cancel();
-    EncerramentoPlanilha::ApagaTrabalho(m_dm, ui->edtAcesso->text().toInt(), this);
     event->accept();
     QDialog::done(QDialog::Rejected);
 }

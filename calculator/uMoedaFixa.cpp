@@ -41,30 +41,15 @@
 TfrmMoedaFixa *frmMoedaFixa = nullptr;
 
 using LinhasTrabalho::escreve;
+using LinhasTrabalho::inteiro;
+using LinhasTrabalho::numero;
+using LinhasTrabalho::texto;
 
 namespace {
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 // The comment memo and the header's OBS are TEXT columns.
 constexpr int kBytesTexto = 65535;
-
-const char *const kIncidencias[] = {"INCIDEII",       "INCIDEIPI", "INCIDEPIS",   "INCIDECOFINS",
-                                    "INCIDESISCOMEX", "INCIDEARM", "INCIDEAFRMM", "INCIDEOUTROS"};
-
-QString texto(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asString();
-}
-
-double numero(const Dataset &d, const char *coluna)
-{
-    return d.field(QLatin1String(coluna)).asFloat();
-}
-
-int inteiro(const Dataset &d, const char *coluna)
-{
-    return int(d.field(QLatin1String(coluna)).asInteger());
-}
 
 calculo::Separadores separadores()
 {
@@ -382,13 +367,7 @@ void TfrmMoedaFixa::carregaNova()
     const PadroesEstacao padroes = m_dm.CarregaPadroesEstacao();
     ui->edtUsuario->setEditText(padroes.usuario);
     Controles::marca(ui->Capatazia, padroes.cpt);
-    const bool marcadas[] = {padroes.ii,       padroes.ipi, padroes.pis,   padroes.cofins,
-                             padroes.siscomex, padroes.arm, padroes.afrmm, padroes.outros};
-    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,  ui->IncideOutros};
-    for (int n = 0; n < caixas.size(); ++n)
-        Controles::marca(caixas[n], marcadas[n]);
+    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), JanelaPlanilha::Padroes(padroes));
     abreItens();
     ui->edtPlanilha->setFocus();
 }
@@ -425,11 +404,7 @@ void TfrmMoedaFixa::carregaAberta()
     if (!c.field(QStringLiteral("OutrasAFRMM")).isNull())
         ui->TXOutrasDespesasAFRMM->setValor(numero(c, "OutrasAFRMM"));
     Controles::marca(ui->Capatazia, inteiro(c, "CPT") == 1);
-    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,  ui->IncideOutros};
-    for (int n = 0; n < caixas.size(); ++n)
-        Controles::marca(caixas[n], inteiro(c, kIncidencias[n]) == 1);
+    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), LinhasTrabalho::incidencias(c));
     ui->edtOutrosVal->setValor(numero(c, "VALOROUTROSBR"));
     ui->mComentario->clear();
     ui->mComentario->setPlainText(texto(c, "OBS"));
@@ -587,11 +562,7 @@ void TfrmMoedaFixa::gravaCabecalho()
     escreve(c, "PESO", ui->valor4->valor());
     escreve(c, "SISCOMEX", ui->edtSiscomex->valor());
     escreve(c, "CPT", ui->Capatazia->isChecked() ? 1 : 0);
-    const QList<QCheckBox *> caixas{ui->incideII,     ui->IncideIPI,      ui->IncidePIS,
-                                    ui->IncideCOFINS, ui->IncideSISCOMEX, ui->IncideARM,
-                                    ui->IncideAFRMM,  ui->IncideOutros};
-    for (int n = 0; n < caixas.size(); ++n)
-        escreve(c, kIncidencias[n], caixas[n]->isChecked() ? 1 : 0);
+    LinhasTrabalho::gravaIncidencias(c, JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui)));
     escreve(c, "VALOROUTROSBR", ui->edtOutrosVal->valor());
     escreve(c, "TRANSTIPO", std::max(m_mt->checkedId(), 0));
     escreve(c, "MARINHA", std::max(m_mm->checkedId(), 0));
@@ -655,10 +626,7 @@ TfrmAddItem *TfrmMoedaFixa::novaEntrada(int numero)
     p.embarque.modoSeguro = m_moedas->modoSeguro();
     p.embarque.pesoTotal = ui->valor4->valor();
     p.embarque.cifCapatazia = ui->Capatazia->isChecked();
-    p.embarque.incide = {ui->incideII->isChecked(),       ui->IncideIPI->isChecked(),
-                         ui->IncidePIS->isChecked(),      ui->IncideCOFINS->isChecked(),
-                         ui->IncideSISCOMEX->isChecked(), ui->IncideARM->isChecked(),
-                         ui->IncideAFRMM->isChecked(),    ui->IncideOutros->isChecked()};
+    p.embarque.incide = JanelaPlanilha::Marcadas(JanelaPlanilha::Incidencias(*ui));
     p.nomeMoedaFob = ui->lbmoedafob2->text();
     if (m_qItens->isActive() && !m_qItens->isEmpty())
         p.selecionada = inteiro(*m_qItens, "ID");
@@ -916,13 +884,7 @@ void TfrmMoedaFixa::BtnRegrasClick()
         return;
     Ampulheta ampulheta;
     btnCalculoClick();
-    if (!m_resultado.resultado.status.calculado()) {
-        // Nothing is saved with figures that are not this worksheet's.
-        Dialogs::critical(this, kTituloAplicacao,
-                          QStringLiteral("A planilha não foi calculada e não foi gravada."));
-        return;
-    }
-    if (!EncerramentoPlanilha::Grava(m_dm, this, m_tag))
+    if (!EncerramentoPlanilha::Grava(m_dm, this, m_tag, m_resultado.resultado.status))
         return;
     // Only a save that succeeded leaves without asking.
     m_fechaSemPerguntar = true;
@@ -937,15 +899,11 @@ void TfrmMoedaFixa::btnCancelarClick()
 
 void TfrmMoedaFixa::closeEvent(QCloseEvent *event)
 {
-    if (!m_fechaSemPerguntar && !EncerramentoPlanilha::ConfirmaSaida(this)) {
+    if (!EncerramentoPlanilha::Fecha(m_dm, this, idPlanilha(), m_fechaSemPerguntar)) {
         event->ignore();
         return;
     }
     m_timer->stop();
-    // Pending edits of the rows are dropped with them.
-    for (SqlDataset *d : {&m_dm.tbItensAtu(), &m_dm.tbDiversosAtu(), &cabecalho()})
-        d->cancel();
-    EncerramentoPlanilha::ApagaTrabalho(m_dm, idPlanilha(), this);
     event->accept();
     QDialog::done(QDialog::Rejected);
 }
