@@ -79,6 +79,28 @@ void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &va
     linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
 }
 
+void gravaResultados(Dataset &item, const calculo::ResultadoCalculo &r)
+{
+    const calculo::Quadro &q = r.quadro;
+    const std::pair<const char *, const calculo::Valor *> colunas[] = {
+        {"FOB", &q.fob},
+        {"FRETE", &q.frete},
+        {"CAPATAZIA", &q.capatazia},
+        {"SEGURO", &q.seguro},
+        {"CIF", &q.cif},
+        {"VALORII", &q.ii},
+        {"VALORIPI", &q.ipi},
+        {"VALORPIS", &q.pis},
+        {"VALORCOFINS", &q.cofins},
+        {"VALORICMS", &q.icms},
+        {"MULTA", &q.multa},
+        {"ARMAZEM", &q.armazenagem},
+        {"AFRMM", &q.afrmm},
+        {"TOTALITEM", &r.totalAdicao}};
+    for (const auto &[prefixo, valor] : colunas)
+        gravaValor(item, QLatin1String(prefixo), *valor);
+}
+
 void limpaValor(Dataset &linha, const QString &prefixo)
 {
     for (const char *moeda : {"BR", "USD", "ME"})

@@ -26,6 +26,9 @@ calculo::Adicao adicao(const Dataset &item);
 // Writes a figure in reais, dollars and the other currency into <prefixo>BR, <prefixo>USD and
 // <prefixo>ME ("FOB" into FOBBR, FOBUSD, FOBME).
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
+// The figures of a single-addition calculation in its addition's result columns, FOBBR to
+// TOTALITEMME.
+void gravaResultados(Dataset &item, const calculo::ResultadoCalculo &resultado);
 // Clears them (NULL): a row whose figures no calculation produced carries none.
 void limpaValor(Dataset &linha, const QString &prefixo);
 
