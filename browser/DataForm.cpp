@@ -76,7 +76,12 @@ void ControleServidor(bool iniciar)
         manager.Start();
         return;
     }
-    StartMySql(iniciar);
+    // The splash counts the wait down, so that a server that does not come up shows as such.
+    StartMySql(iniciar, kServerStartTimeoutMs, [](int restam) {
+        if (TSplashForm *splash = TSplashForm::Current(); splash && splash->isVisible())
+            splash->SetTexto(
+                QStringLiteral("Aguardando o servidor de banco de dados... %1 s").arg(restam));
+    });
 }
 
 Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
@@ -145,16 +150,21 @@ void Tdm1::dbt_tecBeforeConnect(Connection &connection)
     ConfiguraConexao(connection);
 }
 
-void Tdm1::ConectaComTentativas()
+bool Tdm1::ConectaComTentativas()
 {
     for (;;) {
+        // Each try reads the settings anew: the dialog may have changed the host.
+        const QString conectando = QStringLiteral("Conectando ao Servidor ") +
+                                   ConfigSettings::HostBanco() + QStringLiteral(" ...");
+        progresso(1, conectando);
         QString motivo;
         try {
             m_dbt_tec->connect();
-            return;
+            return true;
         } catch (const TecError &e) {
             motivo = e.message();
         }
+        progresso(1, conectando); // no longer waiting for the server
         QApplication::restoreOverrideCursor();
         Dialogs::information(
             nullptr, titulo(),
@@ -162,7 +172,7 @@ void Tdm1::ConectaComTentativas()
                            "Verifique se as configurações estão corretas e o PELLARO está ativo.") +
                 QStringLiteral("\n\n") + motivo);
         if (!ConfiguraTEC())
-            return;
+            return false;
     }
 }
 
@@ -178,13 +188,13 @@ bool Tdm1::Conecta(const QStringList &arguments)
     CodigoCliente = ConfigSettings::CodigoCliente();
 
     progresso(0, {});
-    const QString host = ConfigSettings::HostBanco();
-    progresso(1, QStringLiteral("Conectando ao Servidor ") + host + QStringLiteral(" ..."));
-    ConectaComTentativas();
+    // A user who closed the settings dialog has given up: the program ends without another
+    // try, which would keep them waiting for the same failure.
+    if (!ConectaComTentativas())
+        return false;
     progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
     progresso(7, QStringLiteral("ZEV - Ovudid Aruruze Varod"));
     try {
-        // On a connection the user gave up on, this is the one more try with the saved settings.
         AbreConvergencia();
     } catch (const TecError &e) {
         falhaAoAbrir(e);

@@ -93,7 +93,8 @@ private slots:
 
 private:
     void dbt_tecBeforeConnect(Connection &connection);
-    void ConectaComTentativas();
+    // Connects, asking for other settings while it fails; false when the user gives up.
+    bool ConectaComTentativas();
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
     QString AssinaturaTEC();

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -56,16 +58,38 @@ QString celula(const Dataset &ds, int row, const char *campo)
     return i < 0 ? QString() : ds.valueAt(row, i).toString();
 }
 
-// The note-list panels show symbols of a symbol font; these are their Unicode forms.
+// The note-list panels show symbols of a symbol font. The star and the lozenge are in the fonts
+// every desktop has; no such font has the water drop, so it is drawn.
 QString simbolo(const QString &caractere)
 {
-    if (caractere == QString(kSimboloII))
-        return QStringLiteral("\U0001F4A7");
     if (caractere == QString(kSimboloIPI))
         return QStringLiteral("\u2605");
     if (caractere == QString(kSimboloPIS))
         return QStringLiteral("\u29EB");
     return caractere;
+}
+
+QPixmap gota(const QLabel &painel)
+{
+    const int altura = painel.fontMetrics().height();
+    const qreal escala = painel.devicePixelRatioF();
+    QPixmap imagem(QSize(altura, altura) * escala);
+    imagem.setDevicePixelRatio(escala);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal raio = altura * 0.3;
+    const QPointF centro(altura / 2.0, altura - raio - 1);
+    QPainterPath forma(QPointF(altura / 2.0, 1));
+    forma.cubicTo(QPointF(centro.x() + raio * 0.3, centro.y() - raio * 1.3),
+                  QPointF(centro.x() + raio, centro.y() - raio * 0.6),
+                  QPointF(centro.x() + raio, centro.y()));
+    forma.arcTo(QRectF(centro.x() - raio, centro.y() - raio, 2 * raio, 2 * raio), 0, -180);
+    forma.cubicTo(QPointF(centro.x() - raio, centro.y() - raio * 0.6),
+                  QPointF(centro.x() - raio * 0.3, centro.y() - raio * 1.3),
+                  QPointF(altura / 2.0, 1));
+    p.fillPath(forma, painel.palette().color(QPalette::WindowText));
+    return imagem;
 }
 
 } // namespace
@@ -345,7 +369,13 @@ void TVelmFormTEC01::AtualizaPaineis()
     ui->RxSpeedButton2->setEnabled(e.naladi);
     const auto aplica = [](QLabel *painel, QAbstractButton *botao, QAction *acao, const Painel &p,
                            bool simbolico) {
-        painel->setText(simbolico ? simbolo(p.texto) : p.texto);
+        if (simbolico && p.texto == QString(kSimboloII)) {
+            painel->setPixmap(gota(*painel));
+        } else {
+            if (!painel->pixmap().isNull())
+                painel->clear(); // setText keeps the picture when the text does not change
+            painel->setText(simbolico ? simbolo(p.texto) : p.texto);
+        }
         botao->setEnabled(p.botao);
         acao->setEnabled(p.botao);
     };

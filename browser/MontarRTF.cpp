@@ -1,11 +1,13 @@
 #include "browser/MontarRTF.h"
 
+#include "common/RTFTools.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/richtext/RtfReader.h"
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -64,22 +66,9 @@ QString Separador(bool historico)
     return QString(historico ? 20 : 0, QLatin1Char(' ')) + QString(140, QLatin1Char('-'));
 }
 
-QByteArray BytesDaNota(const QString &nota)
-{
-    QByteArray bytes;
-    bytes.reserve(nota.size());
-    for (const QChar c : nota) {
-        if (c.unicode() < 0x80)
-            bytes.append(char(c.unicode()));
-        else
-            bytes.append("\\u" + QByteArray::number(qint16(c.unicode())) + '?');
-    }
-    return bytes;
-}
-
 void InserirNota(QTextCursor &cursor, const QString &nota)
 {
-    const QByteArray bytes = BytesDaNota(nota);
+    const QByteArray bytes = BytesRTF(nota);
     if (RtfReader::isRtf(bytes))
         RtfReader::insert(bytes, cursor);
     else
@@ -160,6 +149,10 @@ void MontarRTF(QTextEdit *viewer, Connection &connection, const QString &codigos
                                        excluir, incluir, formato);
     QTextCursor cursor(viewer->document());
     cursor.movePosition(QTextCursor::End);
+    // Appended notes start a paragraph of their own, after whatever the viewer ends with (the
+    // treatment view's separator or its message).
+    if (!trechos.empty() && !cursor.block().text().isEmpty())
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     InserirTrechos(cursor, trechos, Separador(formato.tamanho == ListaHistorico.tamanho));
 }
 

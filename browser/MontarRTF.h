@@ -50,9 +50,6 @@ std::vector<Trecho> MontarTrechos(QString codigos, const BuscaNota &busca,
 // blanks.
 QString Separador(bool historico = false);
 
-// A stored note as the RTF reader takes it: characters beyond ASCII (text typed into the
-// table by hand rather than escaped) become RTF Unicode escapes; plain text stays as it is.
-QByteArray BytesDaNota(const QString &nota);
 // Inserts one stored note, RTF or plain text, at the cursor.
 void InserirNota(QTextCursor &cursor, const QString &nota);
 

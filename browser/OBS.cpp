@@ -73,6 +73,14 @@ TFOBS::TFOBS(FonteNotas &dm, QWidget *parent)
     ui->conv->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->conv->setMultiLinea(true);
     ui->conv->setAlignment(Qt::AlignHCenter);
+    // Row 0 holds the years, drawn bold: the grid has no headers of its own.
+    ui->conv->horizontalHeader()->hide();
+    ui->conv->verticalHeader()->hide();
+    ui->conv->verticalHeader()->setDefaultSectionSize(20);
+    ui->conv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->conv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->conv->installEventFilter(this);
+    ajustaConvergencia();
 
     connect(ui->SpeedButton6, &QAbstractButton::clicked, this, &TFOBS::SpeedButton6Click);
     connect(ui->SpeedButton4, &QAbstractButton::clicked, this, [this] {
@@ -139,8 +147,27 @@ void TFOBS::PreencherConvergencia(const QStringList &anos, const QStringList &va
             negrito.setBold(true);
             ano->setFont(negrito);
         }
-        ui->conv->setColumnWidth(i, 33);
     }
+    ajustaConvergencia();
+}
+
+void TFOBS::ajustaConvergencia()
+{
+    QTableWidget *conv = ui->conv;
+    conv->setFixedHeight(2 * conv->verticalHeader()->defaultSectionSize() + 2 * conv->frameWidth());
+    if (conv->columnCount() == 0)
+        return;
+    // 33 pixels a year, narrower when the window cannot give the grid that much.
+    const int largura = qMin(33, conv->viewport()->width() / conv->columnCount());
+    for (int i = 0; i < conv->columnCount(); ++i)
+        conv->setColumnWidth(i, largura);
+}
+
+bool TFOBS::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->conv && event->type() == QEvent::Resize)
+        ajustaConvergencia();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFOBS::UsarImprime2()

@@ -84,9 +84,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:
+    // The convergence grid shows its two rows whole and its years without scrolling.
+    void ajustaConvergencia();
     void FormShow();
     void CabecalhoDaLinha();
     void imprime(bool aguarde);

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int AjudaHistorico = 84;
+constexpr int ColunaHistorico = 5; // of the rate lines' grid
 const QString kRelatorio = QStringLiteral("HISTÓRICO DE ALÍQUOTAS ANTERIORES");
 
 QString texto(const Dataset &ds, const char *campo)
@@ -79,6 +80,11 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
     m_qRetro->addCalculatedField(QStringLiteral("_TIPO"), [](const Record &r) {
         return QVariant(TipoRetro(int(r.field(QStringLiteral("tipo")).asInteger())));
     });
+    // The grid shows the act's text; its RTF goes to the printed history.
+    m_qRetro->addCalculatedField(QStringLiteral("_historico"), [](const Record &r) {
+        return QVariant(
+            NotasTEC::TextoSimples(r.field(QStringLiteral("deschistorico")).asString()));
+    });
     m_qNCM->open();
 
     m_modelNCM = new DatasetModel(m_qNCM.get(), this);
@@ -89,12 +95,17 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
     m_modelRetro = new DatasetModel(m_qRetro.get(), this);
     m_modelRetro->setColumns({QStringLiteral("_TIPO"), QStringLiteral("aliquotatec"),
                               QStringLiteral("aliquota"), QStringLiteral("dtinicio"),
-                              QStringLiteral("dtlimite"), QStringLiteral("deschistorico")},
+                              QStringLiteral("dtlimite"), QStringLiteral("_historico")},
                              {QStringLiteral("Tipo"), QStringLiteral("Alíquota da TEC (%)"),
                               QStringLiteral("Alíquota Vigente (%)"), QStringLiteral("A partir de"),
                               QStringLiteral("Vigente até"), QStringLiteral("Histórico")});
     ui->DBGrid2->setModel(m_modelRetro);
-    ui->DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    // The act's text wraps in the room the other columns leave, which show their headings.
+    ui->DBGrid2->setMemoColumns({ColunaHistorico});
+    for (int coluna = 0; coluna < ColunaHistorico; ++coluna)
+        ui->DBGrid2->horizontalHeader()->setSectionResizeMode(coluna,
+                                                              QHeaderView::ResizeToContents);
+    ui->DBGrid2->setFillColumn(ColunaHistorico);
 
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmHistoricos::DBGrid1DblClick);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -1,6 +1,7 @@
 #include "common/About.h"
 
 #include "common/ConfigSettings.h"
+#include "common/RTFTools.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
 #include "ui_About.h"
@@ -69,7 +70,7 @@ QVariant TAboutBox::read(int cod, const QString &field) const
 void TAboutBox::showEvent(QShowEvent *event)
 {
     ui->Endereco->clear();
-    ui->Endereco->setHtml(read(5, QStringLiteral("OLE")).toString());
+    LeRTF(read(5, QStringLiteral("OLE")), ui->Endereco->document());
     ui->Endereco->setReadOnly(true);
     ui->OKButton->setFocus();
     ui->versao->setText(VersaoDoPrograma());

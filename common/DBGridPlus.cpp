@@ -39,6 +39,11 @@ TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(false);
+    // The fill column gives way when another column changes width.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != m_fillColumn)
+            fillWidth();
+    });
 }
 
 void TDBGridPlus::setDrawMemo(TDrawMemo mode)
@@ -72,11 +77,11 @@ void TDBGridPlus::setFillColumn(int column, int minimum)
     fillWidth();
 }
 
-bool TDBGridPlus::viewportEvent(QEvent *event)
+void TDBGridPlus::updateGeometries()
 {
-    if (event->type() == QEvent::Resize)
-        fillWidth();
-    return QTableView::viewportEvent(event);
+    // Here the viewport has its final width, also when a scroll bar came or went.
+    fillWidth();
+    QTableView::updateGeometries();
 }
 
 void TDBGridPlus::fillWidth()
@@ -88,7 +93,9 @@ void TDBGridPlus::fillWidth()
         if (column != m_fillColumn && !isColumnHidden(column))
             others += columnWidth(column);
     }
-    setColumnWidth(m_fillColumn, qMax(m_fillMinimum, viewport()->width() - others));
+    const int width = qMax(m_fillMinimum, viewport()->width() - others);
+    if (width != columnWidth(m_fillColumn))
+        setColumnWidth(m_fillColumn, width);
 }
 
 void TDBGridPlus::setDefaultRowHeight(int height)

@@ -68,7 +68,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void fillWidth();

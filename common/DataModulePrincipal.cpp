@@ -39,6 +39,9 @@ void ConfiguraConexao(Connection &connection, const QString &defaultBase)
     connection.setDatabaseName(ConfigSettings::BaseBanco(defaultBase));
     connection.setUserName(ConfigSettings::UsuarioBanco());
     connection.setPassword(ConfigSettings::SenhaBanco());
+    // A port that takes the connection and never answers fails in a while, not never.
+    connection.setConnectOptions(
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kConnectTimeoutS));
 }
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)

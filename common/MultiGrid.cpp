@@ -97,6 +97,8 @@ void TMultiGrid::paintCell(QPainter *painter, const QStyleOptionViewItem &option
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     QBrush brush = selected ? option.palette.highlight() : option.palette.base();
     QFont font = option.font;
+    if (const QVariant own = index.data(Qt::FontRole); own.isValid())
+        font = own.value<QFont>(); // a cell's own font, such as a bold title row
     if (m_getCellColor)
         m_getCellColor(index.row(), index.column(), selected, brush, font);
 

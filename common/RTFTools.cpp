@@ -1,9 +1,12 @@
 #include "common/RTFTools.h"
 
+#include "platform/richtext/RtfReader.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QVariant>
 
 void RemoveAcentos(QString &text)
 {
@@ -57,4 +60,31 @@ void CopiaRTF(const QPlainTextEdit &memo, QTextEdit &richText)
         cursor.insertText(line.text(), QTextCharFormat());
     }
     cursor.endEditBlock();
+}
+
+QByteArray BytesRTF(const QString &texto)
+{
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x80)
+            bytes.append(char(c.unicode()));
+        else
+            bytes.append("\\u" + QByteArray::number(qint16(c.unicode())) + '?');
+    }
+    return bytes;
+}
+
+void LeRTF(const QVariant &valor, QTextDocument *documento)
+{
+    if (valor.typeId() == QMetaType::QByteArray) {
+        RtfReader::read(valor.toByteArray(), documento);
+        return;
+    }
+    const QString texto = valor.toString();
+    const QByteArray bytes = BytesRTF(texto);
+    if (RtfReader::isRtf(bytes))
+        RtfReader::read(bytes, documento);
+    else
+        documento->setPlainText(texto);
 }

@@ -4,10 +4,13 @@
 // unit Tools.
 #include "common/Tools.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QPlainTextEdit;
+class QTextDocument;
 class QTextEdit;
+class QVariant;
 
 // Folds the accented letters of Portuguese (à â ê ô û ã õ á é í ó ú ç ü and their capitals)
 // into plain ones, then removes blanks and control characters at both ends. Other letters,
@@ -21,3 +24,11 @@ QString Retira(const QString &text, int n);
 // as plain paragraphs with the memo's alignment (its document's default text option). The
 // windows use it to put a centred separator line after a note.
 void CopiaRTF(const QPlainTextEdit &memo, QTextEdit &richText);
+
+// A rich text stored in a text column as the RTF reader takes it: characters beyond ASCII (typed
+// into the table by hand rather than escaped) become RTF Unicode escapes; plain text stays as it
+// is.
+QByteArray BytesRTF(const QString &texto);
+// Fills a document with a stored rich text, RTF or plain: the bytes of a blob as stored, or the
+// text of a text column. Replaces what the document held.
+void LeRTF(const QVariant &valor, QTextDocument *documento);

@@ -255,12 +255,16 @@ bool TMySqlManager::IsServerRunning() const
     return !GetHandlesByPath(FMySqlFile).empty();
 }
 
-bool TMySqlManager::AcceptsConnections() const
+bool TMySqlManager::AcceptsConnections(int timeoutMs) const
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(Port()));
-    if (!socket.waitForConnected(1000) || !socket.waitForReadyRead(2000))
-        return false;
+    WaitUntil(
+        [&] {
+            return socket.state() == QAbstractSocket::UnconnectedState ||
+                   socket.bytesAvailable() >= 5;
+        },
+        timeoutMs, 10);
     // A packet header of four bytes, then the greeting's protocol version 10 (or an error
     // packet, 0xff, which still comes from a server that is up).
     const QByteArray greeting = socket.read(5);

@@ -50,8 +50,10 @@ public:
     void SetOnStatus(StatusCallback callback);
     bool IsServerRunning() const;
 
-    // The server answers a client on its port with its greeting.
-    bool AcceptsConnections() const;
+    // The server answers a client on its port with its greeting within `timeoutMs`. Window
+    // events go on while it waits, so a port that takes a connection and stays silent does not
+    // freeze the window.
+    bool AcceptsConnections(int timeoutMs = 3000) const;
 
     // What the option file says, read from the installation's settings and folders.
     int Port() const { return PortOf(InstallationFolder()); }

@@ -3,6 +3,7 @@
 #include "browser/GradeTEC.h"
 #include "browser/Velmora.h"
 #include "common/Cripto.h"
+#include "common/MySQLTools.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
@@ -11,8 +12,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 #include <QWindow>
 
@@ -294,6 +297,8 @@ private slots:
         QVERIFY(!dm.QTEC().isEmpty());
     }
 
+    // "Fechar" in the settings dialog gives up: the program ends after the one message, with
+    // no further try that would keep the user waiting for the same failure.
     void servidorForaOUsuarioDesiste()
     {
         GravaIni("DATABASE", "Port", "1");
@@ -303,13 +308,31 @@ private slots:
             return false;
         });
         DialogScript dialogs;
-        Tdm1 dm(nullptr, semControle);
+        int tentativas = 0;
+        Tdm1 dm(nullptr, [&](bool) { ++tentativas; });
         QVERIFY(!dm.DataModuleCreate({"Velmora"}));
         QCOMPARE(dialogos, 1);
-        // The connection failure, then why the tables could not be opened: never silent.
-        QCOMPARE(dialogs.seen().size(), 2);
-        QVERIFY(dialogs.texts().at(1).startsWith("Não foi possível abrir as tabelas do sistema."));
+        QCOMPARE(tentativas, 1);
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY(dialogs.texts().at(0).startsWith("Não foi possível estabelecer conexão"));
         QVERIFY(!dm.dbt_tec().isConnected());
+    }
+
+    // A port that takes the connection and never answers fails within the connection's time,
+    // instead of holding the program for good.
+    void portaMuda()
+    {
+        QTcpServer muda;
+        QVERIFY(muda.listen(QHostAddress::LocalHost));
+        GravaIni("DATABASE", "Port", QString::number(muda.serverPort()));
+        Tdm1::SetConfigurador([] { return false; });
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(!dm.DataModuleCreate({"Velmora"}));
+        QCOMPARE_LT(relogio.elapsed(), (kConnectTimeoutS + 20) * 1000);
+        QCOMPARE(dialogs.seen().size(), 1);
     }
 };
 

@@ -85,10 +85,10 @@ private slots:
         // A one-character note list opens nothing.
         QVERIFY(dm->QTEC().locate("posicao", "0102.21.90"));
         QVERIFY(!w<QAbstractButton>("ButtonII")->isEnabled());
-        QCOMPARE(w<QLabel>("II")->text(), QString());
+        QVERIFY(w<QLabel>("II")->pixmap().isNull());
         QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
         QVERIFY(w<QAbstractButton>("ButtonII")->isEnabled());
-        QVERIFY(!w<QLabel>("II")->text().isEmpty());
+        QVERIFY(!w<QLabel>("II")->pixmap().isNull());
     }
 
     void atalhoDeNotaSoComBotaoHabilitado()
@@ -107,6 +107,26 @@ private slots:
         QTest::keyClick(posicao(), Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(icms.size(), 1);
         QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
+    }
+
+    // The note-list panels show their symbols on any desktop: drawn, or a character the
+    // panel's font has.
+    void simbolosDasNotas()
+    {
+        QTest::keyClicks(posicao(), "01012100"); // notes of II, IPI and PIS/COFINS
+        QVERIFY(!w<QLabel>("II")->pixmap().isNull());
+        for (const char *nome : {"IPI", "PIS"}) {
+            const auto *painel = w<QLabel>(nome);
+            QVERIFY(!painel->text().isEmpty());
+            const QFontMetrics fonte(painel->font());
+            for (const char32_t c : painel->text().toUcs4())
+                QVERIFY2(fonte.inFontUcs4(c), nome);
+        }
+        posicao()->clear();
+        QTest::keyClicks(posicao(), "01012"); // 0101.2: no notes
+        QCOMPARE(atual(), QStringLiteral("0101.2"));
+        QVERIFY(w<QLabel>("II")->pixmap().isNull());
+        QCOMPARE(w<QLabel>("IPI")->text(), QString());
     }
 
     void marcasPorTipo()

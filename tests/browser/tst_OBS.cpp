@@ -16,13 +16,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -236,6 +240,38 @@ private slots:
         QVERIFY(dialogs.seen().isEmpty());
     }
 
+    // The notes take most of the window; the convergence grid shows its years and rates whole,
+    // without headers of its own.
+    void proporcoes()
+    {
+        DialogScript dialogs;
+        vaiPara("0101.29.00");
+        QVERIFY(comJanela<TFOBS>(
+            [&] {
+                NotasAliquota::AbrirNotas(*dm, *NotasAliquota::ListaDoBotao("ButtonII"),
+                                          form.get());
+            },
+            [&](TFOBS &janela) {
+                janela.showNormal();
+                janela.resize(1024, 692);
+                QTRY_COMPARE(janela.size(), QSize(1024, 692));
+                QCoreApplication::processEvents();
+                QCOMPARE_GE(janela.RichEdit1()->height(), janela.height() * 6 / 10);
+                auto *conv = w<QTableWidget>(&janela, "conv");
+                QVERIFY(conv->isVisible());
+                QVERIFY(!conv->horizontalHeader()->isVisible());
+                QVERIFY(!conv->verticalHeader()->isVisible());
+                QCOMPARE(conv->item(0, 0)->text(), QStringLiteral("1998"));
+                QVERIFY(conv->item(0, 0)->font().bold());
+                QCOMPARE_GE(conv->viewport()->height(),
+                            conv->rowViewportPosition(1) + conv->rowHeight(1));
+                const int ultima = conv->columnCount() - 1;
+                QCOMPARE_LE(conv->columnViewportPosition(ultima) + conv->columnWidth(ultima),
+                            conv->viewport()->width());
+            }));
+        QVERIFY(dialogs.seen().isEmpty());
+    }
+
     void treatmentViews()
     {
         DialogScript dialogs;
@@ -255,6 +291,20 @@ private slots:
                 QVERIFY(!texto.contains(QStringLiteral("<font")));
                 QVERIFY(!texto.contains(QStringLiteral("Alteração"))); // empty in every row
                 QVERIFY(texto.contains(QString(140, '-')));
+                // The separator is a line of its own: the notes start on the next one.
+                QTextBlock linha = janela.RichEdit1()->document()->begin();
+                while (linha.isValid() && !linha.text().contains(QString(140, '-')))
+                    linha = linha.next();
+                QVERIFY(linha.isValid());
+                QCOMPARE(linha.text().remove(QChar::LineSeparator), QString(140, '-'));
+                QVERIFY2(linha.next().text().startsWith(QStringLiteral("Anuência #02")),
+                         qPrintable(linha.next().text()));
+                // And so does the print.
+                const QString pdf = m_dir.filePath(QStringLiteral("tratamento.pdf"));
+                janela.DocumentoImpressao()->writePdf(pdf);
+                const QString impresso = PdfText(pdf);
+                QVERIFY2(impresso.contains(QStringLiteral("Anuência #02")), qPrintable(impresso));
+                QVERIFY2(!impresso.contains(QStringLiteral("-Anuência")), qPrintable(impresso));
                 QVERIFY(!w<QAbstractButton>(&janela, "BtnAnuentes")->isEnabled());
                 w<QAbstractButton>(&janela, "btnSiscomex")->click();
                 texto = janela.RichEdit1()->toPlainText();

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -142,6 +144,24 @@ private slots:
                  qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("D.O.U de 01/06/2024.")));
         QVERIFY(!dm->ModoEmail);
+    }
+
+    // The rate lines show the act's text, not its RTF, wrapped beside the other columns.
+    void historicoComoTexto()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        TfrmHistoricos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.DBGrid1DblClick();
+        auto *grade = w<QTableView>(&janela, "DBGrid2");
+        const QModelIndex historico = grade->model()->index(0, 5);
+        QCOMPARE(grade->model()->headerData(5, Qt::Horizontal).toString(),
+                 QStringLiteral("Histórico"));
+        const QString texto = historico.data().toString();
+        QVERIFY2(texto.startsWith(QStringLiteral("Resolução de exemplo")), qPrintable(texto));
+        QVERIFY(!texto.contains(QLatin1Char('\\')));
+        QTRY_VERIFY(!grade->horizontalScrollBar()->isVisible());
     }
 
     void endedPositionShowsNoPresentRates()

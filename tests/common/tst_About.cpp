@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 class tst_About : public QObject
 {
@@ -26,8 +27,9 @@ class tst_About : public QObject
     {
         if (cod == 6 && field == "conteudo")
             return "12/05/2024";
-        if (cod == 5 && field == "OLE")
-            return "<p><b>Rua das Flores, 10</b></p>";
+        if (cod == 5 && field == "OLE") // the publisher's address, RTF as its blob holds it
+            return QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+                              "\\b Pra\\'e7a das Flores, 10\\b0\\par}");
         throw TecError("row not found");
     }
 
@@ -71,7 +73,10 @@ private slots:
             qPrintable(versao));
 
         auto *address = w<QTextBrowser>(box, "Endereco");
-        QCOMPARE(address->toPlainText(), QString("Rua das Flores, 10"));
+        QCOMPARE(address->toPlainText().trimmed(), QString::fromUtf8("Praça das Flores, 10"));
+        QTextCursor primeira(address->document());
+        primeira.movePosition(QTextCursor::NextCharacter);
+        QVERIFY(primeira.charFormat().font().bold());
         QVERIFY(address->isReadOnly());
         QCOMPARE(QApplication::focusWidget(), w<QPushButton>(box, "OKButton"));
 

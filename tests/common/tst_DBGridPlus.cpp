@@ -2,6 +2,7 @@
 #include "tests/support/Grade.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -168,6 +169,33 @@ private slots:
         grade.setColumnWidth(1, 90);
         QVERIFY(Grade::Assenta(grade));
         QVERIFY(Grade::LinhaAtualVisivel(grade));
+    }
+
+    // A fill column takes the room the others leave, whatever they measure, and follows the
+    // grid's width.
+    void colunaQuePreenche()
+    {
+        auto m = modelo();
+        TDBGridPlus grade;
+        grade.setModel(m.get());
+        grade.horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        grade.setFillColumn(2);
+        grade.resize(600, 300);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        const auto ocupa = [&grade] {
+            int total = 0;
+            for (int c = 0; c < 4; ++c)
+                total += grade.columnWidth(c);
+            return total;
+        };
+        QTRY_COMPARE(ocupa(), grade.viewport()->width());
+        QVERIFY(!grade.horizontalScrollBar()->isVisible());
+        m->setItem(0, 0, new QStandardItem(QStringLiteral("um texto bem mais longo")));
+        QTRY_COMPARE(ocupa(), grade.viewport()->width());
+        grade.resize(800, 300);
+        QTRY_COMPARE(ocupa(), grade.viewport()->width());
+        QVERIFY(!grade.horizontalScrollBar()->isVisible());
     }
 
     void destaque()

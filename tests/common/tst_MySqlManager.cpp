@@ -9,6 +9,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The server manager and StartMySql against a real server in the test installation.
 class tst_MySqlManager : public QObject
@@ -222,6 +224,43 @@ private slots:
         QVERIFY(!QFileInfo::exists(GetPellaroApp()));
         expectError([] { StartMySql(true, 1000); },
                     QStringLiteral("gerenciador do servidor de banco de dados não foi encontrado"));
+    }
+
+    // A server that does not answer on the settings' port: the wait goes on for as long as the
+    // message says, the window keeps its events, and the seconds left are told as they pass.
+    void startMySqlWaitIsTheOneItReports()
+    {
+        const QString pellaro = GetPellaroApp();
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), pellaro));
+        QProcess fake;
+        fake.start(pellaro, {QStringLiteral("60")});
+        QVERIFY(fake.waitForStarted());
+        QTcpServer silent; // takes connections and never greets
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString port = ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), {});
+        GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"),
+                 QString::number(silent.serverPort()));
+
+        int ticks = 0;
+        QTimer window;
+        connect(&window, &QTimer::timeout, [&] { ++ticks; });
+        window.start(50);
+        QList<int> left;
+        QElapsedTimer clock;
+        clock.start();
+        expectError([&] { StartMySql(true, 2000, [&](int s) { left << s; }); },
+                    QStringLiteral("não respondeu em 2 segundos"));
+        const qint64 waited = clock.elapsed();
+        GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), port);
+        fake.kill();
+        fake.waitForFinished();
+        QFile::remove(pellaro);
+
+        QCOMPARE_GE(waited, 2000);
+        QCOMPARE_LT(waited, 4000);
+        QCOMPARE_GE(ticks, 10); // events kept coming all along
+        QCOMPARE(left.value(0), 2);
+        QVERIFY(left.contains(1));
     }
 
     void startMySqlWaitsForTheServerPellaroRuns()
