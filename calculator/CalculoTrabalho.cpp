@@ -178,7 +178,8 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
     item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
     item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
-    LinhasTrabalho::gravaResultados(item, r);
+    for (const auto &[prefixo, valor] : LinhasTrabalho::resultadosAdicaoUnica(r))
+        LinhasTrabalho::gravaValor(item, prefixo, valor);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;

@@ -79,32 +79,29 @@ void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &va
     linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
 }
 
-void gravaResultados(Dataset &item, const calculo::ResultadoCalculo &r)
-{
-    const calculo::Quadro &q = r.quadro;
-    const std::pair<const char *, const calculo::Valor *> colunas[] = {
-        {"FOB", &q.fob},
-        {"FRETE", &q.frete},
-        {"CAPATAZIA", &q.capatazia},
-        {"SEGURO", &q.seguro},
-        {"CIF", &q.cif},
-        {"VALORII", &q.ii},
-        {"VALORIPI", &q.ipi},
-        {"VALORPIS", &q.pis},
-        {"VALORCOFINS", &q.cofins},
-        {"VALORICMS", &q.icms},
-        {"MULTA", &q.multa},
-        {"ARMAZEM", &q.armazenagem},
-        {"AFRMM", &q.afrmm},
-        {"TOTALITEM", &r.totalAdicao}};
-    for (const auto &[prefixo, valor] : colunas)
-        gravaValor(item, QLatin1String(prefixo), *valor);
-}
-
 void limpaValor(Dataset &linha, const QString &prefixo)
 {
     for (const char *moeda : {"BR", "USD", "ME"})
         linha.setValue(prefixo + QLatin1String(moeda), QVariant());
+}
+
+QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r)
+{
+    const calculo::Quadro &q = r.quadro;
+    return {{QStringLiteral("FOB"), q.fob},
+            {QStringLiteral("FRETE"), q.frete},
+            {QStringLiteral("CAPATAZIA"), q.capatazia},
+            {QStringLiteral("SEGURO"), q.seguro},
+            {QStringLiteral("CIF"), q.cif},
+            {QStringLiteral("VALORII"), q.ii},
+            {QStringLiteral("VALORIPI"), q.ipi},
+            {QStringLiteral("VALORPIS"), q.pis},
+            {QStringLiteral("VALORCOFINS"), q.cofins},
+            {QStringLiteral("VALORICMS"), q.icms},
+            {QStringLiteral("MULTA"), q.multa},
+            {QStringLiteral("ARMAZEM"), q.armazenagem},
+            {QStringLiteral("AFRMM"), q.afrmm},
+            {QStringLiteral("TOTALITEM"), r.totalAdicao}};
 }
 
 const QStringList &prefixosResultado()

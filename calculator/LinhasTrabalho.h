@@ -2,7 +2,9 @@
 
 #include "calculator/calculo/Calculo.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class Dataset;
 
@@ -26,11 +28,12 @@ calculo::Adicao adicao(const Dataset &item);
 // Writes a figure in reais, dollars and the other currency into <prefixo>BR, <prefixo>USD and
 // <prefixo>ME ("FOB" into FOBBR, FOBUSD, FOBME).
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
-// The figures of a single-addition calculation in its addition's result columns, FOBBR to
-// TOTALITEMME.
-void gravaResultados(Dataset &item, const calculo::ResultadoCalculo &resultado);
 // Clears them (NULL): a row whose figures no calculation produced carries none.
 void limpaValor(Dataset &linha, const QString &prefixo);
+
+// What a single-addition calculation stores in its addition: each result column's prefix with its
+// figure ("FOB" with the FOB in the three currencies, ... "TOTALITEM").
+QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r);
 
 // The result columns of an addition, in the order of the item table.
 const QStringList &prefixosResultado();

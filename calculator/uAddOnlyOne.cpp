@@ -1728,7 +1728,11 @@ void TfrmAddOnlyOne::gravaItem()
     const calculo::ResultadoCalculo &r = m_resultado;
     escreve(i, "VALOROUTROSUSD", calculo::divide(outros, r.cotacaoUsd));
     escreve(i, "VALOROUTROSME", calculo::divide(outros, r.cotacaoMe));
-    LinhasTrabalho::gravaResultados(i, r);
+    for (const auto &[prefixo, v] : LinhasTrabalho::resultadosAdicaoUnica(r)) {
+        escreve(i, prefixo + QStringLiteral("BR"), v.br);
+        escreve(i, prefixo + QStringLiteral("USD"), v.usd);
+        escreve(i, prefixo + QStringLiteral("ME"), v.me);
+    }
     i.post();
 }
 
