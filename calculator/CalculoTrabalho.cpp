@@ -162,7 +162,6 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
         return r;
 
     gravaCabecalho(h, r.swift, r.cotacaoMe, r.cotacaoUsd);
-    const Quadro &q = r.quadro;
     editando(item);
     // The addition carries the header's options, as the window's Calcular stores them.
     LinhasTrabalho::gravaIncidencias(item, e.incide);
@@ -172,7 +171,7 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
     item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
     item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
-    LinhasTrabalho::gravaQuadro(item, q, r.totalAdicao);
+    LinhasTrabalho::gravaQuadro(item, r.quadro, r.totalAdicao);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;

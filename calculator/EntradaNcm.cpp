@@ -19,9 +19,7 @@ void Prepara(SqlDataset &qTec)
 {
     qTec.setSql(QStringLiteral("SELECT * FROM tec WHERE posicao LIKE :posicao AND tipo <> 50 "
                                "ORDER BY posicao, tipo, ant"));
-    qTec.addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) -> QVariant {
-        return TdmCalculo::TipoEx(r.field(QStringLiteral("Tipo")).asInteger());
-    });
+    qTec.addCalculatedField(QStringLiteral("_TipoEx"), &TdmCalculo::TipoEx);
 }
 
 void Consulta(SqlDataset &qTec, const QString &ncm)

@@ -17,6 +17,8 @@
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/calculo/Tributos.h"
+#include "calculator/reports/ExportaExcel.h"
+#include "calculator/reports/ImpressaoPlanilha.h"
 #include "calculator/uBusPosicao.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uExs.h"
@@ -46,12 +48,6 @@ const QString kNcmVazio = QString::fromUtf16(calculo::ncmVazio);
 // The comment memo, the item's TEXTO and the header's OBS are TEXT columns.
 constexpr int kBytesTexto = 65535;
 
-TfrmAddOnlyOne::Estimativa &estimativaRegistrada()
-{
-    static TfrmAddOnlyOne::Estimativa estimativa;
-    return estimativa;
-}
-
 bool editando(const Dataset &d)
 {
     return d.state() == Dataset::State::Edit || d.state() == Dataset::State::Insert;
@@ -67,11 +63,6 @@ calculo::Separadores separadores()
 using LinhasTrabalho::escreve;
 using LinhasTrabalho::numero;
 using LinhasTrabalho::texto;
-
-TfrmAddOnlyOne::Estimativa TfrmAddOnlyOne::RegistraEstimativa(Estimativa estimativa)
-{
-    return std::exchange(estimativaRegistrada(), std::move(estimativa));
-}
 
 TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmAddOnlyOne>()), m_dm(dm), m_tarifa(tarifa),
@@ -1018,12 +1009,17 @@ void TfrmAddOnlyOne::estimativa(Saida saida)
                                          "mostrar."));
         return;
     }
-    if (!estimativaRegistrada()) {
-        Dialogs::information(this, kTituloAplicacao,
-                             QStringLiteral("A estimativa impressa ainda não está disponível."));
-        return;
+    switch (saida) {
+    case Saida::Impressao:
+    case Saida::Email: // the mail mode of the data module sends it instead of the preview
+        ImpressaoPlanilha::Imprimir(m_dm, TipoPlanilha::AdicaoUnica, this);
+        break;
+    case Saida::Planilha:
+        if (ExportaExcel::GeraXls(m_dm, TipoPlanilha::AdicaoUnica, this) ==
+            ExportaExcel::Resultado::SemArquivo)
+            ui->edtArquivo->setFocus();
+        break;
     }
-    estimativaRegistrada()(*this, saida);
 }
 
 void TfrmAddOnlyOne::RxSpeedButton5Click()
