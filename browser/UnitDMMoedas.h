@@ -80,6 +80,9 @@ void Ajuda(Connection &db, int cod, QWidget *parent);
 
 // The grid and its dataset share one current row.
 void LigaGrade(QTableView &grade, DatasetModel &model);
+// The grid's columns fit their contents, the first takes the width left; the columns of rates
+// (texts of numbers) are aligned to the right. The grid must have its model.
+void AjustaColunas(QTableView &grade, const QList<int> &taxas);
 
 // A letter A to Z or a to z, typed to go to the first currency of its initial.
 bool LetraDeBusca(const QString &texto);

@@ -198,5 +198,18 @@ void TfrmParidade::btnLimpaClick()
     ui->Data->setDate(QDate::currentDate());
     ui->Resultado->setValue(0);
     habilita(true);
+    focaValor();
+}
+
+// The amount is typed over, not after the zero.
+void TfrmParidade::focaValor()
+{
     ui->Valor->setFocus();
+    ui->Valor->selectAll();
+}
+
+void TfrmParidade::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focaValor();
 }

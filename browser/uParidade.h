@@ -53,9 +53,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void habilita(bool sim);
+    void focaValor();
     void recusa(QWidget *campo, const QString &mensagem);
 
     std::unique_ptr<Ui::frmParidade> ui;
