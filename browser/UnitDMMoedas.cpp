@@ -119,7 +119,8 @@ void PreparaPeriodo(SqlDataset &q, const Periodo &periodo)
         "SELECT DISTINCT codpais.descricao, codpais.codigo, codpais.pais AS `País`, "
         "codpais.simbolo, codfator.fator AS Fator, codfator.dtini AS pini, "
         "codfator.dtfim AS pFim FROM codpais, codfator WHERE codpais.cod = codfator.codpais "
-        "AND codfator.dtini <= :DTF AND codfator.dtfim >= :DTI");
+        "AND ((:DTI <= codfator.dtini AND codfator.dtini <= :DTF) "
+        "OR (:DTI <= codfator.dtfim AND codfator.dtfim <= :DTF))");
     QStringList marcas;
     for (int i = 0; i < int(periodo.lista.size()); ++i)
         marcas << QStringLiteral(":L%1").arg(i);
