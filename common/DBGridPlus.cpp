@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -25,6 +27,27 @@ protected:
 private:
     TDBGridPlus *m_grid;
 };
+
+// The height of a text laid out as the style lays out a wrapped cell.
+int textHeight(const QFont &font, QString text, int width)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    const QFontMetrics fm(font);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        height += fm.leading();
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
 
 Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
 {
@@ -216,19 +239,22 @@ void TDBGridPlus::scrollTo(const QModelIndex &index, ScrollHint hint)
 int TDBGridPlus::wrappedHeight(int row) const
 {
     int height = 0;
+    const QStyle *look = style();
+    // The style draws a cell's text inside this margin on either side.
+    const int margin = look->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (!isWrapped(column) || isColumnHidden(column))
             continue;
         const QModelIndex index = model()->index(row, column);
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        option.rect = QRect(0, 0, columnWidth(column), rowHeight(row));
+        option.rect = QRect(0, 0, columnWidth(column) - (showGrid() ? 1 : 0), rowHeight(row));
         option.text = index.data().toString();
+        option.features |= QStyleOptionViewItem::HasDisplay;
         prepareCell(option, index);
-        const QFontMetrics fm(option.font);
-        const QRect text = fm.boundingRect(QRect(0, 0, qMax(1, columnWidth(column) - 4), 100000),
-                                           Qt::TextWordWrap, option.text);
-        height = qMax(height, text.height() + kWrapMargin);
+        const QRect area = look->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+        height = qMax(height, textHeight(option.font, option.text, area.width() - 2 * margin) +
+                                  kWrapMargin);
     }
     return height;
 }
