@@ -64,25 +64,59 @@ TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
     setWordWrap(false);
     // The fill column gives way when another column changes width.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        forgetFits();
         if (column != m_fillColumn)
             fillWidth();
     });
 }
 
+void TDBGridPlus::setModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    QTableView::setModel(model);
+    forgetFits();
+    if (!model)
+        return;
+    const auto forget = [this] { forgetFits(); };
+    m_modelConnections = {connect(model, &QAbstractItemModel::modelReset, this, forget),
+                          connect(model, &QAbstractItemModel::layoutChanged, this, forget),
+                          connect(model, &QAbstractItemModel::rowsInserted, this, forget),
+                          connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
+                          connect(model, &QAbstractItemModel::rowsMoved, this, forget),
+                          connect(model, &QAbstractItemModel::dataChanged, this, forget)};
+}
+
+void TDBGridPlus::forgetFits()
+{
+    ++m_fitGeneration;
+}
+
+void TDBGridPlus::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetFits();
+    QTableView::changeEvent(event);
+}
+
 void TDBGridPlus::setDrawMemo(TDrawMemo mode)
 {
+    forgetFits();
     m_drawMemo = mode;
     viewport()->update();
 }
 
 void TDBGridPlus::setMemoColumns(const QSet<int> &columns)
 {
+    forgetFits();
     m_memoColumns = columns;
     viewport()->update();
 }
 
 void TDBGridPlus::setResizebleCol(int column)
 {
+    forgetFits();
     m_resizebleCol = column;
     viewport()->update();
 }
@@ -263,7 +297,12 @@ void TDBGridPlus::fitRows(int first, int last)
 {
     first = qMax(0, first);
     last = qMin(model()->rowCount() - 1, last);
+    if (m_fittedAt.size() != size_t(model()->rowCount()))
+        m_fittedAt.assign(size_t(model()->rowCount()), 0);
     for (int row = first; row <= last; ++row) {
+        if (m_fittedAt[size_t(row)] == m_fitGeneration)
+            continue;
+        m_fittedAt[size_t(row)] = m_fitGeneration;
         const int height = wrappedHeight(row);
         if (height > 0 && height != rowHeight(row))
             setRowHeight(row, height);
