@@ -46,9 +46,9 @@ TFOBS::TFOBS(FonteNotas &dm, QWidget *parent)
     m_Query1->addCalculatedField(QStringLiteral("_posicao"), [](const Record &r) {
         return QVariant(NotasTEC::RotuloNesh(r.field(QStringLiteral("posicao")).asString()));
     });
-    m_modelNesh = new DatasetModel(m_Query1.get(), this);
+    m_modelNesh = std::make_unique<DatasetModel>(m_Query1.get());
     m_modelNesh->setColumns({QStringLiteral("_posicao")}, {QStringLiteral("Posição")});
-    ui->DBGrid1->setModel(m_modelNesh);
+    ui->DBGrid1->setModel(m_modelNesh.get());
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
     ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -102,7 +102,8 @@ private:
     FonteNotas &m_dm;
     std::unique_ptr<ImpressaoNotas> m_impressao;
     std::unique_ptr<SqlDataset> m_Query1;
-    DatasetModel *m_modelNesh = nullptr; // owned by the window
+    // Declared after the dataset it shows: the grid loses its model before the rows go.
+    std::unique_ptr<DatasetModel> m_modelNesh;
     QString m_posicaoNesh;
     bool m_siscomex = false;
     bool m_imprime2 = false;

@@ -140,13 +140,13 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                                     r.field(QStringLiteral("obsex")).asString());
     });
 
-    m_model = new DatasetModel(&q, this);
+    m_model = std::make_unique<DatasetModel>(&q);
     m_model->setColumns({QStringLiteral("posicao"), QStringLiteral("_naladi"),
                          QStringLiteral("descricao"), QStringLiteral("_iiGrade"),
                          QStringLiteral("ipi"), QStringLiteral("pis"), QStringLiteral("confins"),
                          QStringLiteral("gatt"), QStringLiteral("_TipoEx")});
     QTableView *grade = ui->DBGrid1;
-    grade->setModel(m_model);
+    grade->setModel(m_model.get());
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -78,5 +78,6 @@ private:
     Tdm1 &m_dm;
     std::unique_ptr<SqlDataset> m_qFavoritos;
     std::unique_ptr<SqlDataset> m_linhas; // the tariff lines of a typed position
-    DatasetModel *m_model = nullptr;      // owned by the window
+    // Declared after the dataset it shows: the grid loses its model before the rows go.
+    std::unique_ptr<DatasetModel> m_model;
 };

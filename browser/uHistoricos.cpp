@@ -87,19 +87,19 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
     });
     m_qNCM->open();
 
-    m_modelNCM = new DatasetModel(m_qNCM.get(), this);
+    m_modelNCM = std::make_unique<DatasetModel>(m_qNCM.get());
     m_modelNCM->setColumns({QStringLiteral("posicao"), QStringLiteral("_descricao")},
                            {QStringLiteral("Posição"), QStringLiteral("Descrição")});
-    ui->DBGrid1->setModel(m_modelNCM);
+    ui->DBGrid1->setModel(m_modelNCM.get());
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    m_modelRetro = new DatasetModel(m_qRetro.get(), this);
+    m_modelRetro = std::make_unique<DatasetModel>(m_qRetro.get());
     m_modelRetro->setColumns({QStringLiteral("_TIPO"), QStringLiteral("aliquotatec"),
                               QStringLiteral("aliquota"), QStringLiteral("dtinicio"),
                               QStringLiteral("dtlimite"), QStringLiteral("_historico")},
                              {QStringLiteral("Tipo"), QStringLiteral("Alíquota da TEC (%)"),
                               QStringLiteral("Alíquota Vigente (%)"), QStringLiteral("A partir de"),
                               QStringLiteral("Vigente até"), QStringLiteral("Histórico")});
-    ui->DBGrid2->setModel(m_modelRetro);
+    ui->DBGrid2->setModel(m_modelRetro.get());
     // The act's text wraps in the room the other columns leave, which show their headings.
     ui->DBGrid2->setMemoColumns({ColunaHistorico});
     for (int coluna = 0; coluna < ColunaHistorico; ++coluna)

@@ -56,8 +56,9 @@ private:
     Tdm1 &m_dm;
     std::unique_ptr<SqlDataset> m_qNCM;
     std::unique_ptr<SqlDataset> m_qRetro;
-    DatasetModel *m_modelNCM = nullptr;   // owned by the window
-    DatasetModel *m_modelRetro = nullptr; // owned by the window
+    // Declared after the datasets they show: the grids lose their models before the rows go.
+    std::unique_ptr<DatasetModel> m_modelNCM;
+    std::unique_ptr<DatasetModel> m_modelRetro;
     std::unique_ptr<ImpressaoNotas> m_impressao;
     QString m_posicao, m_descricao, m_c, m_tec;
     QString m_ii, m_ipi, m_pis, m_cofins, m_gatt; // present rates of the chosen description

@@ -169,7 +169,6 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
         return r;
 
     gravaCabecalho(h, r.swift, r.cotacaoMe, r.cotacaoUsd);
-    const Quadro &q = r.quadro;
     editando(item);
     // The addition carries the header's options, as the window's Calcular stores them.
     gravaIncidencias(item, e.incide);
@@ -179,22 +178,8 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
     item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
     item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
-    const std::pair<const char *, const Valor *> colunas[] = {{"FOB", &q.fob},
-                                                              {"FRETE", &q.frete},
-                                                              {"CAPATAZIA", &q.capatazia},
-                                                              {"SEGURO", &q.seguro},
-                                                              {"CIF", &q.cif},
-                                                              {"VALORII", &q.ii},
-                                                              {"VALORIPI", &q.ipi},
-                                                              {"VALORPIS", &q.pis},
-                                                              {"VALORCOFINS", &q.cofins},
-                                                              {"VALORICMS", &q.icms},
-                                                              {"MULTA", &q.multa},
-                                                              {"ARMAZEM", &q.armazenagem},
-                                                              {"AFRMM", &q.afrmm},
-                                                              {"TOTALITEM", &r.totalAdicao}};
-    for (const auto &[coluna, valor] : colunas)
-        LinhasTrabalho::gravaValor(item, QLatin1String(coluna), *valor);
+    for (const auto &[prefixo, valor] : LinhasTrabalho::resultadosAdicaoUnica(r))
+        LinhasTrabalho::gravaValor(item, prefixo, valor);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;

@@ -85,6 +85,25 @@ void limpaValor(Dataset &linha, const QString &prefixo)
         linha.setValue(prefixo + QLatin1String(moeda), QVariant());
 }
 
+QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r)
+{
+    const calculo::Quadro &q = r.quadro;
+    return {{QStringLiteral("FOB"), q.fob},
+            {QStringLiteral("FRETE"), q.frete},
+            {QStringLiteral("CAPATAZIA"), q.capatazia},
+            {QStringLiteral("SEGURO"), q.seguro},
+            {QStringLiteral("CIF"), q.cif},
+            {QStringLiteral("VALORII"), q.ii},
+            {QStringLiteral("VALORIPI"), q.ipi},
+            {QStringLiteral("VALORPIS"), q.pis},
+            {QStringLiteral("VALORCOFINS"), q.cofins},
+            {QStringLiteral("VALORICMS"), q.icms},
+            {QStringLiteral("MULTA"), q.multa},
+            {QStringLiteral("ARMAZEM"), q.armazenagem},
+            {QStringLiteral("AFRMM"), q.afrmm},
+            {QStringLiteral("TOTALITEM"), r.totalAdicao}};
+}
+
 const QStringList &prefixosResultado()
 {
     static const QStringList prefixos{

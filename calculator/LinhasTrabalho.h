@@ -2,7 +2,9 @@
 
 #include "calculator/calculo/Calculo.h"
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class Dataset;
 
@@ -28,6 +30,10 @@ calculo::Adicao adicao(const Dataset &item);
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
 // Clears them (NULL): a row whose figures no calculation produced carries none.
 void limpaValor(Dataset &linha, const QString &prefixo);
+
+// What a single-addition calculation stores in its addition: each result column's prefix with its
+// figure ("FOB" with the FOB in the three currencies, ... "TOTALITEM").
+QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r);
 
 // The result columns of an addition, in the order of the item table.
 const QStringList &prefixosResultado();

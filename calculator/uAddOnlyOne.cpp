@@ -16,6 +16,8 @@
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/calculo/Tributos.h"
+#include "calculator/reports/ExportaExcel.h"
+#include "calculator/reports/ImpressaoPlanilha.h"
 #include "calculator/uBusPosicao.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uDataCotacao.h"
@@ -60,12 +62,6 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 const QString kNcmVazio = QString::fromUtf16(calculo::ncmVazio);
 // The comment memo, the item's TEXTO and the header's OBS are TEXT columns.
 constexpr int kBytesTexto = 65535;
-
-TfrmAddOnlyOne::Estimativa &estimativaRegistrada()
-{
-    static TfrmAddOnlyOne::Estimativa estimativa;
-    return estimativa;
-}
 
 // Values compared as the columns hold them, so an unchanged value is not written again.
 bool mesmoValor(const QVariant &atual, const QVariant &novo)
@@ -158,11 +154,6 @@ struct TfrmAddOnlyOne::Tributo
     CampoValor *espelho; // the hidden rate in force
     const char *sufixo;  // II, IPI, PIS, COFINS
 };
-
-TfrmAddOnlyOne::Estimativa TfrmAddOnlyOne::RegistraEstimativa(Estimativa estimativa)
-{
-    return std::exchange(estimativaRegistrada(), std::move(estimativa));
-}
 
 TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmAddOnlyOne>()), m_dm(dm), m_tarifa(tarifa),
@@ -1753,26 +1744,10 @@ void TfrmAddOnlyOne::gravaItem()
     const calculo::ResultadoCalculo &r = m_resultado;
     escreve(i, "VALOROUTROSUSD", calculo::divide(outros, r.cotacaoUsd));
     escreve(i, "VALOROUTROSME", calculo::divide(outros, r.cotacaoMe));
-    const calculo::Quadro &q = r.quadro;
-    const std::pair<const char *, const Valor *> valores[] = {{"FOB", &q.fob},
-                                                              {"FRETE", &q.frete},
-                                                              {"CAPATAZIA", &q.capatazia},
-                                                              {"SEGURO", &q.seguro},
-                                                              {"CIF", &q.cif},
-                                                              {"VALORII", &q.ii},
-                                                              {"VALORIPI", &q.ipi},
-                                                              {"VALORPIS", &q.pis},
-                                                              {"VALORCOFINS", &q.cofins},
-                                                              {"VALORICMS", &q.icms},
-                                                              {"MULTA", &q.multa},
-                                                              {"ARMAZEM", &q.armazenagem},
-                                                              {"AFRMM", &q.afrmm},
-                                                              {"TOTALITEM", &r.totalAdicao}};
-    for (const auto &[prefixo, v] : valores) {
-        const QString p = QLatin1String(prefixo);
-        escreve(i, p + QStringLiteral("BR"), v->br);
-        escreve(i, p + QStringLiteral("USD"), v->usd);
-        escreve(i, p + QStringLiteral("ME"), v->me);
+    for (const auto &[prefixo, v] : LinhasTrabalho::resultadosAdicaoUnica(r)) {
+        escreve(i, prefixo + QStringLiteral("BR"), v.br);
+        escreve(i, prefixo + QStringLiteral("USD"), v.usd);
+        escreve(i, prefixo + QStringLiteral("ME"), v.me);
     }
     i.post();
 }
@@ -2053,12 +2028,17 @@ void TfrmAddOnlyOne::estimativa(Saida saida)
                                          "mostrar."));
         return;
     }
-    if (!estimativaRegistrada()) {
-        Dialogs::information(this, kTituloAplicacao,
-                             QStringLiteral("A estimativa impressa ainda não está disponível."));
-        return;
+    switch (saida) {
+    case Saida::Impressao:
+    case Saida::Email: // the mail mode of the data module sends it instead of the preview
+        ImpressaoPlanilha::Imprimir(m_dm, TipoPlanilha::AdicaoUnica, this);
+        break;
+    case Saida::Planilha:
+        if (ExportaExcel::GeraXls(m_dm, TipoPlanilha::AdicaoUnica, this) ==
+            ExportaExcel::Resultado::SemArquivo)
+            ui->edtArquivo->setFocus();
+        break;
     }
-    estimativaRegistrada()(*this, saida);
 }
 
 void TfrmAddOnlyOne::RxSpeedButton5Click()

@@ -53,15 +53,13 @@ public:
     int IdEscolhido() const { return m_idEscolhido; }
     bool Carregando() const { return m_carregando; }
 
-    // The estimate's print, mail and spreadsheet export, which the reports register.
+    // The estimate's print, mail and spreadsheet export.
     enum class Saida
     {
         Impressao,
         Email,
         Planilha
     };
-    using Estimativa = std::function<void(TfrmAddOnlyOne &, Saida)>;
-    static Estimativa RegistraEstimativa(Estimativa estimativa);
 
 public slots:
     void CMFormSetup();

@@ -56,16 +56,16 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
         return moeda.isValid() ? moeda.toString(QStringLiteral("dd/MM/yyyy"))
                                : QStringLiteral("99/99/9999");
     });
-    m_model = new DatasetModel(m_qPlanilha.get(), this);
+    m_model = std::make_unique<DatasetModel>(m_qPlanilha.get());
     m_model->setColumns(
         {QStringLiteral("codigo"), QStringLiteral("nomepl"), QStringLiteral("usuario"),
          QStringLiteral("arquivo"), QStringLiteral("_cotacao")},
         {QStringLiteral("Código"), QStringLiteral("Cliente"), QStringLiteral("Usuário"),
          QStringLiteral("Arquivo"), QStringLiteral("Dt. Cotação")});
-    ui->DBGrid1->setModel(m_model);
+    ui->DBGrid1->setModel(m_model.get());
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    connect(m_model, &DatasetModel::currentRowChanged, this, [this](int row) {
+    connect(m_model.get(), &DatasetModel::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             ui->DBGrid1->selectRow(row);
     });

@@ -58,7 +58,8 @@ private:
     std::unique_ptr<Ui::TfrmPergunta> ui;
     TdmCalculo &m_dm;
     std::unique_ptr<SqlDataset> m_qPlanilha;
-    DatasetModel *m_model = nullptr;
+    // Declared after the dataset it shows: the grid loses its model before the rows go.
+    std::unique_ptr<DatasetModel> m_model;
     QButtonGroup *m_ordem = nullptr;
     QMenu *m_PopExclui = nullptr;
     // A working copy whose save never finished, to open once the list shows.

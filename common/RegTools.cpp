@@ -82,6 +82,10 @@ void DoAppToRun(const QString &name, const QString &command)
              QString(name).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QLatin1Char('\n');
     entry += QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
     entry += QStringLiteral("Terminal=false\nX-GNOME-Autostart-enabled=true\n");
+    // Written at every start: an entry that already reads so is left as it is.
+    QFile present(file);
+    if (present.open(QIODevice::ReadOnly) && present.readAll() == entry.toUtf8())
+        return;
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(entry.toUtf8()) < 0 || !f.commit())
         throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(file, f.errorString()));

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -217,6 +218,27 @@ QStringList IniFile::keys(const QString &section) const
 
 template <typename Change> void IniFile::modify(Change change)
 {
+    // A change that changes nothing leaves the file alone, without even taking its lock: the
+    // programs write the same values at every start, and both the lock and a rewrite wait for
+    // the disk. A file others may read is written all the same, to be closed to them.
+    const auto changesNothing = [&] {
+        QString text, error;
+        const Read read = load(text, &error);
+        if (read != Read::Ok || !problem(read, text, error).isEmpty())
+            return false;
+        std::vector<Line> lines = parse(text);
+        const std::vector<Line> before = lines;
+        change(lines);
+        const auto sameText = [](const Line &a, const Line &b) { return a.text == b.text; };
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        return std::equal(before.begin(), before.end(), lines.begin(), lines.end(), sameText) &&
+               !(QFile::permissions(m_path) & others);
+    };
+    if (changesNothing())
+        return;
+
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         failWrite(m_path,

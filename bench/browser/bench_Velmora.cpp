@@ -1,6 +1,7 @@
 // Velmora over the full sample tariff, at one and at ten times its size in one run: the start
 // of the program (process started to main window on screen, and to the grid filled) next to a
-// Qt hello-world window and the `mariadb` command-line client reading the tariff; typing a code
+// Qt hello-world window and the `mariadb` command-line client reading the tariff, on a virtual
+// X display (Xvfb, when installed) and offscreen; typing a code
 // and the reloads it causes; locating a typed code; one row move with its panel refresh; the
 // description search next to the client running the same statement. Run by hand:
 //
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -123,12 +125,60 @@ struct Arranque
     double prontaMs = 0; // process started to grid filled
 };
 
+// A virtual X display for the programs whose start is measured, so that "on screen" means what
+// it means on a desktop: the window mapped and exposed by the X server. Without Xvfb there is
+// none.
+class TelaVirtual
+{
+public:
+    TelaVirtual()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return;
+        for (int d = 150; d < 250; ++d) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(d);
+            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(d)))
+                continue;
+            m_xvfb.start(QStringLiteral("Xvfb"),
+                         {QStringLiteral(":%1").arg(d), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000) &&
+                m_xvfb.state() == QProcess::Running)
+                m_tela = QStringLiteral(":%1").arg(d);
+            return;
+        }
+    }
+    ~TelaVirtual()
+    {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(10000);
+    }
+    bool existe() const { return !m_tela.isEmpty(); }
+    // The environment of a program started on the display, or offscreen.
+    QProcessEnvironment ambiente(bool naTela) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   naTela ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        if (naTela)
+            env.insert(QStringLiteral("DISPLAY"), m_tela);
+        return env;
+    }
+
+private:
+    QProcess m_xvfb;
+    QString m_tela;
+};
+
 // Runs a program that reports "mapped" (and "usable") with the monotonic clock; the times from
 // its start.
-Arranque mede(const QString &programa, const QStringList &argumentos)
+Arranque mede(const QString &programa, const QStringList &argumentos,
+              const QProcessEnvironment &ambiente)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessEnvironment(ambiente);
     const qint64 inicio = agoraNs();
     p.start(programa, argumentos);
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
@@ -149,12 +199,13 @@ Arranque mede(const QString &programa, const QStringList &argumentos)
     return a;
 }
 
-Arranque medianaArranque(int vezes, const QString &programa, const QStringList &argumentos)
+Arranque medianaArranque(int vezes, const QString &programa, const QStringList &argumentos,
+                         const QProcessEnvironment &ambiente)
 {
     std::vector<double> tela;
     std::vector<double> pronta;
     for (int i = 0; i < vezes; ++i) {
-        const Arranque a = mede(programa, argumentos);
+        const Arranque a = mede(programa, argumentos, ambiente);
         tela.push_back(a.naTelaMs);
         pronta.push_back(a.prontaMs);
     }
@@ -189,14 +240,17 @@ struct Busca
     bool todas = false;
     double ms = 0;
     int linhas = 0;
-    double clienteMs = 0;
+    double clienteMs = 0;      // the client running the same statement
+    double clientePadroes = 0; // the client running the patterns alone
 };
 
 struct Figuras
 {
     int linhas = 0;
-    Arranque ola;
+    Arranque ola; // offscreen
     Arranque velmora;
+    Arranque olaX; // on the virtual display
+    Arranque velmoraX;
     double clienteTECMs = 0;       // the client reading the tariff query, ordered by the server
     double clienteTECSemOrdem = 0; // the same rows as they lie
     double primeiroMs = 0;         // in this process: start to grid filled, the first time
@@ -216,16 +270,22 @@ struct Figuras
     std::vector<Busca> buscas;
 };
 
-Figuras medeEscala(TestServer &server, QStringList &boxes)
+Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &boxes)
 {
     Figuras f;
     GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
 
-    // The start as processes: a hello-world window, then Velmora.
-    const QString bench = QCoreApplication::applicationDirPath();
-    f.ola = medianaArranque(5, bench + QStringLiteral("/bench_OlaMundo"), {});
-    f.velmora = medianaArranque(5, QCoreApplication::applicationFilePath(),
-                                {QStringLiteral("--arranque"), server.folder()});
+    // The start as processes: a hello-world window, then Velmora, each in turn.
+    const QString ola = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_OlaMundo");
+    const QStringList velmora = {QStringLiteral("--arranque"), server.folder()};
+    for (const bool naTela : {true, false}) {
+        if (naTela && !tela.existe())
+            continue;
+        const QProcessEnvironment ambiente = tela.ambiente(naTela);
+        (naTela ? f.olaX : f.ola) = medianaArranque(9, ola, {}, ambiente);
+        (naTela ? f.velmoraX : f.velmora) =
+            medianaArranque(9, QCoreApplication::applicationFilePath(), velmora, ambiente);
+    }
     f.clienteTECMs = bench::mariadbClientMs(server, kSqlTEC + kOrdem, 5);
     f.clienteTECSemOrdem = bench::mariadbClientMs(server, kSqlTEC, 5);
 
@@ -336,7 +396,9 @@ Figuras medeEscala(TestServer &server, QStringList &boxes)
                 form->SelecionaLocal2(b.palavra);
             });
             b.linhas = form->QueryBuscaTEC().recordCount();
-            b.clienteMs = bench::mariadbClientMs(server, comLiterais(where), 3);
+            b.clienteMs =
+                bench::mariadbClientMs(server, comLiterais(ComFiltroDoTexto(b.palavra, where)), 5);
+            b.clientePadroes = bench::mariadbClientMs(server, comLiterais(where), 3);
             f.buscas.push_back(b);
         }
     }
@@ -360,10 +422,11 @@ int main(int argc, char **argv)
     try {
         TestServer &server = TestServer::instance();
         QTemporaryDir dir;
+        const TelaVirtual tela;
         std::vector<Figuras> escalas;
         for (const int copias : {1, 10}) {
             bench::loadSample(server, app.arguments().value(copias == 1 ? 1 : 2), dir, copias);
-            escalas.push_back(medeEscala(server, boxes));
+            escalas.push_back(medeEscala(server, tela, boxes));
         }
 
         const Figuras &um = escalas[0];
@@ -376,11 +439,29 @@ int main(int argc, char **argv)
         const auto razao = [](const char *oque, double a, double b, const char *meta = "") {
             std::printf("%-48s %11.2f %11.2f  %s\n", oque, a, b, meta);
         };
-        linha("hello-world window on screen", um.ola.naTelaMs, dez.ola.naTelaMs);
-        linha("Velmora: window on screen", um.velmora.naTelaMs, dez.velmora.naTelaMs);
+        if (tela.existe()) {
+            linha("X display: hello-world window mapped", um.olaX.naTelaMs, dez.olaX.naTelaMs);
+            linha("X display: Velmora window mapped", um.velmoraX.naTelaMs, dez.velmoraX.naTelaMs);
+            razao("  ratio to the hello-world", um.velmoraX.naTelaMs / um.olaX.naTelaMs,
+                  dez.velmoraX.naTelaMs / dez.olaX.naTelaMs, "(goal <= 2)");
+            linha("X display: Velmora grid filled, usable", um.velmoraX.prontaMs,
+                  dez.velmoraX.prontaMs);
+            razao("  ratio usable / client ordered", um.velmoraX.prontaMs / um.clienteTECMs,
+                  dez.velmoraX.prontaMs / dez.clienteTECMs, "(goal <= 1.2)");
+            razao("  ratio fill (mapped to usable) / client",
+                  (um.velmoraX.prontaMs - um.velmoraX.naTelaMs) / um.clienteTECMs,
+                  (dez.velmoraX.prontaMs - dez.velmoraX.naTelaMs) / dez.clienteTECMs);
+        } else {
+            std::printf("no Xvfb: the start is measured offscreen only\n");
+        }
+        linha("offscreen: hello-world window exposed", um.ola.naTelaMs, dez.ola.naTelaMs);
+        linha("offscreen: Velmora window exposed", um.velmora.naTelaMs, dez.velmora.naTelaMs);
         razao("  ratio to the hello-world", um.velmora.naTelaMs / um.ola.naTelaMs,
               dez.velmora.naTelaMs / dez.ola.naTelaMs, "(goal <= 2)");
-        linha("Velmora: grid filled, usable", um.velmora.prontaMs, dez.velmora.prontaMs);
+        linha("offscreen: Velmora grid filled, usable", um.velmora.prontaMs, dez.velmora.prontaMs);
+        razao("  ratio fill (exposed to usable) / client",
+              (um.velmora.prontaMs - um.velmora.naTelaMs) / um.clienteTECMs,
+              (dez.velmora.prontaMs - dez.velmora.naTelaMs) / dez.clienteTECMs);
         linha("mariadb client reading the tariff, ordered", um.clienteTECMs, dez.clienteTECMs);
         linha("mariadb client reading the tariff, as it lies", um.clienteTECSemOrdem,
               dez.clienteTECSemOrdem);
@@ -408,10 +489,12 @@ int main(int argc, char **argv)
         for (size_t i = 0; i < um.buscas.size(); ++i) {
             const Busca &a = um.buscas[i];
             const Busca &b = dez.buscas[i];
-            std::printf("search %-9s %-16s %8.1f ms %8.1f ms  (%d and %d lines; client %.1f and "
-                        "%.1f ms)\n",
+            std::printf("search %-9s %-16s %11.1f ms %8.1f ms  (goal < 20 and < 200 ms; %d and "
+                        "%d lines)\n",
                         qPrintable(a.palavra), a.todas ? "all occurrences" : "start of item", a.ms,
-                        b.ms, a.linhas, b.linhas, a.clienteMs, b.clienteMs);
+                        b.ms, a.linhas, b.linhas);
+            linha("  mariadb client, the same statement", a.clienteMs, b.clienteMs);
+            linha("  mariadb client, the patterns alone", a.clientePadroes, b.clientePadroes);
         }
         if (!boxes.isEmpty())
             std::printf("boxes shown: %s\n", qPrintable(boxes.join(QStringLiteral(" | "))));

@@ -1,17 +1,24 @@
 #include "DravikDb.h"
 
 #include "calculator/CalculoTrabalho.h"
+#include "calculator/DataForm.h"
+#include "calculator/QuadroValores.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/reports/DadosEstimativa.h"
 #include "calculator/reports/ImpressaoPlanilha.h"
 #include "calculator/reports/QuadrosEstimativa.h"
+#include "calculator/uAddOnlyOne.h"
 #include "common/DataModuleEmail.h"
 #include "common/MapiControl.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/report/PageStore.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
+#include "tests/support/Workbook.h"
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -291,6 +298,61 @@ private slots:
         const QString resumoPagina = p[resumo];
         QCOMPARE(linha(resumoPagina, "TOTAL DA PLANILHA").value(1), total[22].br);
         QCOMPARE(linha(resumoPagina, "OUTROS DÉBITOS").value(1), QStringLiteral("1.650,50"));
+    }
+
+    // The single-addition window's "&Imprimir", "&E-mail" and "&Gerar xls": the preview, the
+    // mail and the workbook hold the figures the window shows.
+    void botoesDaJanelaUnica()
+    {
+        abre("0000010000");
+        dravik::Tdm1 tarifa(nullptr, [](bool) {});
+        tarifa.DataModuleCreate();
+        TfrmAddOnlyOne janela(*dm, tarifa);
+        janela.SetTag(1);
+        janela.Preenche(PreencheForma(dm->tbPlanilhaAtu(), &dm->tbItensAtu()));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        const auto botao = [&janela](const char *nome) {
+            auto *b = janela.findChild<QAbstractButton *>(QLatin1String(nome));
+            if (!b)
+                qFatal("no %s", nome);
+            return b;
+        };
+        DialogScript dialogs;
+        QTRY_VERIFY(!janela.findChild<QLineEdit *>("edtAcesso")->text().isEmpty());
+
+        botao("RxSpeedButton5")->click();
+        QCOMPARE(previews.size(), 1);
+        const QString t =
+            PdfText(imprimePdf(*previews.first(), m_dir.filePath("janela.pdf")), true);
+        auto *quadro = janela.findChild<QuadroValores *>(QStringLiteral("quadro"));
+        QVERIFY(quadro);
+        const struct
+        {
+            const char *rotulo;
+            int linha;
+        } linhas[] = {{"FOB", 0},   {"II", 7},     {"PIS", 11},           {"COFINS", 12},
+                      {"ICMS", 14}, {"AFRMM", 18}, {"OUTROS DÉBITOS", 21}};
+        for (const auto &l : linhas) {
+            const QStringList celulas = linha(t, QString::fromUtf8(l.rotulo));
+            QCOMPARE(celulas.value(1), quadro->celula(l.linha, QuadroValores::BR)->text());
+            QCOMPARE(celulas.value(2), quadro->celula(l.linha, QuadroValores::USD)->text());
+        }
+        QCOMPARE(linha(t, "TOTAL DA PLANILHA").value(1),
+                 quadro->celula(22, QuadroValores::BR)->text());
+
+        botao("RxSpeedButton4")->click();
+        QCOMPARE(previews.size(), 1);
+        QVERIFY(mail->arguments().contains(QStringLiteral("TEC - Planilha de Cálculo ")));
+        QVERIFY(!dm->ModoEmail);
+
+        const QString arquivo = m_dir.filePath(QStringLiteral("janela.xlsx"));
+        dialogs.answerPath(arquivo);
+        botao("BtnNesh")->click();
+        const Workbook w = Workbook::read(arquivo);
+        QVERIFY2(w.ok(), qPrintable(w.error + dialogs.texts().join('|')));
+        QCOMPARE(w.cell("E30"), quadro->celula(0, QuadroValores::BR)->text());
+        QVERIFY2(dialogs.texts().size() == 1, qPrintable(dialogs.texts().join('|')));
     }
 
     // A worksheet without additions prints its header, summary and footer.

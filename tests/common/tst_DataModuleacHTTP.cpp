@@ -130,7 +130,8 @@ private slots:
         QVERIFY(done);
         QCOMPARE(m_status,
                  (QStringList{"PROXY - Configurando...", "HTTP - Enviando solicitação \n" + url}));
-        const auto &request = server.requests().constLast();
+        // A copy: the server's list grows (and may move) with the second request below.
+        const LocalHttpServer::Request request = server.requests().constLast();
         QCOMPARE(request.method, QByteArray("GET"));
         QVERIFY(request.target.startsWith("/index.php?id=3&_t="));
         QCOMPARE(request.headers.value("user-agent"), QByteArray("Mozilla/4.0 (Velmora)"));

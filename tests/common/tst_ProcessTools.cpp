@@ -197,11 +197,14 @@ private slots:
     {
         const QString shell =
             program(m_installation, QStringLiteral("Stubborn"), QStringLiteral("sh"));
+        // The shell says when it ignores the request: under load it may take its time.
+        const QString ready = m_root.filePath(QStringLiteral("stubborn.ready"));
         const qint64 pid =
             spawn(shell, {QStringLiteral("-c"),
-                          QStringLiteral("trap '' TERM; while :; do sleep 0.1; done")});
+                          QStringLiteral("trap '' TERM; : > \"$1\"; while :; do sleep 0.1; done"),
+                          QStringLiteral("Stubborn"), ready});
         QVERIFY(pid);
-        QTest::qWait(100); // let the shell install its trap
+        QTRY_VERIFY(QFileInfo::exists(ready));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not end"));
         QVERIFY(KillTask(QStringLiteral("Stubborn"), 300));
         QVERIFY(!process::isAlive(pid));

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,15 @@ private slots:
         QCOMPARE(contents(file), QByteArray("[Desktop Entry]\nType=Application\nName=Pellaro\n"
                                             "Exec=\"/opt/tec/mysql/bin/Pellaro\"\n"
                                             "Terminal=false\nX-GNOME-Autostart-enabled=true\n"));
+        // The same entry again leaves the file as it is.
+        const QDateTime written = QFileInfo(file).lastModified();
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        DoAppToRun("Pellaro", "\"/opt/tec/mysql/bin/Pellaro\"");
+        QCOMPARE(QFileInfo(file).lastModified(), written.addSecs(-60));
         DoAppToRun("Pellaro", "\"/home/ana/Meus Programas/tec/mysql/bin/Pellaro\" --tray");
         QVERIFY(contents(file).contains(
             "\nExec=\"/home/ana/Meus Programas/tec/mysql/bin/Pellaro\" \"--tray\"\n"));

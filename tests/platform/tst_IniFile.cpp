@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class tst_IniFile : public QObject
 {
@@ -241,6 +242,34 @@ private slots:
         IniFile ini(path);
         ini.writeStrings({{"A", "x", "1"}, {"b", "K", "new"}, {"A", "y", "2"}});
         QCOMPARE(contents(path), QByteArray("[B]\r\nk=new\r\n\r\n[A]\r\nx=1\r\ny=2\r\n"));
+    }
+
+    // Writing what the file already holds leaves it alone (the same file, untouched), unless
+    // others may read it: then it is written and closed to them.
+    void unchangedValuesAreNotRewritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.ini");
+        IniFile ini(path);
+        ini.writeStrings({{"DATABASE", "User", "ABC"}, {"GERAL", "Ano", "2026"}});
+        const auto inode = [&] {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t first = inode();
+        ini.writeString("database", "USER", "ABC");
+        ini.writeStrings({{"GERAL", "Ano", "2026"}});
+        ini.eraseSection("NONE");
+        QCOMPARE(inode(), first);
+        ini.writeString("GERAL", "Ano", "2027");
+        QVERIFY(inode() != first);
+        QCOMPARE(ini.readString("GERAL", "Ano"), QString("2027"));
+
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther));
+        ini.writeString("GERAL", "Ano", "2027");
+        QCOMPARE(QFile::permissions(path) & QFile::ReadOther, QFile::Permissions());
+        QCOMPARE(contents(path),
+                 QByteArray("[DATABASE]\r\nUser=ABC\r\n\r\n[GERAL]\r\nAno=2027\r\n"));
     }
 
     void lineBreaksCannotAddLines()
