@@ -172,18 +172,7 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
 
     m_qTec->setSql(QStringLiteral("SELECT * FROM tec WHERE posicao LIKE :posicao AND tipo <> 50 "
                                   "ORDER BY posicao, tipo, ant"));
-    m_qTec->addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) -> QVariant {
-        switch (r.field(QStringLiteral("Tipo")).asInteger()) {
-        case 40:
-            return QStringLiteral("EX DE GATT");
-        case 41:
-            return QStringLiteral("EX DE IPI");
-        case 42:
-            return QStringLiteral("EX DE II");
-        default:
-            return QString();
-        }
-    });
+    m_qTec->addCalculatedField(QStringLiteral("_TipoEx"), &TdmCalculo::TipoEx);
     m_qsoma->setSql(LinhasTrabalho::sqlTotaisItens());
     m_soma2->setSql(QStringLiteral("SELECT sum(valorbr) total FROM debitoatual WHERE (ip = :ip) "
                                    "AND (planilha = :id) AND (cliente = :cliente)"));
@@ -281,6 +270,18 @@ SqlDataset &TfrmAddOnlyOne::item()
     return m_dm.tbItensAtu();
 }
 
+std::array<std::pair<QCheckBox *, const char *>, 8> TfrmAddOnlyOne::caixasIncidencia() const
+{
+    return {{{ui->incideII, "INCIDEII"},
+             {ui->IncideIPI, "INCIDEIPI"},
+             {ui->IncidePIS, "INCIDEPIS"},
+             {ui->IncideCOFINS, "INCIDECOFINS"},
+             {ui->IncideSISCOMEX, "INCIDESISCOMEX"},
+             {ui->IncideARM, "INCIDEARM"},
+             {ui->IncideAFRMM, "INCIDEAFRMM"},
+             {ui->IncideOutros, "INCIDEOUTROS"}}};
+}
+
 QString TfrmAddOnlyOne::ncm() const
 {
     return ui->EDTncm->displayText();
@@ -375,12 +376,11 @@ void TfrmAddOnlyOne::liga()
     connect(ui->IncideOutros, &QCheckBox::toggled, this,
             [this] { protege([&] { IncideOutrosClick(); }); });
     // The four incidence boxes of the taxes store themselves on leaving.
-    const std::pair<QCheckBox *, const char *> incidencias[] = {{ui->incideII, "INCIDEII"},
-                                                                {ui->IncideIPI, "INCIDEIPI"},
-                                                                {ui->IncidePIS, "INCIDEPIS"},
-                                                                {ui->IncideCOFINS, "INCIDECOFINS"}};
-    for (const auto &[caixa, coluna] : incidencias) {
-        Controles::aoSair(caixa, [this, caixa = caixa, coluna = coluna] {
+    const auto caixas = caixasIncidencia();
+    for (auto par = caixas.begin(); par != caixas.begin() + 4; ++par) {
+        QCheckBox *caixa = par->first;
+        const char *coluna = par->second;
+        Controles::aoSair(caixa, [this, caixa, coluna] {
             protege([&] {
                 escreve(item(), coluna, caixa->isChecked() ? 1 : 0);
                 item().post();
@@ -613,14 +613,6 @@ void TfrmAddOnlyOne::carregaAberta()
     ui->Memo2->setPlainText(texto(i, "TEXTO"));
     m_idEscolhido = int(i.field(QStringLiteral("C")).asInteger());
 
-    const std::pair<QCheckBox *, const char *> caixas[] = {{ui->incideII, "INCIDEII"},
-                                                           {ui->IncideIPI, "INCIDEIPI"},
-                                                           {ui->IncidePIS, "INCIDEPIS"},
-                                                           {ui->IncideCOFINS, "INCIDECOFINS"},
-                                                           {ui->IncideSISCOMEX, "INCIDESISCOMEX"},
-                                                           {ui->IncideARM, "INCIDEARM"},
-                                                           {ui->IncideAFRMM, "INCIDEAFRMM"},
-                                                           {ui->IncideOutros, "INCIDEOUTROS"}};
     for (const Tributo &t : m_tributos) {
         t.tec->setText(texto(i, qPrintable(QStringLiteral("TEC") + QLatin1String(t.sufixo))));
         const double perc = numero(i, qPrintable(QStringLiteral("PERC") + QLatin1String(t.sufixo)));
@@ -630,7 +622,7 @@ void TfrmAddOnlyOne::carregaAberta()
             t.tipo, int(i.field(QStringLiteral("TIPO") + QLatin1String(t.sufixo)).asInteger()));
         estadoDoValor(t);
     }
-    for (const auto &[caixa, coluna] : caixas)
+    for (const auto &[caixa, coluna] : caixasIncidencia())
         Controles::marca(caixa, i.field(QLatin1String(coluna)).asInteger() == 1);
     ui->edtOutrosVal->setValor(numero(i, "VALOROUTROSBR"));
     ui->lbpercIcms->setText(texto(i, "TECICMS"));
@@ -1712,15 +1704,7 @@ void TfrmAddOnlyOne::gravaItem()
     escreve(i, "COTACAOSEG", valor ? ui->EDCotacao->valor() : ui->cotacao1->valor());
     escreve(i, "MOEDASEGUR", (valor ? ui->EDMoeda : ui->moeda1)->text().trimmed());
     escreve(i, "COTACAOUSD", numero(cabecalho(), "COTACAOUSD"));
-    const std::pair<QCheckBox *, const char *> caixas[] = {{ui->incideII, "INCIDEII"},
-                                                           {ui->IncideIPI, "INCIDEIPI"},
-                                                           {ui->IncidePIS, "INCIDEPIS"},
-                                                           {ui->IncideCOFINS, "INCIDECOFINS"},
-                                                           {ui->IncideSISCOMEX, "INCIDESISCOMEX"},
-                                                           {ui->IncideARM, "INCIDEARM"},
-                                                           {ui->IncideAFRMM, "INCIDEAFRMM"},
-                                                           {ui->IncideOutros, "INCIDEOUTROS"}};
-    for (const auto &[caixa, coluna] : caixas)
+    for (const auto &[caixa, coluna] : caixasIncidencia())
         escreve(i, coluna, caixa->isChecked() ? 1 : 0);
     const double outros = ui->edtOutrosVal->valor();
     escreve(i, "VALOROUTROSBR", outros);

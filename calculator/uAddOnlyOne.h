@@ -6,6 +6,7 @@
 #include "calculator/calculo/Calculo.h"
 
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@ class CampoValor;
 class DatasetModel;
 class QAbstractButton;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -171,6 +173,8 @@ private:
     void carregaNova();
     void estimativa(Saida saida);
 
+    // The eight boxes of what enters the ICMS base, with their columns (INCIDEII ...).
+    std::array<std::pair<QCheckBox *, const char *>, 8> caixasIncidencia() const;
     QString ncm() const;
     QString dataCotacao() const;
     SqlDataset &cabecalho();

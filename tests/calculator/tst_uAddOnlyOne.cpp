@@ -13,6 +13,7 @@
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDataCotacao.h"
 #include "calculator/uExs.h"
+#include "calculator/uaddComentario.h"
 #include "common/Ajuda.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
@@ -107,15 +108,19 @@ class tst_uAddOnlyOne : public QObject
         dm->CopiaParaTrabalho(*salva);
         abre(1, PreencheForma(dm->tbPlanilhaAtu(), &dm->tbItensAtu()));
     }
-    // Typing into a box and leaving it, as the user does.
-    void digita(QWidget *campo, const QString &texto, QWidget *proximo)
+    // A dialog that closed may leave no window active; focus moves only in an active one.
+    void ativa()
     {
-        // A dialog that closed may leave no window active; focus moves only in an active one.
         if (!frm->isActiveWindow()) {
             frm->activateWindow();
             if (!QTest::qWaitForWindowActive(frm.get()))
                 qFatal("the worksheet window does not become active");
         }
+    }
+    // Typing into a box and leaving it, as the user does.
+    void digita(QWidget *campo, const QString &texto, QWidget *proximo)
+    {
+        ativa();
         campo->setFocus();
         if (auto *edit = qobject_cast<QLineEdit *>(campo))
             edit->selectAll();
@@ -578,6 +583,75 @@ private slots:
         });
         clica("btnAjuda");
         QVERIFY2(texto.contains(QStringLiteral("planilha de uma adição")), qPrintable(texto));
+    }
+
+    // The item's comment follows its description; Enter walks the fields; a selector that
+    // holds no choice counts as its first; the worksheet deleted from its window.
+    void comentarioTeclasEExclusao()
+    {
+        DialogScript dialogs;
+        nova();
+        ncm(QStringLiteral("01012100"));
+        quandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+            comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))
+                ->setPlainText(QStringLiteral(" (lote 7)"));
+            comentario.accept();
+        });
+        clica("BtnRegras");
+        QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
+                 QStringLiteral("-- Reprodutores de raça pura (lote 7)"));
+        quandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+            comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))->clear();
+            comentario.reject();
+        });
+        clica("BtnRegras");
+        QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
+                 QStringLiteral("-- Reprodutores de raça pura (lote 7)"));
+
+        ativa();
+        v("valor4")->setFocus();
+        QTest::keyClick(v("valor4"), Qt::Key_Return);
+        QVERIFY(v("edtQtde")->hasFocus());
+        w<QPlainTextEdit>("mComentario")->setFocus();
+        QTest::keyClick(w<QPlainTextEdit>("mComentario"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(w<QPlainTextEdit>("mComentario")->toPlainText(), QStringLiteral("\n"));
+
+        v("valor4")->setValor(10);
+        linha("valor1", 100, "moeda1", QStringLiteral("220"));
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+        Controles::indice(w<QComboBox>("TipoII"), -1);
+        Controles::indice(w<QComboBox>("tipoICMS"), -1);
+        clica("btnCalculo");
+        QVERIFY(frm->Resultado().status.calculado());
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', TIPOII, TIPOICMS) FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("0/0"));
+
+        // A worksheet never saved: its working rows go and the window closes without asking.
+        dialogs.clear();
+        clica("RxSpeedButton7");
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("Deseja realmente excluir esta planilha?")});
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 0);
+    }
+
+    // A date without a dollar rate is refused and the earlier one comes back.
+    void dataSemCotacao()
+    {
+        DialogScript dialogs;
+        nova();
+        const QString antes = e("edtCotacao")->text();
+        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+            dialogo.findChild<QLineEdit *>(QStringLiteral("edtData"))
+                ->setText(QStringLiteral("01/01/2001"));
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton1");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Não foram encontradas moedas com a data escolhida."));
+        QCOMPARE(e("edtCotacao")->text(), antes);
     }
 };
 
