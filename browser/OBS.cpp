@@ -162,7 +162,7 @@ void TFOBS::ajustaConvergencia()
     // the grid that much.
     QFont negrito = conv->font();
     negrito.setBold(true);
-    const int ano = QFontMetrics(negrito).horizontalAdvance(QStringLiteral("0000")) + 8;
+    const int ano = QFontMetrics(negrito).horizontalAdvance(QStringLiteral("0000")) + 12;
     const int largura = qMin(qMax(33, ano), conv->viewport()->width() / conv->columnCount());
     for (int i = 0; i < conv->columnCount(); ++i)
         conv->setColumnWidth(i, largura);
