@@ -230,6 +230,11 @@ private slots:
         QTest::newRow("one day, a Sunday: one week")
             << "000" << domingo << domingo << 10
             << periodo.arg(dma(segunda(2)), dma(domingo)) + "Todas as Moedas";
+        // No period starts or ends on a Wednesday: the week around it is not listed.
+        QTest::newRow("a Wednesday alone: none")
+            << "000" << segunda(2).addDays(2) << segunda(2).addDays(2) << 0
+            << periodo.arg(dma(segunda(2).addDays(2)), dma(segunda(2).addDays(2))) +
+                   QString::fromUtf8("Nenhuma cotação neste período - Todas as Moedas");
         QTest::newRow("a Sunday and a Monday: two weeks")
             << "000" << domingo << segunda(1) << 20
             << periodo.arg(dma(segunda(2)), dma(segunda(1).addDays(6))) + "Todas as Moedas";
@@ -296,11 +301,12 @@ private slots:
         QCOMPARE(buscas.size(), 1);
         QVERIFY(w<QAbstractButton>(&busca, "BtnExecuta")->isEnabled());
 
-        // "Atual" searches today.
+        // "Atual" searches today: the week's rate when it starts or ends today.
         w<QAbstractButton>(&busca, "BitBtn1")->click();
         QCOMPARE(buscas.last(),
                  "220 " + dma(QDate::currentDate()) + " " + dma(QDate::currentDate()));
-        QCOMPARE(moedas.qMoeda().recordCount(), 1);
+        const int diaDaSemana = QDate::currentDate().dayOfWeek();
+        QCOMPARE(moedas.qMoeda().recordCount(), diaDaSemana == 1 || diaDaSemana == 7 ? 1 : 0);
 
         // Closed with other dates, not searched: the browser takes them for the next search.
         w<QDateEdit>(&busca, "DataInicial")->setDate(segunda(4));

@@ -18,6 +18,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Formulario.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,31 +36,6 @@
 namespace {
 
 const QString kEstacao = QStringLiteral("st");
-
-int conta(const QString &tabela, const QString &onde)
-{
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, onde)).toInt();
-}
-
-QString valor(double v)
-{
-    return calculo::textoValor(v, calculo::Separadores::de(QLocale()));
-}
-
-// Runs `acao` on the modal dialog of type T as soon as it is up.
-template <typename T> void quandoAbrir(std::function<void(T &)> acao)
-{
-    auto *espera = new QTimer(qApp);
-    espera->setInterval(10);
-    QObject::connect(espera, &QTimer::timeout, qApp, [espera, acao] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            espera->stop();
-            espera->deleteLater();
-            acao(*d);
-        }
-    });
-    espera->start();
-}
 
 } // namespace
 
@@ -111,21 +87,13 @@ class tst_uAddOnlyOne : public QObject
     // A dialog that closed may leave no window active; focus moves only in an active one.
     void ativa()
     {
-        if (!frm->isActiveWindow()) {
-            frm->activateWindow();
-            if (!QTest::qWaitForWindowActive(frm.get()))
-                qFatal("the worksheet window does not become active");
-        }
+        if (!Formulario::Ativa(frm.get()))
+            qFatal("the worksheet window does not become active");
     }
     // Typing into a box and leaving it, as the user does.
     void digita(QWidget *campo, const QString &texto, QWidget *proximo)
     {
-        ativa();
-        campo->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(campo))
-            edit->selectAll();
-        QTest::keyClicks(campo, texto);
-        proximo->setFocus();
+        Formulario::Digita(campo, texto, proximo);
     }
     void ncm(const QString &digitos) { digita(e("EDTncm"), digitos, v("valor4")); }
     void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
@@ -374,7 +342,7 @@ private slots:
     {
         DialogScript dialogs;
         nova();
-        quandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
             auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
             const QModelIndex ex004 = grade->model()->index(4, 0);
             grade->setCurrentIndex(ex004);
@@ -392,7 +360,7 @@ private slots:
                  QStringLiteral("52/42/2/15/NÃO"));
 
         bool abriu = false;
-        quandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
             abriu = true;
             chooser.reject();
         });
@@ -461,7 +429,7 @@ private slots:
         exemplo();
         linha("valor2", 1000, "moeda2", QStringLiteral("978"));
         QCOMPARE(v("cotacao2")->valor(), 5.4321);
-        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
             dialogo.findChild<QRadioButton *>(QStringLiteral("rbmoeda"))->setChecked(true);
             dialogo.findChild<CampoValor *>(QStringLiteral("valor1"))->setValor(4.9);
             dialogo.findChild<QLineEdit *>(QStringLiteral("moeda2"))
@@ -563,7 +531,7 @@ private slots:
         QCOMPARE(dialogs.texts().last(),
                  QStringLiteral("Não há observações de Unidade de Medidas para esta posição."));
         QString titulo, texto;
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             texto = notas.RichEdit1()->toPlainText();
             notas.reject();
@@ -571,13 +539,13 @@ private slots:
         clica("AbreII");
         QCOMPARE(titulo, QStringLiteral("OBS do Imposto sobre Importação - II  - 0101.21.00"));
         QVERIFY2(texto.contains(QStringLiteral("Nota 001 do II")), qPrintable(texto));
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             notas.reject();
         });
         clica("AbreCofins");
         QCOMPARE(titulo, QStringLiteral("OBS do PIS / COFINS - 0101.21.00"));
-        quandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
+        Formulario::QuandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
             texto = ajuda.DBRTF()->toPlainText();
             ajuda.reject();
         });
@@ -592,7 +560,7 @@ private slots:
         DialogScript dialogs;
         nova();
         ncm(QStringLiteral("01012100"));
-        quandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+        Formulario::QuandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
             comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))
                 ->setPlainText(QStringLiteral(" (lote 7)"));
             comentario.accept();
@@ -600,7 +568,7 @@ private slots:
         clica("BtnRegras");
         QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
                  QStringLiteral("-- Reprodutores de raça pura (lote 7)"));
-        quandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+        Formulario::QuandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
             comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))->clear();
             comentario.reject();
         });
@@ -642,7 +610,7 @@ private slots:
         DialogScript dialogs;
         nova();
         const QString antes = e("edtCotacao")->text();
-        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
             dialogo.findChild<QLineEdit *>(QStringLiteral("edtData"))
                 ->setText(QStringLiteral("01/01/2001"));
             dialogo.btnOkClick();
