@@ -1,12 +1,15 @@
 #include "browser/ComandosTEC.h"
 
 #include "browser/DataForm.h"
+#include "browser/FrmMoedas.h"
 #include "browser/JanelaTEC.h"
 #include "browser/ListaRapida.h"
 #include "browser/NotasAliquota.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
+#include "browser/uLocMoeda.h"
+#include "browser/unitResumoNovo.h"
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -60,6 +64,13 @@ ComandosTEC::ComandosTEC(JanelaTEC &form, Tdm1 &dm) : QObject(&form), m_form(for
     }
     if (QAbstractButton *favoritos = m_form.btnFavoritos())
         connect(favoritos, &QAbstractButton::clicked, this, &ComandosTEC::FavoritosClick);
+    if (QAbstractButton *resumo = m_form.btnResumo())
+        connect(resumo, &QAbstractButton::clicked, this, &ComandosTEC::ResumoClick);
+    if (QAbstractButton *moeda = m_form.btnMoedaDia()) {
+        moeda->setToolTip(QStringLiteral("Moeda do Dia\nEscolher moeda"));
+        connect(moeda, &QAbstractButton::clicked, this, &ComandosTEC::MoedaDiaClick);
+    }
+    SelecionaMoedaRapida();
     m_form.installEventFilter(this);
 }
 
@@ -109,7 +120,7 @@ void ComandosTEC::montaMenus()
     const std::pair<QAction *, const char *> faixa[] = {
         {cria(tec, "Historico1", "Histórico de Alíquotas Anteriores", "Alt+A", &C::HistoricoClick),
          "Histórico"},
-        {cria(tec, "Moedas1", "Moedas", "Alt+B"), "Moedas"},
+        {cria(tec, "Moedas1", "Moedas", "Alt+B", &C::MoedasClick), "Moedas"},
         {cria(tec, "Calculo1", "Cálculo", "Alt+C", &C::pCalculo), "Cálculo"},
         {cria(tec, "Notas1", "Notas", "Alt+D", &C::NotasClick), "Notas"},
         {cria(tec, "Sumario1", "Sumário", "Alt+E", &C::SumarioClick), "Sumário"},
@@ -131,7 +142,7 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "ItemAnterior1", "Ítem Anterior", "F6", &C::ItemAnteriorClick);
     cria(ferramentas, "ProximoItem1", "Próximo Ítem", "F7", &C::ProximoItemClick);
     cria(ferramentas, "Favoritos1", "Favoritos", "F8", &C::FavoritosClick);
-    cria(ferramentas, "Resumo1", "Resumo", "F9");
+    cria(ferramentas, "Resumo1", "Resumo", "F9", &C::ResumoClick);
     cria(ferramentas, "ListarClassificado1", "Listar Posição, Subposição e Item Classificado",
          "Ctrl+F11", &C::ListarClassificadoClick);
     cria(ferramentas, "ListarPosicao1", "Listar Posição, SubPosição e Item", "Ctrl+F12",
@@ -218,6 +229,14 @@ void ComandosTEC::EscClick()
         m_lista->hide();
     else
         m_form.close();
+}
+
+int ComandosTEC::CotacaoDoDia(const QList<QDate> &inicios, const QDate &hoje)
+{
+    for (int i = 0; i < int(inicios.size()); ++i)
+        if (inicios[i].isValid() && inicios[i] <= hoje)
+            return i;
+    return int(inicios.size()) - 1;
 }
 
 bool ComandosTEC::DouDesatualizado(const QString &dou, const QDateTime &agora)
@@ -362,6 +381,61 @@ void ComandosTEC::FavoritosClick()
 {
     TfrmFavoritos frmFavoritos(m_dm, &m_form);
     frmFavoritos.exec();
+}
+
+void ComandosTEC::MoedasClick()
+{
+    protegido([this] {
+        TMoedas moedas(m_dm, &m_form);
+        moedas.exec();
+    });
+}
+
+void ComandosTEC::ResumoClick()
+{
+    protegido([this] {
+        TFormResumoNovo resumo(m_dm, &m_form);
+        resumo.exec();
+    });
+}
+
+void ComandosTEC::MoedaDiaClick()
+{
+    protegido([this] {
+        TfrmLocMoeda moeda(m_dm, &m_form);
+        moeda.exec();
+    });
+    SelecionaMoedaRapida();
+}
+
+void ComandosTEC::SelecionaMoedaRapida()
+{
+    QLabel *faixa = m_form.Label4();
+    if (!faixa)
+        return;
+    faixa->clear();
+    protegido([&] {
+        QSqlQuery q = m_dm.dbt_tec().select(
+            QStringLiteral("SELECT codpais.descricao, codpais.codigo, codfator.fator, "
+                           "codfator.dtini FROM codfator, codpais "
+                           "WHERE codpais.cod = codfator.codpais AND codpais.codigo = ? "
+                           "ORDER BY codfator.dtini DESC LIMIT 10"),
+            {ConfigSettings::MoedaDoDia()});
+        QList<QStringList> linhas;
+        QList<QDate> inicios;
+        while (q.next()) {
+            inicios << q.value(3).toDate();
+            linhas << QStringList{q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(),
+                                  inicios.last().toString(QStringLiteral("dd/MM/yyyy"))};
+        }
+        const int i = CotacaoDoDia(inicios, QDate::currentDate());
+        if (i < 0)
+            return;
+        const QStringList &l = linhas[i];
+        faixa->setText(l[0] + QStringLiteral("     ") + l[1] + QStringLiteral("  R$ ") + l[2] +
+                       QStringLiteral("   ") + l[3]);
+    });
 }
 
 void ComandosTEC::AdicionarFavoritosClick()

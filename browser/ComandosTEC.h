@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 
 class JanelaTEC;
 class QAction;
-class QDate;
 class QDateTime;
 class QMenu;
 class TListaRapida;
@@ -15,8 +16,8 @@ class Tdm1;
 
 // The main window's commands besides its panels and searches: the TEC and Ferramentas menus
 // with their tool strip, the start-up notices, the calculator launch, printing and mailing the
-// tariff, the favourites and help. Each command is one slot; the launchers of windows the
-// browser does not have yet are present and do nothing.
+// tariff, the favourites, the currency windows and help. Each command is one slot; the launchers
+// of windows the browser does not have yet are present and do nothing.
 class ComandosTEC : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     static bool DouDesatualizado(const QString &dou, const QDateTime &agora);
     // The rates end before today and at least five days ago.
     static bool CotacoesDesatualizadas(const QDate &dtfim, const QDateTime &agora);
+    // Of a currency's latest rate starts (newest first), the one in force today: the first that
+    // is not after today, else the last; -1 when there is none.
+    static int CotacaoDoDia(const QList<QDate> &inicios, const QDate &hoje);
 
 public slots:
     void FormShow();
@@ -50,6 +54,12 @@ public slots:
     void ItemAnteriorClick();
     void ProximoItemClick();
     void FavoritosClick();
+    void MoedasClick();
+    void ResumoClick();
+    // Chooses the currency of the day, then shows it in the strip.
+    void MoedaDiaClick();
+    // The strip with the currency of the day: its name, code, rate and the start of the rate.
+    void SelecionaMoedaRapida();
     void AdicionarFavoritosClick();
     void CalendarioClick();
     void TECCompletaClick();

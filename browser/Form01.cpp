@@ -571,6 +571,21 @@ QLabel *TVelmFormTEC01::dou() const
     return ui->dou;
 }
 
+QLabel *TVelmFormTEC01::Label4() const
+{
+    return ui->Label4;
+}
+
+QAbstractButton *TVelmFormTEC01::btnResumo() const
+{
+    return ui->btnResumo;
+}
+
+QAbstractButton *TVelmFormTEC01::btnMoedaDia() const
+{
+    return ui->btnMoedaDia;
+}
+
 void TVelmFormTEC01::Teste1Click()
 {
     ui->lbOcorrencia->clear();

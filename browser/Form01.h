@@ -38,6 +38,9 @@ public:
     QAbstractButton *btnFavoritos() const override;
     QFrame *Panel3() const override;
     QLabel *dou() const override;
+    QLabel *Label4() const override;
+    QAbstractButton *btnResumo() const override;
+    QAbstractButton *btnMoedaDia() const override;
 
 public slots:
     void posicaoKeyPress(QChar key);

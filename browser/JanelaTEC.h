@@ -19,6 +19,9 @@ public:
     virtual QAbstractButton *btnFavoritos() const = 0; // opens the favourites
     virtual QFrame *Panel3() const = 0;                // the tool strip
     virtual QLabel *dou() const = 0;                   // the date of the tariff's last D.O.U.
+    virtual QLabel *Label4() const = 0;                // the currency-of-the-day strip
+    virtual QAbstractButton *btnResumo() const = 0;    // opens the currency summary
+    virtual QAbstractButton *btnMoedaDia() const = 0;  // chooses the currency of the day
     // Clears the lookup and the description search.
     virtual void Teste1Click() = 0;
 };

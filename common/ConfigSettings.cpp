@@ -495,4 +495,24 @@ int Exibe()
     return ok ? exibe : 2;
 }
 
+QString MoedaDoDia()
+{
+    return texto("MOEDA", "Default", QStringLiteral("220"));
+}
+
+bool GravaMoedaDoDia(const QString &codigo)
+{
+    return grava("MOEDA", QStringLiteral("Default"), codigo);
+}
+
+QString ListaMoedas()
+{
+    return texto("MOEDA", "Resumo");
+}
+
+bool GravaListaMoedas(const QString &texto)
+{
+    return grava("MOEDA", QStringLiteral("Resumo"), texto);
+}
+
 } // namespace ConfigSettings

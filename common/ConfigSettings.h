@@ -149,4 +149,11 @@ bool ApagaVersoesTabelas();
 // number.
 int Exibe();
 
+// MOEDA
+QString MoedaDoDia(); // Default, the currency code of the main window's strip, "220"
+bool GravaMoedaDoDia(const QString &codigo);
+// Resumo: the user's list of currency codes as a string list's delimited text, "".
+QString ListaMoedas();
+bool GravaListaMoedas(const QString &texto);
+
 } // namespace ConfigSettings

@@ -135,6 +135,12 @@ QString TextoRodape(Connection &db)
     return *texto;
 }
 
+QImage Logo()
+{
+    QImage logo(GetTecFolder() + QStringLiteral("logo.bmp"));
+    return logo.isNull() ? ImgLogo() : logo;
+}
+
 Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &linhas,
                      bool suprimeRepetidas)
     : m_linhas(std::make_unique<report::ListRowSource>(linhas)),
@@ -144,11 +150,7 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
     r.setRowSource(m_linhas.get());
 
     Band &cabecalho = r.addBand(BandType::PageHeader, 22);
-    // The installation's logo, else the picture built into the program.
-    QImage logo(GetTecFolder() + QStringLiteral("logo.bmp"));
-    if (logo.isNull())
-        logo = ImgLogo();
-    cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), logo, true);
+    cabecalho.addImage(QStringLiteral("QRImage1"), QRectF(0, 0, 40, 20), Logo(), true);
     cabecalho
         .addPageNumber(QStringLiteral("pagina"), QRectF(100, 2, Largura - 100, 6),
                        QString::fromUtf8("Página %1 de %2"))

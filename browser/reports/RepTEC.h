@@ -7,6 +7,7 @@
 #include <memory>
 
 class Connection;
+class QImage;
 class Tdm1;
 namespace report {
 class ListRowSource;
@@ -73,5 +74,9 @@ private:
 
 // The installation's footer text (`system` row 2), read once per run of the program.
 QString TextoRodape(Connection &db);
+
+// The picture of the reports' page header: the installation's logo.bmp, else the picture built
+// into the program.
+QImage Logo();
 
 } // namespace RepTEC

@@ -149,6 +149,10 @@ private slots:
                                     << "TfrmFavoritos";
         QTest::newRow("print") << "Impressao1"
                                << "TRelTEC";
+        QTest::newRow("currencies") << "Moedas1"
+                                    << "TMoedas";
+        QTest::newRow("currency summary") << "Resumo1"
+                                          << "TFormResumoNovo";
     }
     void abreJanela()
     {
