@@ -47,8 +47,7 @@ TMoedas::TMoedas(Tdm1 &dm, QWidget *parent)
     QTableView *grade = ui->DBGrid1;
     grade->setModel(m_model);
     grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grade->horizontalHeader()->setStretchLastSection(true);
+    Moedas::AjustaColunas(*grade, {3});
     Moedas::LigaGrade(*grade, *m_model);
     grade->installEventFilter(this);
     installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "browser/FonteNotas.h"
 #include "browser/ImpressaoNotas.h"
 #include "browser/TratamentoSiscomex.h"
+#include "browser/VisorRTF.h"
 #include "common/Ajuda.h"
 #include "common/DataModuleEmail.h"
 #include "common/Tools.h"
@@ -19,7 +20,6 @@
 #include <QDate>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -330,16 +330,7 @@ void TFOBS::SpeedButton1Click()
 
 void TFOBS::SpeedButton6Click()
 {
-    ui->RichEdit1->setFocus();
-    ui->RichEdit1->moveCursor(QTextCursor::Start);
-    // The viewer has no find dialog of its own: the text asked for is searched from the start.
-    bool ok = false;
-    const QString procura =
-        QInputDialog::getText(this, QStringLiteral("Localizar"), QStringLiteral("Localizar:"),
-                              QLineEdit::Normal, {}, &ok);
-    if (ok && !procura.isEmpty() && !ui->RichEdit1->find(procura))
-        Dialogs::information(this, QStringLiteral("Localizar"),
-                             QStringLiteral("Texto não encontrado."));
+    VisorRTF::Localizar(ui->RichEdit1, this);
 }
 
 void TFOBS::SpeedButton2Click()

@@ -26,6 +26,11 @@ QString Codigo(int cod)
     return QStringLiteral("%1").arg(cod, 3, 10, QLatin1Char('0'));
 }
 
+double Taxa(double fator)
+{
+    return double(std::nearbyint(static_cast<long double>(fator) * 10000.0L) / 10000.0L);
+}
+
 std::optional<double> Converte(double valor, double origem, double destino)
 {
     if (!(origem > 0) || !(destino > 0) || !std::isfinite(origem) || !std::isfinite(destino))
@@ -46,7 +51,7 @@ Cotacoes Le(Connection &db, const QString &origem, const QString &destino, const
         const QString codigo = q.value(0).toString();
         std::optional<double> taxa;
         try {
-            taxa = Field(QStringLiteral("fator"), q.value(1)).asFloat();
+            taxa = Taxa(Field(QStringLiteral("fator"), q.value(1)).asFloat());
         } catch (const TecError &) {
             // A rate text that is no number counts as no rate.
         }
@@ -198,5 +203,18 @@ void TfrmParidade::btnLimpaClick()
     ui->Data->setDate(QDate::currentDate());
     ui->Resultado->setValue(0);
     habilita(true);
+    focaValor();
+}
+
+// The amount is typed over, not after the zero.
+void TfrmParidade::focaValor()
+{
     ui->Valor->setFocus();
+    ui->Valor->selectAll();
+}
+
+void TfrmParidade::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focaValor();
 }

@@ -74,13 +74,13 @@ TFormResumoNovo::TFormResumoNovo(Tdm1 &dm, QWidget *parent)
     ui->DBGrid2->setModel(m_modelMoeda);
     for (QTableView *grade : {ui->DBGrid1, ui->DBGrid2}) {
         grade->verticalHeader()->hide();
-        grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        grade->horizontalHeader()->setStretchLastSection(true);
         QFont negrito = grade->horizontalHeader()->font();
         negrito.setBold(true);
         grade->horizontalHeader()->setFont(negrito);
         grade->installEventFilter(this);
     }
+    Moedas::AjustaColunas(*ui->DBGrid1, {4, 5, 6});
+    Moedas::AjustaColunas(*ui->DBGrid2, {4});
     Moedas::LigaGrade(*ui->DBGrid1, *m_modelResumo);
     Moedas::LigaGrade(*ui->DBGrid2, *m_modelMoeda);
     ui->DBGrid2->hide();

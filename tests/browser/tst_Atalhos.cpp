@@ -1,8 +1,15 @@
+#include "browser/Correio.h"
 #include "browser/DataForm.h"
 #include "browser/FAladi.h"
 #include "browser/Form01.h"
+#include "browser/Form_Informe.h"
+#include "browser/Form_Legislacao.h"
+#include "browser/NBuscaPos.h"
 #include "browser/OBS.h"
 #include "browser/RelTEC.h"
+#include "browser/UAbreRelIndice.h"
+#include "browser/UConfiguracao.h"
+#include "browser/uDicaDoDia.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
@@ -69,6 +76,20 @@ private slots:
             return janela;
         });
         QTest::newRow("agreements") << Janela([this] { return std::make_unique<TFormAladi>(*dm); });
+        QTest::newRow("index search")
+            << Janela([this] { return std::make_unique<TFrmBuscaIdx>(*dm); });
+        QTest::newRow("index print") << Janela([this] {
+            static const QList<BuscaIndice::Linha> nenhuma;
+            return std::make_unique<TfrmAbreRelIndice>(dm->dbt_tec(), nenhuma, QSet<int>());
+        });
+        QTest::newRow("bulletins")
+            << Janela([this] { return std::make_unique<TFormInforme>(*dm); });
+        QTest::newRow("legislation")
+            << Janela([this] { return std::make_unique<TFormLegislacao>(*dm); });
+        QTest::newRow("messages") << Janela(
+            [this] { return std::make_unique<TFormMensagens>(*dm); });
+        QTest::newRow("tips") << Janela([this] { return std::make_unique<TfrmDicaDoDia>(*dm, 1); });
+        QTest::newRow("options") << Janela([] { return std::make_unique<TfrmConfiguracao>(); });
         QTest::newRow("about") << Janela([] {
             return std::make_unique<TAboutBox>([](int, const QString &) { return QVariant(); });
         });
