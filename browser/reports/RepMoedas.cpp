@@ -85,7 +85,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
         {"Real", "Fator", 124, 22, Qt::AlignRight},    {"Início", "pini", 148, 21, Qt::AlignCenter},
         {"Final", "pfim", 169, 21, Qt::AlignCenter}};
 
-    Band &titulos = r.addBand(BandType::ColumnHeader, 20);
+    Band &titulos = r.addBand(BandType::ColumnHeader, 22);
     Element &periodo =
         titulos.addLabel(QStringLiteral("TextoPeriodo"), QRectF(0, 0, Largura, 13), textoPeriodo);
     periodo.font.pointSize = 13;
@@ -93,7 +93,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
     Band &detalhe = r.addBand(BandType::Detail, 6);
     for (const Coluna &c : colunas) {
         Element &t =
-            titulos.addLabel(QString(), QRectF(c.x, 14, c.w, 6), QString::fromUtf8(c.titulo));
+            titulos.addLabel(QString(), QRectF(c.x, 16, c.w, 6), QString::fromUtf8(c.titulo));
         t.font.bold = true;
         t.font.pointSize = 9;
         t.alignment = c.alinhamento | Qt::AlignVCenter;
@@ -103,7 +103,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
         d.font.pointSize = 9;
         d.alignment = c.alinhamento | Qt::AlignVCenter;
     }
-    titulos.addLine(QStringLiteral("QRShape3"), QPointF(0, 19.8), QPointF(Largura, 19.8))
+    titulos.addLine(QStringLiteral("QRShape3"), QPointF(0, 21.8), QPointF(Largura, 21.8))
         .followsBottom = true;
     detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8));
 }
