@@ -17,19 +17,23 @@ const QStringList &separadores()
     return lista;
 }
 
-// Each separator followed by "%", then the empty ending (the word ends the description).
-QStringList finaisSeparadores()
+} // namespace
+
+QStringList FinaisSeparadores()
 {
     QStringList finais;
+    // The backslash is LIKE's escape character: it stands for itself only when escaped.
     for (const QString &s : separadores())
-        finais << s + QLatin1Char('%');
+        finais << EscapaLike(s) + QLatin1Char('%');
     finais << QString();
     return finais;
 }
 
+namespace {
+
 QStringList finaisInicio(bool comBranco)
 {
-    const QStringList seps = finaisSeparadores();
+    const QStringList seps = FinaisSeparadores();
     QStringList finais;
     if (comBranco)
         finais << QStringLiteral("%");
@@ -88,7 +92,7 @@ LikeWhere SelecionarPalavraInteira(const QString &texto)
                                          QStringLiteral("- - "), QStringLiteral("\""),
                                          QStringLiteral("("),    QStringLiteral("["),
                                          QStringLiteral("{"),    QStringLiteral("<")};
-    return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + finaisSeparadores());
+    return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + FinaisSeparadores());
 }
 
 LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)

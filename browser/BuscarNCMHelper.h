@@ -17,6 +17,10 @@ struct LikeWhere
 // literally.
 QString EscapaLike(const QString &texto);
 
+// The endings of a word in a description: each separator character (blank, comma, closing
+// brackets, punctuation, signs) followed by "%", then the empty ending (the word ends it).
+QStringList FinaisSeparadores();
+
 // The text itself, then prefix + text + ending for each prefix and, within it, each ending.
 LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
                         const QStringList &finais);

@@ -1,11 +1,19 @@
 #include "browser/ComandosTEC.h"
 
+#include "browser/Correio.h"
 #include "browser/DataForm.h"
+#include "browser/Form_Informe.h"
+#include "browser/Form_Legislacao.h"
 #include "browser/FrmMoedas.h"
+#include "browser/ImpressaoNotas.h"
 #include "browser/JanelaTEC.h"
 #include "browser/ListaRapida.h"
+#include "browser/NBuscaPos.h"
 #include "browser/NotasAliquota.h"
+#include "browser/PosicaoTEC.h"
 #include "browser/RelTEC.h"
+#include "browser/UConfiguracao.h"
+#include "browser/uDicaDoDia.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
 #include "browser/uLocMoeda.h"
@@ -126,18 +134,20 @@ void ComandosTEC::montaMenus()
         {cria(tec, "Sumario1", "Sumário", "Alt+E", &C::SumarioClick), "Sumário"},
         {cria(tec, "Regras1", "Regras", "Alt+F", &C::RegrasClick), "Regras"},
         {cria(tec, "NESH1", "NESH", "Alt+G", &C::NESHClick), "NESH"},
-        {cria(tec, "Legislacao1", "Legislação", "Alt+H"), "Legislação"},
-        {cria(tec, "Informe1", "Informe", "Alt+I"), "Informe"},
-        {cria(tec, "ICMSRegional1", "ICMS Regional (RIcms)", "Alt+J"), "RIcms"},
-        {cria(tec, "Mensagens1", "Mensagens", "Alt+L"), "Mensagens"},
-        {cria(tec, "Dicas1", "Dicas", "Alt+M"), "Dicas"},
+        {cria(tec, "Legislacao1", "Legislação", "Alt+H", &C::LegislacaoClick), "Legislação"},
+        {cria(tec, "Informe1", "Informe", "Alt+I", &C::InformeClick), "Informe"},
+        {cria(tec, "ICMSRegional1", "ICMS Regional (RIcms)", "Alt+J", &C::ICMSRegionalClick),
+         "RIcms"},
+        {cria(tec, "Mensagens1", "Mensagens", "Alt+L", &C::MensagensClick), "Mensagens"},
+        {cria(tec, "Dicas1", "Dicas", "Alt+M", &C::DicasClick), "Dicas"},
         {cria(tec, "Correlacoes1", "Correlações", "Alt+N"), "Correlações"},
         {cria(tec, "TecemIngles1", "Tec em Inglês", "Alt+O"), "Inglês"},
         {cria(tec, "TecemEspanhol1", "Tec em Espanhol", "Alt+P"), "Espanhol"},
         {cria(tec, "Impressao1", "Impressão", "Alt+Q", &C::ImpressaoClick), "Imprimir"},
         {cria(tec, "Email1", "E-mail", "Alt+R", &C::EmailClick), "Email"},
         {cria(nullptr, "LegisCompl1", "Legis. Compl.", {}, &C::LegisComplClick), "Legis. Compl."},
-        {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10"), "Índice"},
+        {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10", &C::BuscanoIndiceClick),
+         "Índice"},
         {nullptr, nullptr}};
     cria(ferramentas, "ItemAnterior1", "Ítem Anterior", "F6", &C::ItemAnteriorClick);
     cria(ferramentas, "ProximoItem1", "Próximo Ítem", "F7", &C::ProximoItemClick);
@@ -151,7 +161,7 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
     // A hidden item: kept out of the menu, since a hidden action's key does nothing.
     cria(nullptr, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick);
-    cria(ferramentas, "Configuracoes1", "Configurações", {});
+    cria(ferramentas, "Configuracoes1", "Configurações", {}, &C::ConfiguracoesClick);
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
     cria(nullptr, "Esc1", "Esc", QStringLiteral("Esc"), &C::EscClick);
@@ -271,15 +281,24 @@ void ComandosTEC::FormShow()
 void ComandosTEC::CMFormSetup()
 {
     m_form.repaint();
-    Connection &db = m_dm.dbt_tec();
-    if (db.databaseName() == QLatin1String("sardivadb"))
-        return;
-    protegido([&] {
-        const QDate dtfim = db.value(QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();
-        if (CotacoesDesatualizadas(dtfim, QDateTime::currentDateTime()))
-            Dialogs::warning(
-                &m_form, kTitulo,
-                QString::fromUtf8("Sua TEC está desatualizada, atualize assim que for possivel."));
+    protegido([this] {
+        Connection &db = m_dm.dbt_tec();
+        const bool hospedada = db.databaseName() == QLatin1String("sardivadb");
+        if (!hospedada) {
+            const QDate dtfim =
+                db.value(QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();
+            if (CotacoesDesatualizadas(dtfim, QDateTime::currentDateTime()))
+                Dialogs::warning(
+                    &m_form, kTitulo,
+                    QString::fromUtf8(
+                        "Sua TEC está desatualizada, atualize assim que for possivel."));
+        }
+        if (TFormMensagens::HaMensagemAtual(db, m_dm.CodigoCliente, QDate::currentDate())) {
+            MensagensClick();
+            return;
+        }
+        if (hospedada && TfrmDicaDoDia::ExibeAoIniciar(db))
+            AbreDicas(0);
     });
 }
 
@@ -321,6 +340,73 @@ void ComandosTEC::RegrasClick()
 void ComandosTEC::NESHClick()
 {
     protegido([this] { NotasAliquota::AbrirNesh(m_dm, &m_form); });
+}
+
+void ComandosTEC::LegislacaoClick()
+{
+    protegido([this] {
+        TFormLegislacao FormLegislacao(m_dm, &m_form);
+        FormLegislacao.exec();
+    });
+}
+
+void ComandosTEC::ICMSRegionalClick()
+{
+    protegido([this] {
+        TFormLegislacao FormLegislacao(m_dm, &m_form);
+        FormLegislacao.ICMSRegional();
+        FormLegislacao.exec();
+    });
+}
+
+void ComandosTEC::InformeClick()
+{
+    protegido([this] {
+        TFormInforme FormInforme(m_dm, &m_form);
+        FormInforme.exec();
+    });
+}
+
+void ComandosTEC::MensagensClick()
+{
+    protegido([this] {
+        TFormMensagens FormMensagens(m_dm, &m_form);
+        FormMensagens.exec();
+    });
+}
+
+void ComandosTEC::AbreDicas(int tag)
+{
+    TfrmDicaDoDia frmDicaDoDia(m_dm, tag, &m_form);
+    frmDicaDoDia.exec();
+}
+
+void ComandosTEC::DicasClick()
+{
+    protegido([this] { AbreDicas(1); });
+}
+
+void ComandosTEC::ConfiguracoesClick()
+{
+    {
+        TfrmConfiguracao frmConfiguracao(&m_form);
+        frmConfiguracao.exec();
+    }
+    recarregaTEC();
+}
+
+void ComandosTEC::recarregaTEC()
+{
+    protegido([this] {
+        m_form.Teste1Click();
+        Aguarde espera(&m_form, QStringLiteral("Carregando a TEC"));
+        // Another number leaves the scope as it is.
+        const int exibe = ConfigSettings::Exibe();
+        m_dm.RecarregaEscopo(exibe >= 0 && exibe <= 2
+                                 ? ParametroInicial(exibe)
+                                 : m_dm.QTEC().param(QStringLiteral("param_posic")).toString());
+        m_dm.RedrawBotoes();
+    });
 }
 
 void ComandosTEC::ListarPosicaoClick()
@@ -468,15 +554,7 @@ void ComandosTEC::CalendarioClick()
 
 void ComandosTEC::TECCompletaClick()
 {
-    protegido([this] {
-        m_form.Teste1Click();
-        CursorEspera espera;
-        const int exibe = ConfigSettings::Exibe();
-        m_dm.RecarregaEscopo(exibe > 1    ? QStringLiteral("%")
-                             : exibe == 0 ? QStringLiteral("01%")
-                                          : QStringLiteral("0101%"));
-        m_dm.RedrawBotoes();
-    });
+    recarregaTEC();
 }
 
 void ComandosTEC::MinimizarClick()
@@ -487,6 +565,22 @@ void ComandosTEC::MinimizarClick()
 void ComandosTEC::SairClick()
 {
     m_form.close();
+}
+
+void ComandosTEC::AbreIndice(const QString &texto)
+{
+    if (m_indice && m_indice->isVisible())
+        return;
+    if (!m_indice)
+        m_indice = new TFrmBuscaIdx(m_dm, &m_form);
+    if (!texto.isEmpty())
+        m_indice->Pesquisa(texto);
+    m_indice->exec();
+}
+
+void ComandosTEC::BuscanoIndiceClick()
+{
+    AbreIndice();
 }
 
 void ComandosTEC::SuporteClick()

@@ -11,6 +11,7 @@ class JanelaTEC;
 class QAction;
 class QDateTime;
 class QMenu;
+class TFrmBuscaIdx;
 class TListaRapida;
 class Tdm1;
 
@@ -46,6 +47,13 @@ public slots:
     void SumarioClick();
     void RegrasClick();
     void NESHClick();
+    void LegislacaoClick();
+    void ICMSRegionalClick();
+    void InformeClick();
+    void MensagensClick();
+    void DicasClick();
+    // The options, then the tariff in the scope they set.
+    void ConfiguracoesClick();
     void ListarPosicaoClick();
     void ListarClassificadoClick();
     void ImpressaoClick();
@@ -69,6 +77,9 @@ public slots:
     void EscClick();
     // The leaving question; false keeps the window open.
     bool FormClose();
+    // The index search, kept for the whole run; with a text, it searches that text at once.
+    void AbreIndice(const QString &texto = {});
+    void BuscanoIndiceClick();
     void SuporteClick();
     void AjudaClick();
     void SobreClick();
@@ -81,10 +92,15 @@ private:
                   void (ComandosTEC::*slot)() = nullptr);
     void montaMenus();
     template <typename F> void protegido(F &&acao);
+    // The tip of the day: tag 0 at start-up, 1 from the command.
+    void AbreDicas(int tag);
+    // The scope of the settings loaded anew, the searches cleared, under the wait window.
+    void recarregaTEC();
 
     JanelaTEC &m_form;
     Tdm1 &m_dm;
     QHash<QString, QAction *> m_acoes; // by object name; owned by the window
     bool m_mostrado = false;
     TListaRapida *m_lista = nullptr;
+    TFrmBuscaIdx *m_indice = nullptr; // owned by the window, made on first use
 };

@@ -47,8 +47,7 @@ TMoedas::TMoedas(Tdm1 &dm, QWidget *parent)
     QTableView *grade = ui->DBGrid1;
     grade->setModel(m_model);
     grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grade->horizontalHeader()->setStretchLastSection(true);
+    Moedas::AjustaColunas(*grade, {3});
     Moedas::LigaGrade(*grade, *m_model);
     grade->installEventFilter(this);
     installEventFilter(this);
@@ -81,17 +80,6 @@ QSet<int> TMoedas::Selecionadas() const
         for (const QModelIndex &i : selecao->selectedRows())
             linhas.insert(i.row());
     return linhas;
-}
-
-template <typename F> void TMoedas::protegido(F &&acao)
-{
-    try {
-        acao();
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-    }
 }
 
 void TMoedas::Setinicio(const QDate &data)
@@ -140,7 +128,7 @@ void TMoedas::showEvent(QShowEvent *event)
         return;
     m_aberto = true;
     // The rates come once the window is painted.
-    QTimer::singleShot(0, this, [this] { protegido([this] { Abre(); }); });
+    QTimer::singleShot(0, this, [this] { Moedas::Protegido(this, [this] { Abre(); }); });
 }
 
 bool TMoedas::eventFilter(QObject *watched, QEvent *event)
@@ -160,7 +148,7 @@ bool TMoedas::eventFilter(QObject *watched, QEvent *event)
 
 void TMoedas::PesquisaClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasBusca busca(m_dm.dbt_tec(), m_inicio, m_fim, this);
         busca.SetOnSqlBusca([this](const QString &codigo, const QDate &inicio, const QDate &fim) {
             SQLBusca(codigo, inicio, fim);
@@ -173,7 +161,7 @@ void TMoedas::PesquisaClick()
 
 void TMoedas::ImprimirClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasRel rel(m_dm, this);
         rel.SetFormMoedas(this);
         rel.SetmyDataset(m_qMoeda.get());
@@ -191,7 +179,7 @@ void TMoedas::EmailClick()
 
 void TMoedas::ExportarClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasExp exp(this);
         exp.SetMoedas(this);
         exp.exec();
@@ -200,7 +188,7 @@ void TMoedas::ExportarClick()
 
 void TMoedas::ParidadesClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TfrmParidade paridade(m_dm, this);
         paridade.exec();
     });

@@ -36,6 +36,33 @@ std::optional<FonteLinha> FonteDescricao(int tipo)
     }
 }
 
+void FonteDaEscolha(int tipo, int azul, QFont &fonte, QColor &cor)
+{
+    if (tipo == azul) {
+        fonte.setBold(true);
+        cor = Qt::blue;
+        return;
+    }
+    switch (tipo) {
+    case 0:
+        fonte.setBold(true);
+        cor = Qt::red;
+        break;
+    case 1:
+        fonte.setBold(true);
+        cor = QColor(0x80, 0, 0);
+        break;
+    case 2:
+    case 3:
+    case 43:
+        fonte.setBold(false);
+        cor = Qt::black;
+        break;
+    default:
+        break;
+    }
+}
+
 QString TipoEx(int tipo)
 {
     switch (tipo) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFont>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,10 @@ struct FonteLinha
 };
 // The description's font by kind; nothing for kinds that keep the column's font.
 std::optional<FonteLinha> FonteDescricao(int tipo);
+
+// The choosers of a position's lines paint them by kind: 0 bold red, 1 bold maroon, 2, 3 and 43
+// regular black, `azul` bold blue; any other kind keeps the grid's font.
+void FonteDaEscolha(int tipo, int azul, QFont &fonte, QColor &cor);
 
 // The kind of Ex a line is: 30 "OUTROS", 40 "GATT", 41 "IPI", 42 "II", else empty.
 QString TipoEx(int tipo);

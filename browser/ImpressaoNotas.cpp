@@ -38,6 +38,11 @@ Aguarde::Aguarde(QWidget *parent, const QString &texto)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+void Aguarde::SetTexto(const QString &texto)
+{
+    static_cast<TFormAguarde *>(m_janela.get())->SetTexto(texto);
+}
+
 Aguarde::~Aguarde()
 {
     QGuiApplication::restoreOverrideCursor();

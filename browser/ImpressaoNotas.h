@@ -47,6 +47,8 @@ class Aguarde
 public:
     Aguarde(QWidget *parent, const QString &texto);
     ~Aguarde();
+    // A new text for the step under way, painted at once.
+    void SetTexto(const QString &texto);
     Aguarde(const Aguarde &) = delete;
     Aguarde &operator=(const Aguarde &) = delete;
 

@@ -3,6 +3,7 @@
 #include "browser/FonteNotas.h"
 #include "browser/ImpressaoNotas.h"
 #include "browser/TratamentoSiscomex.h"
+#include "browser/VisorRTF.h"
 #include "common/Ajuda.h"
 #include "common/DataModuleEmail.h"
 #include "common/Tools.h"
@@ -17,9 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -157,8 +158,12 @@ void TFOBS::ajustaConvergencia()
     conv->setFixedHeight(2 * conv->verticalHeader()->defaultSectionSize() + 2 * conv->frameWidth());
     if (conv->columnCount() == 0)
         return;
-    // 33 pixels a year, narrower when the window cannot give the grid that much.
-    const int largura = qMin(33, conv->viewport()->width() / conv->columnCount());
+    // 33 pixels a year, wider when the bold year needs it, narrower when the window cannot give
+    // the grid that much.
+    QFont negrito = conv->font();
+    negrito.setBold(true);
+    const int ano = QFontMetrics(negrito).horizontalAdvance(QStringLiteral("0000")) + 12;
+    const int largura = qMin(qMax(33, ano), conv->viewport()->width() / conv->columnCount());
     for (int i = 0; i < conv->columnCount(); ++i)
         conv->setColumnWidth(i, largura);
 }
@@ -330,16 +335,7 @@ void TFOBS::SpeedButton1Click()
 
 void TFOBS::SpeedButton6Click()
 {
-    ui->RichEdit1->setFocus();
-    ui->RichEdit1->moveCursor(QTextCursor::Start);
-    // The viewer has no find dialog of its own: the text asked for is searched from the start.
-    bool ok = false;
-    const QString procura =
-        QInputDialog::getText(this, QStringLiteral("Localizar"), QStringLiteral("Localizar:"),
-                              QLineEdit::Normal, {}, &ok);
-    if (ok && !procura.isEmpty() && !ui->RichEdit1->find(procura))
-        Dialogs::information(this, QStringLiteral("Localizar"),
-                             QStringLiteral("Texto não encontrado."));
+    VisorRTF::Localizar(ui->RichEdit1, this);
 }
 
 void TFOBS::SpeedButton2Click()

@@ -11,6 +11,9 @@
 #include "platform/dataset/SqlDataset.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace Moedas {
@@ -21,6 +24,20 @@ bool separa(QChar c)
 {
     return c.unicode() <= ' ';
 }
+
+// Rates are texts of numbers: shown to the right, as numbers are.
+class Direita : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 // The columns of the rates of a period, as reports and exports name them.
 const char *const Colunas[] = {"descricao", "codigo", "simbolo", "País", "Fator", "pini", "pfim"};
@@ -103,7 +120,8 @@ void PreparaPeriodo(SqlDataset &q, const Periodo &periodo)
         "SELECT DISTINCT codpais.descricao, codpais.codigo, codpais.pais AS `País`, "
         "codpais.simbolo, codfator.fator AS Fator, codfator.dtini AS pini, "
         "codfator.dtfim AS pFim FROM codpais, codfator WHERE codpais.cod = codfator.codpais "
-        "AND codfator.dtini <= :DTF AND codfator.dtfim >= :DTI");
+        "AND ((:DTI <= codfator.dtini AND codfator.dtini <= :DTF) "
+        "OR (:DTI <= codfator.dtfim AND codfator.dtfim <= :DTF))");
     QStringList marcas;
     for (int i = 0; i < int(periodo.lista.size()); ++i)
         marcas << QStringLiteral(":L%1").arg(i);
@@ -219,6 +237,31 @@ void Ajuda(Connection &db, int cod, QWidget *parent)
     }
 }
 
+bool Protegido(QWidget *janela, const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const TecError &erro) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        Dialogs::critical(janela, janela->windowTitle(), erro.message());
+        return false;
+    }
+}
+
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou)
+{
+    QLineEdit *c = &caixa;
+    QObject::connect(c, &QLineEdit::textEdited, c, [c, mudou](const QString &texto) {
+        const int cursor = c->cursorPosition();
+        c->setText(texto.toUpper());
+        c->setCursorPosition(cursor);
+        if (mudou)
+            mudou();
+    });
+}
+
 void LigaGrade(QTableView &grade, DatasetModel &model)
 {
     QTableView *g = &grade;
@@ -246,6 +289,23 @@ bool LetraDeBusca(const QString &texto)
         return false;
     const char16_t c = texto[0].unicode();
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+void AjustaColunas(QTableView &grade, const QList<int> &taxas)
+{
+    QHeaderView *colunas = grade.horizontalHeader();
+    colunas->setSectionResizeMode(QHeaderView::ResizeToContents);
+    colunas->setStretchLastSection(false);
+    // The columns come again whenever the grid's model changes them.
+    const auto primeira = [colunas] {
+        if (colunas->count() > 0)
+            colunas->setSectionResizeMode(0, QHeaderView::Stretch);
+    };
+    primeira();
+    QObject::connect(grade.model(), &QAbstractItemModel::modelReset, colunas, primeira);
+    QObject::connect(grade.model(), &QAbstractItemModel::columnsInserted, colunas, primeira);
+    for (int coluna : taxas)
+        grade.setItemDelegateForColumn(coluna, new Direita(&grade)); // owned by the grid
 }
 
 QString PrefixoLike(const QString &texto)

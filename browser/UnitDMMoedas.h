@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 class Connection;
 class Dataset;
 class DatasetModel;
+class QLineEdit;
 class QTableView;
 class QWidget;
 class SqlDataset;
@@ -32,9 +34,10 @@ QStringList ListaDelimitada(const QString &texto);
 // Whether one of the list's entries, blanks around it ignored, is the code.
 bool NaLista(const QStringList &lista, const QString &codigo);
 
-// The rates of a period: every currency period that is in force on some day between `inicio`
-// and `fim` (both whole days), of one currency or of all (kTodas), and of the codes of `lista`
-// only when it has entries. The columns: descricao, codigo, País, simbolo, Fator, pini, pFim.
+// The rates of a period: every currency period that starts or ends on a day between `inicio`
+// and `fim` (both whole days; a period around them both without starting or ending in them is
+// not one of them), of one currency or of all (kTodas), and of the codes of `lista` only when
+// it has entries. The columns: descricao, codigo, País, simbolo, Fator, pini, pFim.
 struct Periodo
 {
     enum class Ordem
@@ -78,8 +81,18 @@ QList<QVariantMap> Linhas(const Dataset &q, Opcao opcao, const QSet<int> &seleci
 // to call the support. Errors of the database are shown as well.
 void Ajuda(Connection &db, int cod, QWidget *parent);
 
+// Runs what a command of a currency window does; an error of the database or of a file is
+// shown in a box titled like the window, with the cursor back to normal. False after an error.
+bool Protegido(QWidget *janela, const std::function<void()> &acao);
+
+// Makes the box show what is typed in capitals, then runs `mudou` (when given).
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou = {});
+
 // The grid and its dataset share one current row.
 void LigaGrade(QTableView &grade, DatasetModel &model);
+// The grid's columns fit their contents, the first takes the width left; the columns of rates
+// (texts of numbers) are aligned to the right. The grid must have its model.
+void AjustaColunas(QTableView &grade, const QList<int> &taxas);
 
 // A letter A to Z or a to z, typed to go to the first currency of its initial.
 bool LetraDeBusca(const QString &texto);

@@ -67,28 +67,7 @@ TfrmExs::~TfrmExs() = default;
 
 void TfrmExs::FonteDoTipo(int tipo, QFont &fonte, QColor &cor)
 {
-    switch (tipo) {
-    case 0:
-        fonte.setBold(true);
-        cor = Qt::red;
-        break;
-    case 1:
-        fonte.setBold(true);
-        cor = QColor(0x80, 0, 0);
-        break;
-    case 2:
-    case 3:
-    case 43:
-        fonte.setBold(false);
-        cor = Qt::black;
-        break;
-    case 50:
-        fonte.setBold(true);
-        cor = Qt::blue;
-        break;
-    default:
-        break;
-    }
+    FonteDaEscolha(tipo, 50, fonte, cor);
 }
 
 bool TfrmExs::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 #include "ui_uParidade.h"
 
 #include "browser/DataForm.h"
+#include "browser/UnitDMMoedas.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -26,6 +27,11 @@ QString Codigo(int cod)
     return QStringLiteral("%1").arg(cod, 3, 10, QLatin1Char('0'));
 }
 
+double Taxa(double fator)
+{
+    return double(std::nearbyint(static_cast<long double>(fator) * 10000.0L) / 10000.0L);
+}
+
 std::optional<double> Converte(double valor, double origem, double destino)
 {
     if (!(origem > 0) || !(destino > 0) || !std::isfinite(origem) || !std::isfinite(destino))
@@ -46,7 +52,7 @@ Cotacoes Le(Connection &db, const QString &origem, const QString &destino, const
         const QString codigo = q.value(0).toString();
         std::optional<double> taxa;
         try {
-            taxa = Field(QStringLiteral("fator"), q.value(1)).asFloat();
+            taxa = Taxa(Field(QStringLiteral("fator"), q.value(1)).asFloat());
         } catch (const TecError &) {
             // A rate text that is no number counts as no rate.
         }
@@ -82,12 +88,7 @@ TfrmParidade::TfrmParidade(Tdm1 &dm, QWidget *parent)
     }
     for (QComboBox *lista : {ui->cbDe, ui->cbPara}) {
         lista->setCurrentIndex(-1);
-        QLineEdit *texto = lista->lineEdit();
-        connect(texto, &QLineEdit::textEdited, texto, [texto](const QString &t) {
-            const int cursor = texto->cursorPosition();
-            texto->setText(t.toUpper());
-            texto->setCursorPosition(cursor);
-        });
+        Moedas::Maiusculas(*lista->lineEdit());
     }
     for (QWidget *campo : {static_cast<QWidget *>(ui->Valor), static_cast<QWidget *>(ui->cbDe),
                            static_cast<QWidget *>(ui->cbPara), static_cast<QWidget *>(ui->Data)})
@@ -198,5 +199,18 @@ void TfrmParidade::btnLimpaClick()
     ui->Data->setDate(QDate::currentDate());
     ui->Resultado->setValue(0);
     habilita(true);
+    focaValor();
+}
+
+// The amount is typed over, not after the zero.
+void TfrmParidade::focaValor()
+{
     ui->Valor->setFocus();
+    ui->Valor->selectAll();
+}
+
+void TfrmParidade::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focaValor();
 }

@@ -19,12 +19,14 @@ namespace Paridade {
 bool DataValida(const QDate &data, const QDate &hoje);
 // The central-bank code of a currency number: three digits with leading zeros.
 QString Codigo(int cod);
+// A rate as the converter uses it: rounded to four decimals (half to even).
+double Taxa(double fator);
 // The amount times the origin rate over the destination rate; nothing when either rate is no
 // positive number.
 std::optional<double> Converte(double valor, double origem, double destino);
 
-// The rates in reais of two currencies (by code) on a day; a rate that is missing, or whose text
-// is no number, is nothing.
+// The rates in reais of two currencies (by code) on a day, each as Taxa gives it; a rate that is
+// missing, or whose text is no number, is nothing.
 struct Cotacoes
 {
     bool algumaLinha = false; // any rate of either currency on that day
@@ -53,9 +55,11 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void habilita(bool sim);
+    void focaValor();
     void recusa(QWidget *campo, const QString &mensagem);
 
     std::unique_ptr<Ui::frmParidade> ui;

@@ -54,13 +54,6 @@ Incidencias incidenciasAdicao(const Dataset &item, const Dataset &cabecalho)
     return LinhasTrabalho::incidencias(cabecalho);
 }
 
-void gravaIncidencias(Dataset &d, const Incidencias &i)
-{
-    const bool f[] = {i.ii, i.ipi, i.pis, i.cofins, i.siscomex, i.armazenagem, i.afrmm, i.outros};
-    for (int n = 0; n < 8; ++n)
-        d.setValue(QLatin1String(ColunasIncidencia[n]), f[n] ? 1 : 0);
-}
-
 ModoSeguro modo(const Dataset &h)
 {
     switch (inteiro(h, "SEGUROVAL")) {
@@ -171,43 +164,44 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
     gravaCabecalho(h, r.swift, r.cotacaoMe, r.cotacaoUsd);
     editando(item);
     // The addition carries the header's options, as the window's Calcular stores them.
-    gravaIncidencias(item, e.incide);
+    LinhasTrabalho::gravaIncidencias(item, e.incide);
     item.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
     item.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
     item.setValue(QStringLiteral("ARM"), e.taxaArmazenagem);
     item.setValue(QStringLiteral("COTACAOUSD"), r.cotacaoUsd);
     item.setValue(QStringLiteral("VALOROUTROSUSD"), divide(e.despesasAduaneiras, r.cotacaoUsd));
     item.setValue(QStringLiteral("VALOROUTROSME"), divide(e.despesasAduaneiras, r.cotacaoMe));
-    for (const auto &[prefixo, valor] : LinhasTrabalho::resultadosAdicaoUnica(r))
-        LinhasTrabalho::gravaValor(item, prefixo, valor);
+    LinhasTrabalho::gravaQuadro(item, r.quadro, r.totalAdicao);
     item.post();
     gravaDebitos(dm.tbDiversosAtu(), r.debitos);
     return r;
 }
 
+void PreparaItens(TdmCalculo &dm, SqlDataset &itens)
+{
+    if (itens.sql().isEmpty()) {
+        itens.setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip "
+                                    "AND cliente = :cliente ORDER BY item"));
+        itens.setUpdateTable(QStringLiteral("itematual"),
+                             {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
+                              QStringLiteral("PLANILHA"), QStringLiteral("ID")});
+    }
+    itens.setParam(QStringLiteral("id"), dm.tbPlanilhaAtu().field(QStringLiteral("ID")).value());
+    itens.setParam(QStringLiteral("ip"), dm.IP());
+    itens.setParam(QStringLiteral("cliente"), dm.Cliente());
+}
+
 std::unique_ptr<SqlDataset> AbreItens(TdmCalculo &dm)
 {
     auto itens = std::make_unique<SqlDataset>(dm.dbt_Calc());
-    itens->setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip AND "
-                                 "cliente = :cliente ORDER BY item"));
-    itens->setUpdateTable(QStringLiteral("itematual"),
-                          {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
-                           QStringLiteral("PLANILHA"), QStringLiteral("ID")});
-    itens->setParam(QStringLiteral("id"), dm.tbPlanilhaAtu().field(QStringLiteral("ID")).value());
-    itens->setParam(QStringLiteral("ip"), dm.IP());
-    itens->setParam(QStringLiteral("cliente"), dm.Cliente());
+    PreparaItens(dm, *itens);
     itens->open();
     return itens;
 }
 
-Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
+EntradaPlanilha EmbarqueDoCabecalho(const Dataset &h)
 {
-    SqlDataset &h = dm.tbPlanilhaAtu();
-    Multiplas m;
-    if (h.isEmpty())
-        return m;
-
-    EntradaPlanilha &p = m.entrada;
+    EntradaPlanilha p;
     linhasDoCabecalho(h, p);
     p.pesoTotal = num(h, "PESO");
     p.cifCapatazia = marcado(h, "CPT");
@@ -218,6 +212,21 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     p.incide = LinhasTrabalho::incidencias(h);
     p.despesasAduaneiras = num(h, "VALOROUTROSBR");
     p.siscomex = num(h, "SISCOMEX");
+    p.cotacaoUsd = num(h, "COTACAOUSD");
+    p.swift = texto(h, "SWIFT").trimmed();
+    p.cotacaoMe = num(h, "COTACAOME");
+    return p;
+}
+
+Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
+{
+    SqlDataset &h = dm.tbPlanilhaAtu();
+    Multiplas m;
+    if (h.isEmpty())
+        return m;
+
+    EntradaPlanilha &p = m.entrada;
+    p = EmbarqueDoCabecalho(h);
     const MoedaMe me = escolheMoedaMe(p.fob, p.frete, p.seguro, p.capatazia, p.modoSeguro);
     p.swift = me.codigo;
     p.cotacaoMe = me.cotacao;
@@ -239,7 +248,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
         const ItemCalculado &it = r.itens[i];
         itens.edit();
         // The header's options, which every addition carries.
-        gravaIncidencias(itens, p.incide);
+        LinhasTrabalho::gravaIncidencias(itens, p.incide);
         itens.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
         itens.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
         itens.setValue(QStringLiteral("ARM"), p.taxaArmazenagem);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class Dataset;
 class SqlDataset;
 class TdmCalculo;
 
@@ -19,8 +20,14 @@ namespace CalculoTrabalho {
 calculo::ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm);
 
 // The working items of the open worksheet in addition order, writable: the multi-addition
-// form's item list.
+// form's item list. PreparaItens sets a dataset up for them (its parameters from the working
+// header); AbreItens also opens it.
+void PreparaItens(TdmCalculo &dm, SqlDataset &itens);
 std::unique_ptr<SqlDataset> AbreItens(TdmCalculo &dm);
+
+// The shipment as the working header holds it: its amount lines, insurance mode, weight,
+// options, Siscomex fee and rates (the other currency as stored).
+calculo::EntradaPlanilha EmbarqueDoCabecalho(const Dataset &cabecalho);
 
 struct Multiplas
 {

@@ -3,6 +3,7 @@
 #include "calculator/DataForm.h"
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDMCalculo.h"
+#include "calculator/uMoedaFixa.h"
 #include "calculator/uPergunta.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
@@ -47,6 +48,8 @@ int ExecutaDravik(int &argc, char **argv)
     RegistraFormaPlanilha([](QWidget *parent, const PedidoForma &pedido) {
         if (pedido.tipo == TipoPlanilha::AdicaoUnica)
             MostraAdicaoUnica(parent, pedido);
+        else
+            MostraAdicoesMultiplas(parent, pedido);
     });
     TfrmPergunta lista(calculo);
     lista.show();

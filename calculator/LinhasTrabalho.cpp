@@ -1,5 +1,6 @@
 #include "calculator/LinhasTrabalho.h"
 
+#include "calculator/calculo/Arredondamento.h"
 #include "platform/dataset/Dataset.h"
 
 #include <QStringList>
@@ -19,7 +20,35 @@ bool marcado(const Dataset &linha, const char *coluna)
     return codigo(linha, QLatin1String(coluna)) == 1;
 }
 
+// Values compared as the columns hold them.
+bool mesmoValor(const QVariant &atual, const QVariant &novo)
+{
+    if (atual.isNull() || novo.isNull())
+        return atual.isNull() && novo.isNull();
+    const bool numero = novo.typeId() == QMetaType::Double || novo.typeId() == QMetaType::Int ||
+                        novo.typeId() == QMetaType::LongLong;
+    if (numero) {
+        bool ok = false;
+        const double a = atual.toDouble(&ok);
+        return ok && a == novo.toDouble();
+    }
+    if (novo.typeId() == QMetaType::QDate)
+        return atual.toDate() == novo.toDate();
+    return atual.toString() == novo.toString();
+}
+
 } // namespace
+
+void escreve(Dataset &linha, const QString &coluna, const QVariant &valor)
+{
+    if (!mesmoValor(linha.field(coluna).value(), valor))
+        linha.setValue(coluna, valor);
+}
+
+void escreve(Dataset &linha, const char *coluna, const QVariant &valor)
+{
+    escreve(linha, QString::fromLatin1(coluna), valor);
+}
 
 calculo::Tributo tributo(const Dataset &item, const QString &tipo, const QString &perc)
 {
@@ -46,6 +75,31 @@ calculo::Incidencias incidencias(const Dataset &linha)
             marcado(linha, "INCIDEPIS"),      marcado(linha, "INCIDECOFINS"),
             marcado(linha, "INCIDESISCOMEX"), marcado(linha, "INCIDEARM"),
             marcado(linha, "INCIDEAFRMM"),    marcado(linha, "INCIDEOUTROS")};
+}
+
+void gravaIncidencias(Dataset &linha, const calculo::Incidencias &i)
+{
+    const std::pair<const char *, bool> colunas[] = {
+        {"INCIDEII", i.ii},         {"INCIDEIPI", i.ipi},           {"INCIDEPIS", i.pis},
+        {"INCIDECOFINS", i.cofins}, {"INCIDESISCOMEX", i.siscomex}, {"INCIDEARM", i.armazenagem},
+        {"INCIDEAFRMM", i.afrmm},   {"INCIDEOUTROS", i.outros}};
+    for (const auto &[coluna, marcada] : colunas)
+        escreve(linha, coluna, marcada ? 1 : 0);
+}
+
+QString texto(const Dataset &linha, const char *coluna)
+{
+    return linha.field(QLatin1String(coluna)).asString();
+}
+
+double numero(const Dataset &linha, const char *coluna)
+{
+    return linha.field(QLatin1String(coluna)).asFloat();
+}
+
+int inteiro(const Dataset &linha, const char *coluna)
+{
+    return int(linha.field(QLatin1String(coluna)).asInteger());
 }
 
 calculo::Acordo acordo(const Dataset &item)
@@ -79,29 +133,28 @@ void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &va
     linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
 }
 
+void gravaQuadro(Dataset &linha, const calculo::Quadro &q, const calculo::Valor &total,
+                 bool arredonda)
+{
+    const std::pair<const char *, const calculo::Valor *> colunas[] = {
+        {"FOB", &q.fob},        {"FRETE", &q.frete},  {"CAPATAZIA", &q.capatazia},
+        {"SEGURO", &q.seguro},  {"CIF", &q.cif},      {"VALORII", &q.ii},
+        {"VALORIPI", &q.ipi},   {"VALORPIS", &q.pis}, {"VALORCOFINS", &q.cofins},
+        {"VALORICMS", &q.icms}, {"MULTA", &q.multa},  {"ARMAZEM", &q.armazenagem},
+        {"AFRMM", &q.afrmm},    {"TOTALITEM", &total}};
+    const auto r = [arredonda](double v) { return arredonda ? calculo::R(v) : v; };
+    for (const auto &[prefixo, v] : colunas) {
+        const QString p = QLatin1String(prefixo);
+        escreve(linha, p + QStringLiteral("BR"), r(v->br));
+        escreve(linha, p + QStringLiteral("USD"), r(v->usd));
+        escreve(linha, p + QStringLiteral("ME"), r(v->me));
+    }
+}
+
 void limpaValor(Dataset &linha, const QString &prefixo)
 {
     for (const char *moeda : {"BR", "USD", "ME"})
         linha.setValue(prefixo + QLatin1String(moeda), QVariant());
-}
-
-QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r)
-{
-    const calculo::Quadro &q = r.quadro;
-    return {{QStringLiteral("FOB"), q.fob},
-            {QStringLiteral("FRETE"), q.frete},
-            {QStringLiteral("CAPATAZIA"), q.capatazia},
-            {QStringLiteral("SEGURO"), q.seguro},
-            {QStringLiteral("CIF"), q.cif},
-            {QStringLiteral("VALORII"), q.ii},
-            {QStringLiteral("VALORIPI"), q.ipi},
-            {QStringLiteral("VALORPIS"), q.pis},
-            {QStringLiteral("VALORCOFINS"), q.cofins},
-            {QStringLiteral("VALORICMS"), q.icms},
-            {QStringLiteral("MULTA"), q.multa},
-            {QStringLiteral("ARMAZEM"), q.armazenagem},
-            {QStringLiteral("AFRMM"), q.afrmm},
-            {QStringLiteral("TOTALITEM"), r.totalAdicao}};
 }
 
 const QStringList &prefixosResultado()

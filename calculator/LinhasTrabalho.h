@@ -2,9 +2,7 @@
 
 #include "calculator/calculo/Calculo.h"
 
-#include <QList>
 #include <QString>
-#include <utility>
 
 class Dataset;
 
@@ -19,21 +17,32 @@ calculo::Tributo tributo(const Dataset &item, const QString &tipo, const QString
 calculo::Icms icms(const Dataset &item);
 // INCIDEII ... INCIDEOUTROS: 1 enters the ICMS base.
 calculo::Incidencias incidencias(const Dataset &linha);
+void gravaIncidencias(Dataset &linha, const calculo::Incidencias &incide);
+
+// A field of the current row: its text, its number, its whole number.
+QString texto(const Dataset &linha, const char *coluna);
+double numero(const Dataset &linha, const char *coluna);
+int inteiro(const Dataset &linha, const char *coluna);
 // A selector read from a stored code: the code when it is one of the choices, else the first.
 calculo::Acordo acordo(const Dataset &item);
 
 // One working addition (itematual) as the multi-addition calculation takes it.
 calculo::Adicao adicao(const Dataset &item);
 
+// Writes a column of a row unless it already holds that value (as the column holds it), so that
+// an unchanged value does not start an edit or a write.
+void escreve(Dataset &linha, const QString &coluna, const QVariant &valor);
+void escreve(Dataset &linha, const char *coluna, const QVariant &valor);
+
 // Writes a figure in reais, dollars and the other currency into <prefixo>BR, <prefixo>USD and
 // <prefixo>ME ("FOB" into FOBBR, FOBUSD, FOBME).
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor);
+// The figures of an addition's calculation into its result columns: FOB ... AFRMM from the
+// grid and TOTALITEM from `total`, each rounded to two decimals when `arredonda` is set.
+void gravaQuadro(Dataset &linha, const calculo::Quadro &quadro, const calculo::Valor &total,
+                 bool arredonda = false);
 // Clears them (NULL): a row whose figures no calculation produced carries none.
 void limpaValor(Dataset &linha, const QString &prefixo);
-
-// What a single-addition calculation stores in its addition: each result column's prefix with its
-// figure ("FOB" with the FOB in the three currencies, ... "TOTALITEM").
-QList<std::pair<QString, calculo::Valor>> resultadosAdicaoUnica(const calculo::ResultadoCalculo &r);
 
 // The result columns of an addition, in the order of the item table.
 const QStringList &prefixosResultado();

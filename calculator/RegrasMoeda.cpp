@@ -32,13 +32,11 @@ Troca trocaCodigo(Linha linha, const QString &codigo, const QString &dataCotacao
     if (!digitada(dataCotacao)) {
         if (c.size() < 3)
             return t;
-        const Cotacao achada = naData(c);
-        if (!achada.achou)
-            return t;
-        t.gravaCodigo = true;
-        t.cotacao = achada.fator;
+        const Saida achada = saiCodigo(c, cabecalho, naData);
+        t.gravaCodigo = achada.achou;
+        t.cotacao = achada.cotacao;
         t.nome = achada.nome;
-        t.novaMe = primeiraMoeda(cabecalho, c, achada.fator);
+        t.novaMe = achada.novaMe;
         return t;
     }
     if (c == kReal) {

@@ -1,21 +1,17 @@
 #pragma once
 
 #include "calculator/FormasPlanilha.h"
-#include "calculator/OpcoesTributo.h"
-#include "calculator/RegrasMoeda.h"
+#include "calculator/NotasAdicao.h"
 #include "calculator/calculo/Calculo.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
 
-class CampoValor;
-class DatasetModel;
-class QAbstractButton;
+class DebitosPlanilha;
+class GradeTributos;
+class MoedasPlanilha;
 class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class SqlDataset;
 class TdmCalculo;
 namespace dravik {
@@ -89,84 +85,32 @@ public slots:
     void valor4Change();
     void edtQtdeChange();
     void edtQtdeExit();
-    void edtCotacaoChange();
-    void RadioButton2Click();
     void MTClick();
     void TXArmazenagemChange();
     void TXArmazenagemExit();
     void CapataziaExit();
     void CurrencyEdit1Exit();
-    void ACORDOSClick();
-    void EditMargemChange();
     void IncideOutrosClick();
-    void tipoICMSChange();
-    void tipoICMSExit();
     void TabSheet3Show();
     void TabSheet4Enter();
-    void TabSheet5Show();
-
-    void btnNovoClick();
-    void btnAltItemClick();
-    void btnExcItemClick();
-    void btngravarClick();
-    void btncancelitemClick();
-    void sbBuscaClick();
-    void EDTTOTDIVERSOSChange();
-
-    void AbreIIClick();
-    void AbreIPIClick();
-    void AbreCofinsClick();
-    void AbreICMSClick();
-    void AbreUnidadeClick();
-    void AbreNVEClick();
-    void AbreSecexClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Linha;
-    struct Tributo;
     void liga();
-    void ligaMoedas();
-    void ligaTributos();
-    template <typename F> void protege(F &&acao);
-
-    // Currency lines.
-    void moedaChange(const Linha &linha);
-    void moedaExit(const Linha &linha);
-    void moedaButtonClick(const Linha &linha);
-    void cotacaoChange(const Linha &linha);
-    RegrasMoeda::Cabecalho cabecalhoMoedas() const;
-    void aplicaMe(const std::optional<RegrasMoeda::Cabecalho> &nova);
-    RegrasMoeda::Cotacao buscaCotacao(const QString &codigo, const QString &data);
-
-    // Tax lines.
-    void TipoChange(const Tributo &tributo);
-    void TipoExit(const Tributo &tributo);
-    void ValorTributoExit(const Tributo &tributo);
-    void pintaVermelho(CampoValor *campo, bool vermelho);
-    bool vermelho(const CampoValor *campo) const;
-    void estadoDoValor(const Tributo &tributo);
 
     // Calculation and rows.
     calculo::EntradaAdicaoUnica entrada(bool &semCotacao);
     void gravaCabecalho();
     void gravaItem();
-    void gravaItemParaSalvar();
     void mostra(const calculo::ResultadoCalculo &r);
     void limpaResultadoDoItem();
     bool calculado() const { return m_resultado.status.calculado(); }
-    void totalDebitos();
-    void estadoDebitos();
-    void abreNotas(const char *coluna, const char *tabela, const QString &titulo,
-                   const QString &semNotas, bool convergencia);
+    void abreNotas(NotasAdicao::Nota nota);
     bool confereParaSalvar();
-    bool apagaTrabalho();
-    void preencheListas();
     void carregaAberta();
     void carregaNova();
     void estimativa(Saida saida);
@@ -183,18 +127,16 @@ private:
     bool m_carregando = false;
     bool m_fechaSemPerguntar = false; // the cancel button's 9999
     bool m_mostrado = false;
-    bool m_mensagemMoeda = false; // a currency message is up: no second one from a handler
-    int m_idEscolhido = 0;        // the tariff line chosen for the item (edtii's tag)
-    int m_saidasNcm = 0;          // lookups run, to know whether leaving the code ran one
-    int m_painelDebito = 0;       // 1 adding a debit, 2 changing the current one
+    int m_idEscolhido = 0; // the tariff line chosen for the item (edtii's tag)
+    int m_saidasNcm = 0;   // lookups run, to know whether leaving the code ran one
     calculo::ResultadoCalculo m_resultado;
-    std::unique_ptr<SqlDataset> m_qTec, m_qsoma, m_soma2, m_qCliente, m_qUsuario;
-    DatasetModel *m_debitos = nullptr;
+    std::unique_ptr<SqlDataset> m_qTec, m_qsoma;
     QButtonGroup *m_acordos = nullptr;
     QButtonGroup *m_mt = nullptr;
     QButtonGroup *m_mm = nullptr;
-    std::vector<Linha> m_linhas;
-    std::vector<Tributo> m_tributos;
+    GradeTributos *m_tributos = nullptr;
+    MoedasPlanilha *m_moedas = nullptr;
+    DebitosPlanilha *m_debitos = nullptr;
 };
 
 // The window of the single-addition worksheet being edited, while it exists.

@@ -105,18 +105,7 @@ TdmCalculo::TdmCalculo(const QStringList &arguments, QObject *parent, ServerCont
         make(QStringLiteral("SELECT * FROM planilhacfg WHERE cliente = :cliente AND ip = :ip"));
     m_ids = make(QStringLiteral("SELECT * FROM ids ORDER BY id"));
     m_qTec = make(QStringLiteral("SELECT * FROM tec WHERE tipo <> 5 ORDER BY posicao, tipo, ant"));
-    m_qTec->addCalculatedField(QStringLiteral("_TipoEx"), [](const Record &r) -> QVariant {
-        switch (r.field(QStringLiteral("Tipo")).asInteger()) {
-        case 40:
-            return QStringLiteral("EX DE GATT");
-        case 41:
-            return QStringLiteral("EX DE IPI");
-        case 42:
-            return QStringLiteral("EX DE II");
-        default:
-            return QString();
-        }
-    });
+    m_qTec->addCalculatedField(QStringLiteral("_TipoEx"), &TdmCalculo::TipoEx);
     m_qryANOCONV = make({});
     m_query1 = make({});
 
@@ -169,6 +158,20 @@ TdmCalculo::TdmCalculo(const QStringList &arguments, QObject *parent, ServerCont
 
     if (!dmCalculo)
         dmCalculo = this;
+}
+
+QVariant TdmCalculo::TipoEx(const Record &linha)
+{
+    switch (linha.field(QStringLiteral("Tipo")).asInteger()) {
+    case 40:
+        return QStringLiteral("EX DE GATT");
+    case 41:
+        return QStringLiteral("EX DE IPI");
+    case 42:
+        return QStringLiteral("EX DE II");
+    default:
+        return QString();
+    }
 }
 
 TdmCalculo::~TdmCalculo()

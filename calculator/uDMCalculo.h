@@ -13,6 +13,7 @@
 #include <optional>
 
 class Connection;
+class Record;
 class SqlDataset;
 
 // The defaults of one station and client for new worksheets (table planilhacfg).
@@ -72,6 +73,9 @@ public:
     SqlDataset &PlanilhaCFG() { return *m_planilhaCFG; }
     SqlDataset &ids() { return *m_ids; }
     SqlDataset &qTec() { return *m_qTec; }
+    // The kind of Ex a tariff line is ("EX DE GATT", "EX DE IPI", "EX DE II"), the calculated
+    // field _TipoEx of the tariff queries.
+    static QVariant TipoEx(const Record &linha);
     SqlDataset &qryANOCONV() { return *m_qryANOCONV; }
     SqlDataset &Query1() { return *m_query1; }
     // Opens the convergence rates of `hoje`'s year (column x024 in 2024). The database's error

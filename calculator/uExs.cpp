@@ -1,5 +1,7 @@
 #include "calculator/uExs.h"
 
+#include "browser/GradeTEC.h"
+
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
 #include "ui_uExs.h"
@@ -108,28 +110,7 @@ void TfrmExs::SetPosicao(const QString &posicao)
 
 void TfrmExs::FonteDoTipo(int tipo, QFont &fonte, QColor &cor)
 {
-    switch (tipo) {
-    case 0:
-        fonte.setBold(true);
-        cor = Qt::red;
-        break;
-    case 1:
-        fonte.setBold(true);
-        cor = QColor(0x80, 0, 0);
-        break;
-    case 2:
-    case 3:
-    case 43:
-        fonte.setBold(false);
-        cor = Qt::black;
-        break;
-    case 5:
-        fonte.setBold(true);
-        cor = Qt::blue;
-        break;
-    default:
-        break;
-    }
+    FonteDaEscolha(tipo, 5, fonte, cor);
 }
 
 void TfrmExs::frmfrmDblClick()

@@ -458,6 +458,33 @@ QString CanalAtualizacao()
     return texto("INTERNET", "Local", QStringLiteral("0"));
 }
 
+QString EmailSuporte()
+{
+    return texto("GERAL", "EmailSuporte").trimmed();
+}
+
+QString EmailConsultoria()
+{
+    return texto("GERAL", "EmailConsultoria").trimmed();
+}
+
+bool GravaPesquisaIndice(const QString &posicao, int opcao, const QString &descricao)
+{
+    return grava("INDICE", QStringLiteral("LastPosicao"), posicao) &&
+           grava("INDICE", QStringLiteral("LastOpcao"), QString::number(opcao)) &&
+           grava("INDICE", QStringLiteral("LastDescricao"), descricao);
+}
+
+QString EstadoRICMS()
+{
+    return texto("RICMS", "Estado");
+}
+
+bool GravaEstadoRICMS(const QString &estado)
+{
+    return grava("RICMS", QStringLiteral("Estado"), estado);
+}
+
 QString VersaoPrograma(const QString &arquivo)
 {
     return ReadIni(QStringLiteral("VERSOES"), arquivo, QString());
@@ -486,6 +513,19 @@ bool GravaVersaoTabela(const QString &tabela, const QString &versao)
 bool ApagaVersoesTabelas()
 {
     return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });
+}
+
+int TipoEmail()
+{
+    bool ok = false;
+    const int tipo = texto("CORVANE", "Email", QStringLiteral("1")).trimmed().toInt(&ok);
+    return ok ? tipo : 1;
+}
+
+bool GravaOpcoes(int exibe, int tipoEmail)
+{
+    return grava("CORVANE", QStringLiteral("Exibe"), QString::number(exibe)) &&
+           grava("CORVANE", QStringLiteral("Email"), QString::number(tipoEmail));
 }
 
 int Exibe()

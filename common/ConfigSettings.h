@@ -135,6 +135,19 @@ QString HostAtualizacao();  // HostAtualizacao, trimmed: the update site
 QString HostSistemas();     // HostSistemas, trimmed: the host of the reachability check
 QString CanalAtualizacao(); // Local, the update channel, "0"
 
+// The publisher's support and consulting mail addresses (GERAL EmailSuporte and
+// EmailConsultoria), trimmed; empty when the installation has none.
+QString EmailSuporte();
+QString EmailConsultoria();
+
+// INDICE: the index search's last boxes and fallback state (LastPosicao, LastOpcao "0" or "1",
+// LastDescricao), written when the search closes and emptied when the browser ends.
+bool GravaPesquisaIndice(const QString &posicao, int opcao, const QString &descricao);
+
+// RICMS Estado: the state last chosen in the regional ICMS texts, "".
+QString EstadoRICMS();
+bool GravaEstadoRICMS(const QString &estado);
+
 // VERSOES: the version of a program file ("Velmora.exe") as last installed or prepared.
 QString VersaoPrograma(const QString &arquivo);
 bool GravaVersaoPrograma(const QString &arquivo, const QString &versao);
@@ -145,6 +158,11 @@ bool GravaVersaoTabela(const QString &tabela, const QString &versao);
 bool ApagaVersoesTabelas();
 
 // CORVANE
+// Email, the kind of file the options window offers for mail: 0 PDF, 1 JPG; 1 when it is no
+// number.
+int TipoEmail();
+// Both choices of the options window at once; false when they could not be written.
+bool GravaOpcoes(int exibe, int tipoEmail);
 // Exibe, the scope of the tariff grid: 0 chapter, 1 heading, 2 whole tariff; 2 when it is no
 // number.
 int Exibe();

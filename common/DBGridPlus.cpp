@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
 
 namespace {
 
@@ -26,6 +28,27 @@ private:
     TDBGridPlus *m_grid;
 };
 
+// The height of a text laid out as the style lays out a wrapped cell.
+int textHeight(const QFont &font, QString text, int width)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(wrap);
+    const QFontMetrics fm(font);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        height += fm.leading();
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
+
 Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
 {
     return keys & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -41,25 +64,59 @@ TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
     setWordWrap(false);
     // The fill column gives way when another column changes width.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        forgetFits();
         if (column != m_fillColumn)
             fillWidth();
     });
 }
 
+void TDBGridPlus::setModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    QTableView::setModel(model);
+    forgetFits();
+    if (!model)
+        return;
+    const auto forget = [this] { forgetFits(); };
+    m_modelConnections = {connect(model, &QAbstractItemModel::modelReset, this, forget),
+                          connect(model, &QAbstractItemModel::layoutChanged, this, forget),
+                          connect(model, &QAbstractItemModel::rowsInserted, this, forget),
+                          connect(model, &QAbstractItemModel::rowsRemoved, this, forget),
+                          connect(model, &QAbstractItemModel::rowsMoved, this, forget),
+                          connect(model, &QAbstractItemModel::dataChanged, this, forget)};
+}
+
+void TDBGridPlus::forgetFits()
+{
+    ++m_fitGeneration;
+}
+
+void TDBGridPlus::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        forgetFits();
+    QTableView::changeEvent(event);
+}
+
 void TDBGridPlus::setDrawMemo(TDrawMemo mode)
 {
+    forgetFits();
     m_drawMemo = mode;
     viewport()->update();
 }
 
 void TDBGridPlus::setMemoColumns(const QSet<int> &columns)
 {
+    forgetFits();
     m_memoColumns = columns;
     viewport()->update();
 }
 
 void TDBGridPlus::setResizebleCol(int column)
 {
+    forgetFits();
     m_resizebleCol = column;
     viewport()->update();
 }
@@ -216,19 +273,22 @@ void TDBGridPlus::scrollTo(const QModelIndex &index, ScrollHint hint)
 int TDBGridPlus::wrappedHeight(int row) const
 {
     int height = 0;
+    const QStyle *look = style();
+    // The style draws a cell's text inside this margin on either side.
+    const int margin = look->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (!isWrapped(column) || isColumnHidden(column))
             continue;
         const QModelIndex index = model()->index(row, column);
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        option.rect = QRect(0, 0, columnWidth(column), rowHeight(row));
+        option.rect = QRect(0, 0, columnWidth(column) - (showGrid() ? 1 : 0), rowHeight(row));
         option.text = index.data().toString();
+        option.features |= QStyleOptionViewItem::HasDisplay;
         prepareCell(option, index);
-        const QFontMetrics fm(option.font);
-        const QRect text = fm.boundingRect(QRect(0, 0, qMax(1, columnWidth(column) - 4), 100000),
-                                           Qt::TextWordWrap, option.text);
-        height = qMax(height, text.height() + kWrapMargin);
+        const QRect area = look->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+        height = qMax(height, textHeight(option.font, option.text, area.width() - 2 * margin) +
+                                  kWrapMargin);
     }
     return height;
 }
@@ -237,7 +297,12 @@ void TDBGridPlus::fitRows(int first, int last)
 {
     first = qMax(0, first);
     last = qMin(model()->rowCount() - 1, last);
+    if (m_fittedAt.size() != size_t(model()->rowCount()))
+        m_fittedAt.assign(size_t(model()->rowCount()), 0);
     for (int row = first; row <= last; ++row) {
+        if (m_fittedAt[size_t(row)] == m_fitGeneration)
+            continue;
+        m_fittedAt[size_t(row)] = m_fitGeneration;
         const int height = wrappedHeight(row);
         if (height > 0 && height != rowHeight(row))
             setRowHeight(row, height);

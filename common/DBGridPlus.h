@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 class QStyleOptionViewItem;
 
@@ -55,6 +56,8 @@ public:
     // Used by the grid's delegate.
     void prepareCell(QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    void setModel(QAbstractItemModel *model) override;
+
     // Every move of the current row ends here: the rows that can share the viewport with the
     // target take their wrapped height first, so the row lands inside the viewport.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -67,6 +70,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void updateGeometries() override;
 
@@ -74,6 +78,8 @@ private:
     void fillWidth();
     bool hasWrappedColumns() const;
     void fitRows(int first, int last);
+    // Rows keep their measured height until their text, the columns or the font change.
+    void forgetFits();
     void fitVisibleRows();
     int wrappedHeight(int row) const;
     bool rowFullyVisible(int row) const;
@@ -93,6 +99,9 @@ private:
     int m_fillMinimum = 100;
     PendingClick m_pending;
     bool m_fitQueued = false;
+    quint32 m_fitGeneration = 1;
+    std::vector<quint32> m_fittedAt; // per row, the generation it was measured in
+    QList<QMetaObject::Connection> m_modelConnections;
     ChangeDrawing m_changeDrawing;
     DrawColumnCell m_drawColumnCell;
 };

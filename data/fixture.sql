@@ -195,13 +195,17 @@ INSERT INTO `siscomex` (`ncm`, `cdregime`, `cdfundamento`, `dspais`, `dsinicio`,
 ('1701.14.00', 'Comum', 'Importação', 'Argentina', '01/01/2024', '', 'Consumo', 'ANVISA', '003', '', 'Registro sanitário', 'Alertar', '3'),
 ('1701.14.00', 'Drawback', 'Importação', 'Todos', '01/01/2024', '', 'Industrialização', 'DECEX', '004', '', '<font color="red">Impedir</font>', '', '4');
 
--- Index of goods: one entry equal to a tariff line, one with an address.
+-- Index of goods: one entry equal to a tariff line, one with an address, one whose position the
+-- tariff lacks, and texts holding LIKE's own characters.
 INSERT INTO `indice` (`C`, `indice`, `descricao`, `posicao`, `url`) VALUES
 (1, 'CAVALO', 'Cavalos reprodutores de raça pura', '0101.21.00', ''),
 (2, 'CAVALO', '-- Reprodutores de raça pura', '0101.21.00', ''),
 (3, 'ACUCAR', 'Açúcar de cana, bruto', '1701.14.00', 'https://www.example.com/acucar'),
 (4, 'DICLORO', '1,2-Dicloroetano', '2903.15.00', ''),
-(5, 'NOTEBOOK', '"Notebook" (computador portátil)', '8471.30.12', '');
+(5, 'NOTEBOOK', '"Notebook" (computador portátil)', '8471.30.12', ''),
+(6, 'FIO', 'Fios com 100% de algodão', '1701.99.00', ''),
+(7, 'FIO', 'Fios de 100 gramas de algodão', '1701.99.00', ''),
+(8, 'FIO', 'Fios_de algodão', '1701.99.00', '');
 
 -- Former editions and correlations: 0101.20.10 of 1992/1996 became 0101.21.00, and
 -- 0101.90.00 of 2007 was split into 0101.30.00 and 0101.90.00.
@@ -235,13 +239,15 @@ INSERT INTO `retroipi` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota
 INSERT INTO `retropis` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota histórica do PIS', '{\\rtf1\\ansi\\deff0 Nota H001 do PIS.\\par}');
 INSERT INTO `retrocofins` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota histórica da COFINS', '{\\rtf1\\ansi\\deff0 Nota H001 da COFINS.\\par}');
 
--- Bulletins (three this year, two last year), legislation, regional ICMS, messages.
+-- Bulletins (three this year, two last year, one damaged two years ago), legislation, regional
+-- ICMS, messages.
 INSERT INTO `informe` (`cod`, `cabecalho`, `descricao`, `ano`) VALUES
 (1, 'Janeiro', '{\\rtf1\\ansi\\deff0 Informe 1.\\par}', YEAR(CURDATE()) - 1),
 (2, 'Julho', '{\\rtf1\\ansi\\deff0 Informe 2.\\par}', YEAR(CURDATE()) - 1),
 (3, 'Janeiro', '{\\rtf1\\ansi\\deff0 Informe 3.\\par}', YEAR(CURDATE())),
 (4, 'Janeiro', '{\\rtf1\\ansi\\deff0 Informe 4.\\par}', YEAR(CURDATE())),
-(5, 'Março', '{\\rtf1\\ansi\\deff0 Informe 5.\\par}', YEAR(CURDATE()));
+(5, 'Março', '{\\rtf1\\ansi\\deff0 Informe 5.\\par}', YEAR(CURDATE())),
+(6, 'Dezembro', '{\\rtf1\\ansi {\\b Informe 6 danificado', YEAR(CURDATE()) - 2);
 INSERT INTO `legislacao` (`COD`, `topico`, `titulo`, `descricao`) VALUES
 (1, 'REGIMES ADUANEIROS', 'Drawback', '{\\rtf1\\ansi\\deff0 Texto sobre drawback.\\par}'),
 (2, 'REGIMES ADUANEIROS', 'Admissão temporária', '{\\rtf1\\ansi\\deff0 Texto sobre admiss\\u227?o tempor\\u225?ria.\\par}'),
@@ -252,11 +258,14 @@ INSERT INTO `icmsregional` (`Topico`, `Titulo`, `Descricao`) VALUES
 ('RJ', 'ICMS na importação - RJ', '{\\rtf1\\ansi\\deff0 Texto do RJ.\\par}'),
 ('MG', 'ICMS na importação - MG', '{\\rtf1\\ansi\\deff0 Texto de MG.\\par}'),
 ('MG', 'Diferimento - MG', '{\\rtf1\\ansi\\deff0 Diferimento em MG.\\par}');
+-- Only client TESTE123-9 (and every client whose code starts with TESTE123) has messages that
+-- are still current, so the other tests start without the messages window.
 INSERT INTO `mensagens` (`C`, `COD`, `cliente`, `Data`, `expira`, `Mensagem`) VALUES
 (1, 1, '*', CURDATE() - INTERVAL 30 DAY, CURDATE() - INTERVAL 1 DAY, '{\\rtf1\\ansi\\deff0 Mensagem expirada.\\par}'),
-(2, 2, '*', CURDATE() - INTERVAL 2 DAY, CURDATE() + INTERVAL 10 DAY, '{\\rtf1\\ansi\\deff0 Mensagem para todos.\\par}'),
-(3, 3, '0', CURDATE() - INTERVAL 2 DAY, CURDATE(), '{\\rtf1\\ansi\\deff0 Mensagem para o cliente 0.\\par}'),
-(4, 4, '7', CURDATE() - INTERVAL 1 DAY, CURDATE() + INTERVAL 10 DAY, '{\\rtf1\\ansi\\deff0 Mensagem para outro cliente.\\par}');
+(2, 2, '*', CURDATE() - INTERVAL 3 DAY, NULL, '{\\rtf1\\ansi\\deff0 Mensagem para todos, sem validade.\\par}'),
+(3, 3, 'TESTE123', CURDATE() - INTERVAL 2 DAY, CURDATE(), '{\\rtf1\\ansi\\deff0 Mensagem para os clientes TESTE123.\\par}'),
+(4, 4, 'TESTE123-9', CURDATE() - INTERVAL 2 DAY, CURDATE() + INTERVAL 10 DAY, '{\\rtf1\\ansi\\deff0 Mensagem para o cliente TESTE123-9: veja {\\field{\\*\\fldinst HYPERLINK "https://www.example.com/aviso"}{\\fldrslt o aviso}}.\\par}'),
+(5, 5, '7', CURDATE() - INTERVAL 1 DAY, CURDATE() + INTERVAL 10 DAY, '{\\rtf1\\ansi\\deff0 Mensagem para outro cliente.\\par}');
 
 -- ---------------------------------------------------------------------------------------------
 -- Currencies: weekly rates (Monday to Sunday) for the current week and the eleven before it.

@@ -109,19 +109,36 @@ bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCou
     return dialog.exec() == QDialog::Accepted;
 }
 
-std::optional<QString> password(QWidget *parent, const QString &title, const QString &label)
+namespace {
+
+std::optional<QString> prompt(QWidget *parent, Kind kind, const QString &title,
+                              const QString &label)
 {
     if (const Hook &hook = currentHook()) {
-        const Answer answer = hook(Request{Kind::Password, title, label, {}, QMessageBox::Ok});
+        const Answer answer = hook(Request{kind, title, label, {}, QMessageBox::Ok});
         if (answer.button != QMessageBox::Ok)
             return std::nullopt;
         return answer.path;
     }
     bool ok = false;
-    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Password, {}, &ok);
+    const QString typed = QInputDialog::getText(
+        parent, title, label, kind == Kind::Password ? QLineEdit::Password : QLineEdit::Normal, {},
+        &ok);
     if (!ok)
         return std::nullopt;
     return typed;
+}
+
+} // namespace
+
+std::optional<QString> password(QWidget *parent, const QString &title, const QString &label)
+{
+    return prompt(parent, Kind::Password, title, label);
+}
+
+std::optional<QString> text(QWidget *parent, const QString &title, const QString &label)
+{
+    return prompt(parent, Kind::Text, title, label);
 }
 
 } // namespace Dialogs

@@ -22,7 +22,8 @@ enum class Kind
     SaveFile,
     Folder,
     Print,
-    Password
+    Password,
+    Text
 };
 
 struct Request
@@ -39,8 +40,8 @@ struct Request
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // print dialogs: Cancel cancels
-    QString path; // file dialogs: the chosen path, empty for cancel; a password prompt: the
-                  // typed text (cancelled unless the button is Ok)
+    QString path; // file dialogs: the chosen path, empty for cancel; a password or text
+                  // prompt: the typed text (cancelled unless the button is Ok)
 };
 
 using Hook = std::function<Answer(const Request &)>;
@@ -69,5 +70,7 @@ bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCou
 
 // Asks for a password (typed hidden); nothing when the user cancels.
 std::optional<QString> password(QWidget *parent, const QString &title, const QString &label);
+// Asks for a line of text; nothing when the user cancels.
+std::optional<QString> text(QWidget *parent, const QString &title, const QString &label);
 
 } // namespace Dialogs

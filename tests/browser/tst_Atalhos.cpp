@@ -1,12 +1,28 @@
+#include "browser/Correio.h"
 #include "browser/DataForm.h"
 #include "browser/FAladi.h"
 #include "browser/Form01.h"
+#include "browser/Form_Informe.h"
+#include "browser/Form_Legislacao.h"
+#include "browser/FrmMoedas.h"
+#include "browser/FrmMoedasBusca.h"
+#include "browser/FrmMoedasExp.h"
+#include "browser/FrmMoedasRel.h"
+#include "browser/NBuscaPos.h"
 #include "browser/OBS.h"
+#include "browser/OpcoesMoedas.h"
 #include "browser/RelTEC.h"
+#include "browser/UAbreRelIndice.h"
+#include "browser/UConfiguracao.h"
+#include "browser/uCadMoedaResumo.h"
+#include "browser/uDicaDoDia.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
+#include "browser/uLocMoeda.h"
+#include "browser/uParidade.h"
 #include "browser/uPosicao.h"
+#include "browser/unitResumoNovo.h"
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
@@ -69,9 +85,41 @@ private slots:
             return janela;
         });
         QTest::newRow("agreements") << Janela([this] { return std::make_unique<TFormAladi>(*dm); });
+        QTest::newRow("index search")
+            << Janela([this] { return std::make_unique<TFrmBuscaIdx>(*dm); });
+        QTest::newRow("index print") << Janela([this] {
+            static const QList<BuscaIndice::Linha> nenhuma;
+            return std::make_unique<TfrmAbreRelIndice>(dm->dbt_tec(), nenhuma, QSet<int>());
+        });
+        QTest::newRow("bulletins")
+            << Janela([this] { return std::make_unique<TFormInforme>(*dm); });
+        QTest::newRow("legislation")
+            << Janela([this] { return std::make_unique<TFormLegislacao>(*dm); });
+        QTest::newRow("messages") << Janela(
+            [this] { return std::make_unique<TFormMensagens>(*dm); });
+        QTest::newRow("tips") << Janela([this] { return std::make_unique<TfrmDicaDoDia>(*dm, 1); });
+        QTest::newRow("options") << Janela([] { return std::make_unique<TfrmConfiguracao>(); });
         QTest::newRow("about") << Janela([] {
             return std::make_unique<TAboutBox>([](int, const QString &) { return QVariant(); });
         });
+        QTest::newRow("currency rates")
+            << Janela([this] { return std::make_unique<TMoedas>(*dm); });
+        QTest::newRow("currency search") << Janela([this] {
+            const QDate hoje = QDate::currentDate();
+            return std::make_unique<TMoedasBusca>(dm->dbt_tec(), hoje.addDays(-7), hoje);
+        });
+        QTest::newRow("currency export") << Janela([] { return std::make_unique<TMoedasExp>(); });
+        QTest::newRow("currency report")
+            << Janela([this] { return std::make_unique<TMoedasRel>(*dm); });
+        QTest::newRow("currency options")
+            << Janela([] { return std::make_unique<TOpcoesMoedas>(); });
+        QTest::newRow("currency summary")
+            << Janela([this] { return std::make_unique<TFormResumoNovo>(*dm); });
+        QTest::newRow("currency list")
+            << Janela([this] { return std::make_unique<TfrmCadMResumo>(*dm); });
+        QTest::newRow("currency of the day")
+            << Janela([this] { return std::make_unique<TfrmLocMoeda>(*dm); });
+        QTest::newRow("parity") << Janela([this] { return std::make_unique<TfrmParidade>(*dm); });
         QTest::newRow("calendar") << Janela([] { return std::make_unique<TFormCalendario>(); });
         QTest::newRow("settings") << Janela([] { return std::make_unique<TFormConfig>(); });
         QTest::newRow("help") << Janela([this] {

@@ -153,6 +153,20 @@ private slots:
                                     << "TMoedas";
         QTest::newRow("currency summary") << "Resumo1"
                                           << "TFormResumoNovo";
+        QTest::newRow("legislation") << "Legislacao1"
+                                     << "TFormLegislacao";
+        QTest::newRow("regional ICMS") << "ICMSRegional1"
+                                       << "TFormLegislacao";
+        QTest::newRow("bulletins") << "Informe1"
+                                   << "TFormInforme";
+        QTest::newRow("messages") << "Mensagens1"
+                                  << "TFormMensagens";
+        QTest::newRow("tips") << "Dicas1"
+                              << "TfrmDicaDoDia";
+        QTest::newRow("options") << "Configuracoes1"
+                                 << "TfrmConfiguracao";
+        QTest::newRow("index search") << "BuscanoIndice1"
+                                      << "TFrmBuscaIdx";
     }
     void abreJanela()
     {

@@ -76,6 +76,9 @@ private slots:
         QCOMPARE(Paridade::Converte(100, 5.0, 2.5), 200.0);
         QCOMPARE(Paridade::Converte(100, 5.0, 0), std::nullopt);
         QCOMPARE(Paridade::Converte(100, -1, 2), std::nullopt);
+        QCOMPARE(Paridade::Taxa(0.0345678), 0.0346);
+        QCOMPARE(Paridade::Taxa(6.8765432), 6.8765);
+        QCOMPARE(Paridade::Taxa(0.00004), 0.0);
     }
 
     void conversoes_data()
@@ -93,9 +96,11 @@ private slots:
                                        << "EURO" << hoje << "" << 123.45;
         QTest::newRow("through the real") << 10.0 << "REAL"
                                           << "DOLAR DOS EUA" << segunda(3) << "" << 2.0;
-        // The yen's rate in full, not cut to four decimals.
-        QTest::newRow("yen in full") << 1000000.0 << "IENE"
-                                     << "REAL" << hoje << "" << 34567.8;
+        // The rates count with four decimals: the yen's 0,0345678 as 0,0346.
+        QTest::newRow("yen at four decimals") << 1000000.0 << "IENE"
+                                              << "REAL" << hoje << "" << 34600.0;
+        QTest::newRow("pound at four decimals") << 10.0 << "LIBRA ESTERLINA"
+                                                << "REAL" << hoje << "" << 68.765;
         QTest::newRow("tomorrow") << 1.0 << "EURO"
                                   << "REAL" << hoje.addDays(1) << "" << 5.4321;
         QTest::newRow("day after tomorrow")

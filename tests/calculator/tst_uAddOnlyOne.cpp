@@ -13,10 +13,12 @@
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDataCotacao.h"
 #include "calculator/uExs.h"
+#include "calculator/uaddComentario.h"
 #include "common/Ajuda.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Formulario.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,31 +36,6 @@
 namespace {
 
 const QString kEstacao = QStringLiteral("st");
-
-int conta(const QString &tabela, const QString &onde)
-{
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, onde)).toInt();
-}
-
-QString valor(double v)
-{
-    return calculo::textoValor(v, calculo::Separadores::de(QLocale()));
-}
-
-// Runs `acao` on the modal dialog of type T as soon as it is up.
-template <typename T> void quandoAbrir(std::function<void(T &)> acao)
-{
-    auto *espera = new QTimer(qApp);
-    espera->setInterval(10);
-    QObject::connect(espera, &QTimer::timeout, qApp, [espera, acao] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            espera->stop();
-            espera->deleteLater();
-            acao(*d);
-        }
-    });
-    espera->start();
-}
 
 } // namespace
 
@@ -107,20 +84,16 @@ class tst_uAddOnlyOne : public QObject
         dm->CopiaParaTrabalho(*salva);
         abre(1, PreencheForma(dm->tbPlanilhaAtu(), &dm->tbItensAtu()));
     }
+    // A dialog that closed may leave no window active; focus moves only in an active one.
+    void ativa()
+    {
+        if (!Formulario::Ativa(frm.get()))
+            qFatal("the worksheet window does not become active");
+    }
     // Typing into a box and leaving it, as the user does.
     void digita(QWidget *campo, const QString &texto, QWidget *proximo)
     {
-        // A dialog that closed may leave no window active; focus moves only in an active one.
-        if (!frm->isActiveWindow()) {
-            frm->activateWindow();
-            if (!QTest::qWaitForWindowActive(frm.get()))
-                qFatal("the worksheet window does not become active");
-        }
-        campo->setFocus();
-        if (auto *edit = qobject_cast<QLineEdit *>(campo))
-            edit->selectAll();
-        QTest::keyClicks(campo, texto);
-        proximo->setFocus();
+        Formulario::Digita(campo, texto, proximo);
     }
     void ncm(const QString &digitos) { digita(e("EDTncm"), digitos, v("valor4")); }
     void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
@@ -369,7 +342,7 @@ private slots:
     {
         DialogScript dialogs;
         nova();
-        quandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
             auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
             const QModelIndex ex004 = grade->model()->index(4, 0);
             grade->setCurrentIndex(ex004);
@@ -387,7 +360,7 @@ private slots:
                  QStringLiteral("52/42/2/15/NÃO"));
 
         bool abriu = false;
-        quandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
+        Formulario::QuandoAbrir<dravik::TfrmExs>([&abriu](dravik::TfrmExs &chooser) {
             abriu = true;
             chooser.reject();
         });
@@ -456,7 +429,7 @@ private slots:
         exemplo();
         linha("valor2", 1000, "moeda2", QStringLiteral("978"));
         QCOMPARE(v("cotacao2")->valor(), 5.4321);
-        quandoAbrir<TfrmData>([](TfrmData &dialogo) {
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
             dialogo.findChild<QRadioButton *>(QStringLiteral("rbmoeda"))->setChecked(true);
             dialogo.findChild<CampoValor *>(QStringLiteral("valor1"))->setValor(4.9);
             dialogo.findChild<QLineEdit *>(QStringLiteral("moeda2"))
@@ -558,7 +531,7 @@ private slots:
         QCOMPARE(dialogs.texts().last(),
                  QStringLiteral("Não há observações de Unidade de Medidas para esta posição."));
         QString titulo, texto;
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             texto = notas.RichEdit1()->toPlainText();
             notas.reject();
@@ -566,18 +539,87 @@ private slots:
         clica("AbreII");
         QCOMPARE(titulo, QStringLiteral("OBS do Imposto sobre Importação - II  - 0101.21.00"));
         QVERIFY2(texto.contains(QStringLiteral("Nota 001 do II")), qPrintable(texto));
-        quandoAbrir<TFOBS>([&](TFOBS &notas) {
+        Formulario::QuandoAbrir<TFOBS>([&](TFOBS &notas) {
             titulo = notas.windowTitle();
             notas.reject();
         });
         clica("AbreCofins");
         QCOMPARE(titulo, QStringLiteral("OBS do PIS / COFINS - 0101.21.00"));
-        quandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
+        Formulario::QuandoAbrir<TFormAjuda>([&](TFormAjuda &ajuda) {
             texto = ajuda.DBRTF()->toPlainText();
             ajuda.reject();
         });
         clica("btnAjuda");
         QVERIFY2(texto.contains(QStringLiteral("planilha de uma adição")), qPrintable(texto));
+    }
+
+    // The item's comment follows its description; Enter walks the fields; a selector that
+    // holds no choice counts as its first; the worksheet deleted from its window.
+    void comentarioTeclasEExclusao()
+    {
+        DialogScript dialogs;
+        nova();
+        ncm(QStringLiteral("01012100"));
+        Formulario::QuandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+            comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))
+                ->setPlainText(QStringLiteral(" (lote 7)"));
+            comentario.accept();
+        });
+        clica("BtnRegras");
+        QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
+                 QStringLiteral("-- Reprodutores de raça pura (lote 7)"));
+        Formulario::QuandoAbrir<TfrmAddComentario>([](TfrmAddComentario &comentario) {
+            comentario.findChild<QPlainTextEdit *>(QStringLiteral("Memo2"))->clear();
+            comentario.reject();
+        });
+        clica("BtnRegras");
+        QCOMPARE(w<QPlainTextEdit>("Memo2")->toPlainText(),
+                 QStringLiteral("-- Reprodutores de raça pura (lote 7)"));
+
+        ativa();
+        v("valor4")->setFocus();
+        QTest::keyClick(v("valor4"), Qt::Key_Return);
+        QVERIFY(v("edtQtde")->hasFocus());
+        w<QPlainTextEdit>("mComentario")->setFocus();
+        QTest::keyClick(w<QPlainTextEdit>("mComentario"), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(w<QPlainTextEdit>("mComentario")->toPlainText(), QStringLiteral("\n"));
+
+        v("valor4")->setValor(10);
+        linha("valor1", 100, "moeda1", QStringLiteral("220"));
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+        Controles::indice(w<QComboBox>("TipoII"), -1);
+        Controles::indice(w<QComboBox>("tipoICMS"), -1);
+        clica("btnCalculo");
+        QVERIFY(frm->Resultado().status.calculado());
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', TIPOII, TIPOICMS) FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("0/0"));
+
+        // A worksheet never saved: its working rows go and the window closes without asking.
+        dialogs.clear();
+        clica("RxSpeedButton7");
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("Deseja realmente excluir esta planilha?")});
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 0);
+    }
+
+    // A date without a dollar rate is refused and the earlier one comes back.
+    void dataSemCotacao()
+    {
+        DialogScript dialogs;
+        nova();
+        const QString antes = e("edtCotacao")->text();
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
+            dialogo.findChild<QLineEdit *>(QStringLiteral("edtData"))
+                ->setText(QStringLiteral("01/01/2001"));
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton1");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Não foram encontradas moedas com a data escolhida."));
+        QCOMPARE(e("edtCotacao")->text(), antes);
     }
 };
 

@@ -198,6 +198,33 @@ private slots:
         QVERIFY(!grade.horizontalScrollBar()->isVisible());
     }
 
+    // A wrapped row is as tall as the text the grid draws: the words wrap where the style
+    // wraps them, inside the cell's margins.
+    void linhaCabeOTextoDesenhado()
+    {
+        // Texts a narrow letter longer each: one of them ends where the cell's margins start.
+        QStandardItemModel m(80, 1);
+        for (int r = 0; r < 80; ++r)
+            m.setItem(r, 0,
+                      new QStandardItem(QStringLiteral("ab ").repeated(12) + QString(r, 'i')));
+        TDBGridPlus grade;
+        grade.setModel(&m);
+        grade.setMemoColumns({0});
+        grade.setColumnWidth(0, 150);
+        grade.resize(300, 4000);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        QVERIFY(Grade::Assenta(grade));
+        for (int r = 0; r < 80; ++r) {
+            QStyleOptionViewItem option;
+            option.initFrom(&grade);
+            option.rect = QRect(0, 0, grade.columnWidth(0) - 1, 100000);
+            option.features |= QStyleOptionViewItem::WrapText;
+            const QModelIndex i = m.index(r, 0);
+            QCOMPARE_GE(grade.rowHeight(r), grade.itemDelegate()->sizeHint(option, i).height());
+        }
+    }
+
     void destaque()
     {
         auto m = modelo();

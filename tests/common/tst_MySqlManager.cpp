@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -43,6 +44,16 @@ class tst_MySqlManager : public QObject
             return;
         }
         QFAIL("no error raised");
+    }
+
+    // A stand-in for Pellaro that only stays alive.
+    static bool startFakePellaro(QProcess &fake)
+    {
+        const QString pellaro = GetPellaroApp();
+        if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), pellaro))
+            return false;
+        fake.start(pellaro, {QStringLiteral("60")});
+        return fake.waitForStarted();
     }
 
 private slots:
@@ -230,14 +241,17 @@ private slots:
     // message says, the window keeps its events, and the seconds left are told as they pass.
     void startMySqlWaitIsTheOneItReports()
     {
-        const QString pellaro = GetPellaroApp();
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), pellaro));
         QProcess fake;
-        fake.start(pellaro, {QStringLiteral("60")});
-        QVERIFY(fake.waitForStarted());
+        const QString port = ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), {});
+        const auto restore = qScopeGuard([&] {
+            GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), port);
+            fake.kill();
+            fake.waitForFinished();
+            QFile::remove(GetPellaroApp());
+        });
+        QVERIFY(startFakePellaro(fake));
         QTcpServer silent; // takes connections and never greets
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const QString port = ReadIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), {});
         GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"),
                  QString::number(silent.serverPort()));
 
@@ -251,11 +265,6 @@ private slots:
         expectError([&] { StartMySql(true, 2000, [&](int s) { left << s; }); },
                     QStringLiteral("não respondeu em 2 segundos"));
         const qint64 waited = clock.elapsed();
-        GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), port);
-        fake.kill();
-        fake.waitForFinished();
-        QFile::remove(pellaro);
-
         QCOMPARE_GE(waited, 2000);
         QCOMPARE_LT(waited, 4000);
         QCOMPARE_GE(ticks, 10); // events kept coming all along
@@ -265,12 +274,9 @@ private slots:
 
     void startMySqlWaitsForTheServerPellaroRuns()
     {
-        // A stand-in for Pellaro that only stays alive.
         const QString pellaro = GetPellaroApp();
-        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), pellaro));
         QProcess fake;
-        fake.start(pellaro, {QStringLiteral("60")});
-        QVERIFY(fake.waitForStarted());
+        QVERIFY(startFakePellaro(fake));
 
         StartMySql(true, 5000); // the server runs: returns at once, starts nothing
         QCOMPARE(GetHandlesByPath(pellaro).size(), size_t(1));

@@ -9,9 +9,9 @@
 
 // Answers the program's message boxes, file and print dialogs and password prompts in a test.
 // Answers are taken in order; when none is queued a box gets its first button (Ok/Yes), a file
-// dialog and a password prompt are cancelled and a print dialog is accepted with the printer as
-// it stands.
-// Every request is recorded, so a test can check the texts the user would have seen.
+// dialog and a password or text prompt are cancelled and a print dialog is accepted with the
+// printer as it stands. Every request is recorded, so a test can check the texts the user would
+// have seen.
 class DialogScript
 {
 public:
@@ -21,7 +21,7 @@ public:
             m_seen << r;
             if (m_answers.empty()) {
                 Dialogs::Answer a;
-                if (r.kind == Dialogs::Kind::Password)
+                if (r.kind == Dialogs::Kind::Password || r.kind == Dialogs::Kind::Text)
                     a.button = QMessageBox::Cancel;
                 else
                     a.button =
@@ -41,7 +41,7 @@ public:
 
     void answer(QMessageBox::StandardButton button) { m_answers.push_back({{button, {}}, {}}); }
     void answerPath(const QString &path) { m_answers.push_back({{QMessageBox::Ok, path}, {}}); }
-    // A password prompt answered with `text` (Ok).
+    // A password or text prompt answered with `text` (Ok).
     void answerText(const QString &text) { m_answers.push_back({{QMessageBox::Ok, text}, {}}); }
     // Accepts the next print dialog after `setUp` has chosen the printer as a user would.
     void answerPrint(std::function<void(QPrinter &)> setUp)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "calculator/Debitos.h"
+
+#include <QObject>
+#include <functional>
+
+class CampoValor;
+class DatasetModel;
+class QAbstractButton;
+class QLineEdit;
+class QTableView;
+class QWidget;
+class TdmCalculo;
+
+// The page "Outros Débitos" of both worksheet windows: the worksheet's other debits listed,
+// added, changed and deleted in this station's working rows, the description search and the
+// total in reais. The rules are Debitos'; this is their window side.
+class DebitosPlanilha : public QObject
+{
+    Q_OBJECT
+public:
+    struct Campos
+    {
+        QTableView *grade;
+        QAbstractButton *novo;
+        QAbstractButton *alterar;
+        QAbstractButton *excluir;
+        QWidget *painel;
+        QLineEdit *descricao;
+        CampoValor *valor;
+        QAbstractButton *gravar;
+        QAbstractButton *cancelar;
+        QAbstractButton *busca;
+        CampoValor *total;
+        QLineEdit *edtID; // the worksheet's id
+    };
+    using Protege = std::function<void(const std::function<void()> &)>;
+
+    // `aoCancelar` runs after the entry panel closed: each window brings its figures up to date.
+    DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma forma,
+                    std::function<void()> aoCancelar, Protege protege, QWidget *janela);
+
+    void btnNovoClick();
+    void btnAltItemClick();
+    void btnExcItemClick();
+    void btngravarClick();
+    void btncancelitemClick();
+    void sbBuscaClick();
+    // The total of this worksheet's debits in reais into the page's total.
+    void SomaDebitos();
+    // The total changed: changing and deleting need a debit.
+    void totalChange();
+
+    bool painelAberto() const { return m_painel != 0; }
+
+private:
+    TdmCalculo &m_dm;
+    Campos m_c;
+    Debitos::Forma m_forma;
+    std::function<void()> m_aoCancelar;
+    Protege m_protege;
+    QWidget *m_janela;
+    DatasetModel *m_modelo = nullptr;
+    int m_painel = 0; // 1 adding a debit, 2 changing the current one
+};

@@ -1,0 +1,613 @@
+// The multi-addition worksheet, driven by its controls' names against the private server: three
+// additions entered through the entry form (one through the tariff search, one with Ex lines),
+// calculated as the calculation gives them, changed, deleted and renumbered, saved and reopened;
+// the consistency status, discarding, deleting, an interrupted save, and two stations of one
+// client saving different worksheets at the same moment.
+
+#include "DravikDb.h"
+
+#include "calculator/Controles.h"
+#include "calculator/DataForm.h"
+#include "calculator/GravacaoPlanilha.h"
+#include "calculator/Numeracao.h"
+#include "calculator/QuadroValores.h"
+#include "calculator/calculo/Arredondamento.h"
+#include "calculator/calculo/Formatos.h"
+#include "calculator/calculo/Siscomex.h"
+#include "calculator/uAddItem.h"
+#include "calculator/uBusPosicao.h"
+#include "calculator/uExs.h"
+#include "calculator/uMoedaFixa.h"
+#include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/Formulario.h"
+#include "tests/support/Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kEstacao = QStringLiteral("st");
+
+using Formulario::Digita;
+
+CampoValor *v(QWidget *janela, const char *nome)
+{
+    return w<CampoValor>(janela, nome);
+}
+
+// One addition of the entry form: code, FOB, weight and the state's ICMS rate.
+struct Adicao
+{
+    QString ncm; // digits; empty: chosen before
+    QString fob;
+    QString peso;
+};
+
+void preencheAdicao(TfrmAddItem &f, const Adicao &a)
+{
+    if (!a.ncm.isEmpty())
+        Digita(w<QLineEdit>(&f, "EDTncm"), a.ncm, v(&f, "valor1"));
+    Digita(v(&f, "valor1"), a.fob, v(&f, "valor2"));
+    Digita(v(&f, "valor2"), a.peso, v(&f, "valor3"));
+    Digita(v(&f, "lbpercIcms2"), QStringLiteral("18"), v(&f, "valor3"));
+}
+
+// The figures of the grids: every cell of the summary and the totals line.
+QStringList resumo(QWidget *janela)
+{
+    QStringList textos;
+    for (QLabel *label : w<QuadroValores>(janela, "quadro")->findChildren<QLabel *>())
+        textos << label->objectName() + QLatin1Char('=') + label->text();
+    for (const char *nome : {"lbtotplanilhabr", "lbtotplanilhausd", "lbtotplanilhame", "LBME6"})
+        textos << QLatin1String(nome) + QLatin1Char('=') + w<QLabel>(janela, nome)->text();
+    return textos;
+}
+
+} // namespace
+
+class tst_uMoedaFixa : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TdmCalculo> dm;
+    std::unique_ptr<dravik::Tdm1> tarifa;
+    std::unique_ptr<TfrmMoedaFixa> frm;
+
+    template <typename T> T *c(const char *nome) { return w<T>(frm.get(), nome); }
+    CampoValor *v(const char *nome) { return ::v(frm.get(), nome); }
+    QLineEdit *e(const char *nome) { return c<QLineEdit>(nome); }
+    QLabel *l(const char *nome) { return c<QLabel>(nome); }
+    void clica(const char *nome) { c<QAbstractButton>(nome)->click(); }
+    SqlDataset &itens() { return frm->qItens(); }
+
+    void abre(int tag, const std::optional<PreenchimentoForma> &preenchimento = {})
+    {
+        frm = std::make_unique<TfrmMoedaFixa>(*dm, *tarifa);
+        frm->SetTag(tag);
+        if (preenchimento)
+            frm->Preenche(*preenchimento);
+        frm->show();
+        QVERIFY(Formulario::Ativa(frm.get()));
+        QTRY_VERIFY(!e("edtAcesso")->text().isEmpty() && !frm->Carregando());
+    }
+    void nova()
+    {
+        dm->NovaPlanilha(TipoPlanilha::AdicoesMultiplas);
+        abre(0);
+    }
+    void reabre(const QString &codigo)
+    {
+        dm->ApagaTrabalhoEstacao();
+        const auto salva = dm->LocalizaPlanilha(codigo);
+        QVERIFY(salva);
+        dm->CopiaParaTrabalho(*salva);
+        abre(1, PreencheForma(dm->tbPlanilhaAtu(), nullptr));
+    }
+    void linha(const char *valorNome, double quanto, const char *moedaNome, const QString &moeda)
+    {
+        v(valorNome)->setValor(quanto);
+        Digita(e(moedaNome), moeda, v(valorNome));
+    }
+    // The shipment of the worked example: FOB 10 000, freight 1 000 and insurance 100 in
+    // dollars at 5, capatazia 200 in reais, 100 kg in three additions.
+    void embarque()
+    {
+        c<QComboBox>("edtPlanilha")->setEditText(QStringLiteral("IMPORTADORA MULTI"));
+        c<QComboBox>("edtUsuario")->setEditText(QStringLiteral("ANA"));
+        e("edtArquivo")->setText(QStringLiteral("TRES"));
+        linha("valor1", 10000, "moeda1", QStringLiteral("220"));
+        linha("valor2", 1000, "moeda2", QStringLiteral("220"));
+        linha("ValorSeguro", 100, "EDMoeda", QStringLiteral("220"));
+        linha("valor3", 200, "moeda3", QStringLiteral("790"));
+        v("valor4")->setValor(100);
+        v("edtAdicoes")->setValor(3);
+    }
+    // The three additions: sugar typed, a refrigerator through the tariff search, a computer
+    // of an Ex line chosen in the chooser. The entry form stays open from one to the next.
+    void tresAdicoes(DialogScript &dialogs)
+    {
+        nova();
+        embarque();
+        bool entrou = false;
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            entrou = true;
+            // It fills the work area of the smallest screen the suite runs on.
+            QVERIFY(f.minimumSizeHint().width() <= 1024);
+            QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
+            QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
+            preencheAdicao(
+                f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
+            QCOMPARE(w<QLabel>(&f, "lbUnidade")->text(), QStringLiteral("KG"));
+            QCOMPARE(::v(&f, "edtFOBPARCIAL")->valor(), 5000.0);
+            dialogs.answer(QMessageBox::Yes); // a further addition
+            w<QAbstractButton>(&f, "btnGravar")->click();
+            QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
+
+            Formulario::QuandoAbrir<TfrmBusPosicao>([](TfrmBusPosicao &busca) {
+                auto *posicao = w<QLineEdit>(&busca, "MaskEdit1");
+                posicao->setFocus();
+                QTest::keyClicks(posicao, QStringLiteral("84181000"));
+                QCOMPARE(posicao->text(), QStringLiteral("8418.10.00"));
+                auto *grade = w<QTableView>(&busca, "frmfrm");
+                grade->setFocus();
+                QTest::keyClick(grade, Qt::Key_Return);
+            });
+            w<QAbstractButton>(&f, "SpeedButton3")->click();
+            QCOMPARE(w<QLineEdit>(&f, "EDTncm")->text(), QStringLiteral("8418.10.00"));
+            QCOMPARE(f.IdEscolhido(), 42);
+            preencheAdicao(f, {QString(), QStringLiteral("3000"), QStringLiteral("30")});
+            dialogs.answer(QMessageBox::Yes);
+            w<QAbstractButton>(&f, "btnGravar")->click();
+
+            Formulario::QuandoAbrir<dravik::TfrmExs>([](dravik::TfrmExs &chooser) {
+                auto *grade = chooser.findChild<QTableView *>(QStringLiteral("frmfrm"));
+                grade->setCurrentIndex(grade->model()->index(4, 0)); // Ex 004
+                grade->setFocus();
+                QTest::keyClick(grade, Qt::Key_Return);
+            });
+            preencheAdicao(
+                f, {QStringLiteral("84713012"), QStringLiteral("2000"), QStringLiteral("20")});
+            QCOMPARE(w<QLabel>(&f, "lbPercII")->text(), QStringLiteral("2"));
+            // The worksheet's FOB is taken up: the form closes without asking for more.
+            w<QAbstractButton>(&f, "btnGravar")->click();
+        });
+        clica("btnNovo");
+        QVERIFY(entrou);
+        QVERIFY(!qobject_cast<TfrmAddItem *>(QApplication::activeModalWidget()));
+    }
+
+    // The inputs of tresAdicoes as the calculation takes them.
+    static calculo::EntradaPlanilha entradaExemplo()
+    {
+        calculo::EntradaPlanilha p;
+        p.fob = {10000, QStringLiteral("220"), 5};
+        p.frete = {1000, QStringLiteral("220"), 5};
+        p.seguro = {100, QStringLiteral("220"), 5};
+        p.capatazia = {200, QStringLiteral("790"), 1};
+        p.pesoTotal = 100;
+        p.taxaArmazenagem = 1;
+        p.marinhaIncide = false;
+        p.incide = {true, true, true, true, true, false, false, false};
+        p.siscomex = *TaxaSiscomex(3);
+        p.cotacaoUsd = 5;
+        return p;
+    }
+    static calculo::Adicao adicaoExemplo(double fob, double peso, double ii, double ipi)
+    {
+        using calculo::TipoTributo;
+        calculo::Adicao a;
+        a.valorFob = fob;
+        a.peso = peso;
+        a.qtde = 1;
+        a.ii = {TipoTributo::AliquotaTec, ii, ii};
+        a.ipi = {TipoTributo::AliquotaTec, ipi, ipi};
+        a.pis = {TipoTributo::AliquotaTec, 2.1, 2.1};
+        a.cofins = {TipoTributo::AliquotaTec, 9.65, 9.65};
+        a.icms = {calculo::TipoIcms::Aliquota, 18};
+        return a;
+    }
+
+    // The summary grid and each addition's row against the calculation of the same inputs.
+    void confereCalculo(const std::vector<calculo::Adicao> &adicoes)
+    {
+        const calculo::EntradaPlanilha p = entradaExemplo();
+        const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(p, adicoes);
+        QVERIFY(r.status.calculado());
+        const calculo::ResumoPlanilha s = calculo::resumo(p, r);
+        auto *grade = c<QuadroValores>("quadro");
+        for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+            const calculo::Valor &esperado = s.quadro.*calculo::Quadro::linhas[i].valor;
+            QCOMPARE(grade->celula(int(i), QuadroValores::BR)->text(), valor(esperado.br));
+            QCOMPARE(grade->celula(int(i), QuadroValores::USD)->text(), valor(esperado.usd));
+            QCOMPARE(grade->celula(int(i), QuadroValores::ME)->text(), QString());
+            if (QLabel *pc = grade->celula(int(i), QuadroValores::Percentual);
+                pc && calculo::Quadro::linhas[i].temPercentual)
+                QCOMPARE(pc->text(), valor(esperado.perc));
+        }
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
+        // Each addition as stored, and the worksheet's taxes as the sum of the additions'.
+        double ii = 0, total = 0;
+        for (size_t i = 0; i < adicoes.size(); ++i) {
+            const calculo::ItemCalculado &it = r.itens[i];
+            const QString onde = QStringLiteral("ip = 'st' AND ITEM = %1").arg(i + 1);
+            const std::pair<const char *, double> colunas[] = {{"FOBBR", it.fob.br},
+                                                               {"FRETEBR", it.frete.br},
+                                                               {"SEGUROBR", it.seguro.br},
+                                                               {"CIFBR", it.cif.br},
+                                                               {"VALORIIBR", it.ii.br},
+                                                               {"VALORIPIBR", it.ipi.br},
+                                                               {"VALORICMSBR", it.icms.br},
+                                                               {"TOTALITEMBR", it.totalItem.br},
+                                                               {"TOTALITEMUSD", it.totalItem.usd}};
+            for (const auto &[coluna, esperado] : colunas)
+                QCOMPARE(
+                    scalar(QStringLiteral("SELECT %1 FROM itematual WHERE ").arg(coluna) + onde)
+                        .toDouble(),
+                    esperado);
+            ii += it.ii.br;
+            total += it.totalItem.br;
+        }
+        QCOMPARE(l("lbII")->text(), valor(ii));
+        QCOMPARE(valor(frm->qsoma().field(QStringLiteral("TotItemBR")).asFloat()), valor(total));
+        QCOMPARE(valor(frm->qsoma().field(QStringLiteral("totiiBR")).asFloat()), valor(ii));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        DialogScript settingsCreated;
+        TestServer::instance();
+    }
+    void init()
+    {
+        TestServer::instance().resetDatabase();
+        dm = startCalculo({QStringLiteral("0"), kEstacao});
+        tarifa = std::make_unique<dravik::Tdm1>(nullptr, [](bool) {});
+        tarifa->DataModuleCreate();
+    }
+    void cleanup()
+    {
+        frm.reset();
+        tarifa.reset();
+        dm.reset();
+    }
+
+    void janela()
+    {
+        DialogScript dialogs;
+        nova();
+        QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
+                                                    "CÁLCULO DA IMPORTAÇÃO"));
+        QCOMPARE(frm->frameGeometry().size(), frm->screen()->availableGeometry().size());
+        const QStringList ambiguos = Atalhos::Ambiguos(frm.get());
+        QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+        const QStringList paginas{QStringLiteral("Informações Gerais"), QStringLiteral("Itens"),
+                                  QStringLiteral("Outros Débitos"), QStringLiteral("Resumo"),
+                                  QStringLiteral("Comentários")};
+        for (int i = 0; i < paginas.size(); ++i)
+            QCOMPARE(c<QTabWidget>("PageControl1")->tabText(i), paginas[i]);
+        // A station seen for the first time gets its defaults.
+        QCOMPARE(conta(QStringLiteral("planilhacfg"), QStringLiteral("ip = 'st'")), 1);
+        QVERIFY(c<QCheckBox>("Capatazia")->isChecked());
+        QVERIFY(c<QCheckBox>("IncideSISCOMEX")->isChecked());
+        QVERIFY(!c<QCheckBox>("IncideARM")->isChecked());
+        QCOMPARE(c<QComboBox>("edtUsuario")->currentText(), QString());
+        QVERIFY(!e("edtCotacao")->text().isEmpty());
+        // The fee follows the number of additions.
+        v("edtAdicoes")->setValor(3);
+        QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("223,64"));
+        QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("QTDEADICAO")).asInteger(), 3);
+        QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("SISCOMEX")).asFloat(), 223.64);
+        Digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
+        QCOMPARE(e("edtArquivo")->text(), QStringLiteral("ABC"));
+        c<QRadioButton>("MT1")->setChecked(true);
+        QVERIFY(!c<QWidget>("MM")->isHidden());
+        QVERIFY(c<QRadioButton>("MM0")->isChecked());
+        c<QRadioButton>("MT0")->setChecked(true);
+        QVERIFY(c<QWidget>("MM")->isHidden());
+        // The checks before an addition, in their order.
+        v("edtAdicoes")->setValor(0);
+        QVERIFY(!c<QAbstractButton>("btnNovo")->isEnabled());
+        c<QAbstractButton>("btnNovo")->setEnabled(true);
+        clica("btnNovo");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Valor FOB Não Preenchido!"));
+        v("valor1")->setValor(1000);
+        v("valor4")->setValor(10);
+        clica("btnNovo");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Total de Adições Não Preenchido!"));
+        QCOMPARE(QApplication::focusWidget(), v("edtAdicoes"));
+    }
+
+    // Three additions entered, calculated: every figure as the calculation gives it for the
+    // same inputs, the worksheet's totals the sums of its additions.
+    void tresAdicoesCalculadas()
+    {
+        DialogScript dialogs;
+        tresAdicoes(dialogs);
+        QCOMPARE(itens().recordCount(), 3);
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(ITEM, ':', NCM, ':', C) ORDER BY ITEM) FROM "
+                        "itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("1:1701.14.00:23,2:8418.10.00:42,3:8471.30.12:52"));
+        QCOMPARE(v("edtTotFob")->valor(), 10000.0);
+        QCOMPARE(v("edtTotAdd")->valor(), 3.0);
+        clica("btnCalculo");
+        confereCalculo({adicaoExemplo(5000, 50, 16, 0), adicaoExemplo(3000, 30, 20, 10),
+                        adicaoExemplo(2000, 20, 2, 15)});
+        QVERIFY2(dialogs.texts().filter(QStringLiteral("CAMPO")).isEmpty(),
+                 qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QTRY_VERIFY(!l("PC")->isHidden());
+        QVERIFY(l("PI")->isHidden());
+        c<QTabWidget>("PageControl1")->setCurrentIndex(3);
+        QCOMPARE(e("edtCifCapt")->text(), QStringLiteral("CIF + CAPATAZIA"));
+        QCOMPARE(e("edtSeg")->text(), QStringLiteral("VALOR"));
+        QVERIFY(!l("lbmecot")->isVisible());
+    }
+
+    // An addition changed and one deleted: the rest numbered again, the status shows the FOB
+    // left over; saved, reopened: the same figures.
+    void alteraExcluiSalvaReabre()
+    {
+        DialogScript dialogs;
+        tresAdicoes(dialogs);
+        itens().setRecNo(2);
+        Formulario::QuandoAbrir<TfrmAddItem>([](TfrmAddItem &f) {
+            QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
+            QCOMPARE(w<QLineEdit>(&f, "EDTncm")->text(), QStringLiteral("8418.10.00"));
+            QCOMPARE(::v(&f, "valor1")->valor(), 3000.0);
+            // Above what the worksheet leaves: refused.
+            Digita(::v(&f, "valor1"), QStringLiteral("3000,01"), ::v(&f, "valor2"));
+            QCOMPARE(::v(&f, "valor1")->valor(), 0.0);
+            Digita(::v(&f, "valor1"), QStringLiteral("2500"), ::v(&f, "valor2"));
+            w<QAbstractButton>(&f, "btnGravar")->click();
+        });
+        clica("btnAlterarItem");
+        QCOMPARE(dialogs.texts().filter(QStringLiteral("Valor superior")).size(), 1);
+        itens().setRecNo(1);
+        clica("btnExcluirItem");
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(ITEM, ':', NCM, ':', VALORFOB) ORDER BY ITEM) "
+                        "FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("1:8418.10.00:2500,2:8471.30.12:2000"));
+        QCOMPARE(v("edtTotFob")->valor(), 4500.0);
+        QTRY_VERIFY(!l("PI")->isHidden());
+        clica("btnCalculo");
+        confereCalculo({adicaoExemplo(2500, 30, 20, 10), adicaoExemplo(2000, 20, 2, 15)});
+        const QStringList antes = resumo(frm.get());
+
+        clica("BtnRegras");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Planilha gravada com sucesso!"));
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 0);
+        const QString codigo = scalar("SELECT CODIGO FROM planilha WHERE NOMEPL = 'IMPORTADORA "
+                                      "MULTI'")
+                                   .toString();
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = %1").arg(codigo.toInt())),
+                 2);
+        reabre(codigo);
+        QCOMPARE(itens().recordCount(), 2);
+        QCOMPARE(resumo(frm.get()), antes);
+        QCOMPARE(c<QComboBox>("edtPlanilha")->currentText(), QStringLiteral("IMPORTADORA MULTI"));
+    }
+
+    // The entry form's own rules: a code twice, a partial code, a red rate, leaving without
+    // writing, the fine's Enter.
+    void entrada()
+    {
+        DialogScript dialogs;
+        nova();
+        embarque();
+        const int ids = scalar("SELECT idItem FROM ids WHERE cliente = '0'").toInt();
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            auto *ncm = w<QLineEdit>(&f, "EDTncm");
+            Digita(ncm, QStringLiteral("170114"), ::v(&f, "valor1"));
+            QCOMPARE(dialogs.texts().last(), QStringLiteral("Posição não encontrada!"));
+            QCOMPARE(ncm->displayText(), QString::fromUtf16(calculo::ncmVazio));
+            // "Reduz" for PIS: the user types the rate; until then nothing is written.
+            Digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
+            QVERIFY(::v(&f, "lbPercPIS2")->property("vermelho").toBool());
+            preencheAdicao(f, {QString(), QStringLiteral("4000"), QStringLiteral("40")});
+            w<QAbstractButton>(&f, "btnGravar")->click();
+            QCOMPARE(dialogs.texts().last(),
+                     QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
+                                    "vermelho."));
+            Digita(::v(&f, "lbPercPIS2"), QStringLiteral("1,65"), ::v(&f, "valor3"));
+            Digita(::v(&f, "lbPercCofins2"), QStringLiteral("7,6"), ::v(&f, "valor3"));
+            // Enter in the fine calculates and writes; the next addition is offered.
+            dialogs.answer(QMessageBox::Yes);
+            auto *multa = ::v(&f, "valor3");
+            multa->setFocus();
+            QTest::keyClick(multa, Qt::Key_Return);
+            QVERIFY2(w<QLabel>(&f, "Label1")->text() == QStringLiteral("00002"),
+                     qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+            // The same code again is asked about; No clears it.
+            dialogs.answer(QMessageBox::No);
+            Digita(ncm, QStringLiteral("01013000"), ::v(&f, "valor1"));
+            QCOMPARE(dialogs.texts().last(),
+                     QStringLiteral("Posição já adicionada.\rDeseja adicioná-la novamente?"));
+            QCOMPARE(ncm->displayText(), QString::fromUtf16(calculo::ncmVazio));
+            Digita(ncm, QStringLiteral("17011400"), ::v(&f, "valor1"));
+            // Leaving without writing: the provisional row goes, its number is used up.
+            QTest::keyClick(ncm, Qt::Key_Escape);
+        });
+        clica("btnNovo");
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(ITEM, ':', NCM, ':', PERCPIS, ':', TIPOPIS)) "
+                        "FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("1:0101.30.00:1.65:1"));
+        QCOMPARE(scalar("SELECT idItem FROM ids WHERE cliente = '0'").toInt(), ids + 2);
+        QCOMPARE(itens().recordCount(), 1);
+    }
+
+    // The header against its additions, and the questions when an opened worksheet's FOB or
+    // weight changes.
+    void consistenciaEPerguntas()
+    {
+        DialogScript dialogs;
+        reabre(QStringLiteral("0000010001"));
+        QCOMPARE(itens().recordCount(), 3);
+        QCOMPARE(v("edtTotFob")->valor(), 3000.0);
+        QTRY_VERIFY(!l("PC")->isHidden());
+        dialogs.answer(QMessageBox::No);
+        Digita(v("valor1"), QStringLiteral("3500"), v("valor2"));
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Atenção!")));
+        QCOMPARE(v("valor1")->valor(), 3000.0);
+        dialogs.answer(QMessageBox::Yes);
+        Digita(v("valor4"), QStringLiteral("40"), v("valor1"));
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st' AND PESO <> 0")), 0);
+        QTRY_VERIFY(!l("PI")->isHidden());
+        QVERIFY(l("PC")->isHidden());
+    }
+
+    // Closing asks; No keeps everything, Yes drops this station's working rows and nothing
+    // else. Deleting from the form removes the worksheet this station saved and closes without
+    // the question; one saved by another station stays, and the user is told.
+    void descartaEExclui()
+    {
+        DialogScript dialogs;
+        reabre(QStringLiteral("0000010001"));
+        dialogs.answer(QMessageBox::No);
+        frm->close();
+        QVERIFY(frm->isVisible());
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("Este procedimento")));
+        frm->close();
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 0);
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 0);
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10001")), 3);
+
+        reabre(QStringLiteral("0000010001"));
+        dialogs.clear();
+        clica("RxSpeedButton8");
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(dialogs.texts().size(), 2);
+        QVERIFY(dialogs.texts().last().startsWith(QStringLiteral("A planilha gravada não foi")));
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10001")), 3);
+
+        for (const char *tabela : {"planilha", "item", "debito"})
+            TestServer::instance().exec(
+                QStringLiteral("UPDATE %1 SET ip = 'st' WHERE cliente = '0'").arg(tabela));
+        reabre(QStringLiteral("0000010001"));
+        dialogs.clear();
+        clica("RxSpeedButton8");
+        QVERIFY(!frm->isVisible());
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("Deseja realmente excluir esta planilha?")});
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10001")), 0);
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10001")), 0);
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 0);
+    }
+
+    // A save cut off at its first, a middle and its last kind of statement: the saved
+    // worksheet and the working rows stand as they were, the window stays open; saved later,
+    // one whole copy.
+    void gravacaoInterrompida()
+    {
+        DialogScript dialogs;
+        reabre(QStringLiteral("0000010001"));
+        e("edtArquivo")->setText(QStringLiteral("NOVO NOME"));
+        const QString gravada = scalar("SELECT GROUP_CONCAT(CONCAT(ID, ':', NCM, ':', VALORFOB) "
+                                       "ORDER BY ID) FROM item WHERE PLANILHA = 10001")
+                                    .toString();
+        for (const char *tabela : {"gravacaopendente", "debito", "item", "planilha"}) {
+            const QString t = QLatin1String(tabela);
+            TestServer::instance().exec(QStringLiteral("RENAME TABLE %1 TO %1_fora").arg(t));
+            dialogs.answer(QMessageBox::No); // in place
+            clica("BtnRegras");
+            TestServer::instance().exec(QStringLiteral("RENAME TABLE %1_fora TO %1").arg(t));
+            QVERIFY2(dialogs.seen().last().kind == Dialogs::Kind::Critical, tabela);
+            QVERIFY(frm->isVisible());
+            QCOMPARE(scalar("SELECT ARQUIVO FROM planilha WHERE ID = 10001").toString(),
+                     QStringLiteral("maquinas"));
+            QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(ID, ':', NCM, ':', VALORFOB) ORDER BY "
+                            "ID) FROM item WHERE PLANILHA = 10001")
+                         .toString(),
+                     gravada);
+            QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 3);
+            QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 1);
+        }
+        dialogs.answer(QMessageBox::No);
+        clica("BtnRegras");
+        QCOMPARE(dialogs.texts().last(), QStringLiteral("Planilha gravada com sucesso!"));
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10001")), 1);
+        QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10001")), 3);
+        QCOMPARE(conta(QStringLiteral("debito"), QStringLiteral("Planilha = 10001")), 2);
+        QCOMPARE(scalar("SELECT ARQUIVO FROM planilha WHERE ID = 10001").toString(),
+                 QStringLiteral("NOVO NOME"));
+    }
+
+    // Two stations of one client edit different worksheets at the same time and save at the
+    // same moment: one station's save runs whole between any two statements of the other's.
+    // Nothing is lost and no row of one worksheet reaches the other.
+    void duasEstacoes()
+    {
+        DialogScript dialogs;
+        // Station st: the saved worksheet 10001, opened. Station st2: a new one with one
+        // addition of its own.
+        reabre(QStringLiteral("0000010001"));
+        auto dm2 = startCalculo({QStringLiteral("0"), QStringLiteral("st2")});
+        const int id2 = dm2->NovaPlanilha(TipoPlanilha::AdicoesMultiplas);
+        TestServer::instance().exec(
+            QStringLiteral("INSERT INTO itematual (ID, PLANILHA, ITEM, NCM, VALORFOB, PESO, IP, "
+                           "CLIENTE) VALUES (99001, %1, 1, '1704.10.00', 700, 7, 'st2', '0')")
+                .arg(id2));
+        TestServer::instance().exec(
+            QStringLiteral("INSERT INTO debitoatual (id, Planilha, Descricao, ValorBR, ip, "
+                           "CLIENTE) VALUES (99002, %1, 'OUTRA ESTACAO', 10, 'st2', '0')")
+                .arg(id2));
+        const QString codigo2 = CodigoPlanilha(id2);
+        clica("btnCalculo");
+
+        int passos = 0;
+        for (int corte = 0;; ++corte) {
+            int passo = 0;
+            bool outraGravou = false;
+            GravacaoPlanilha::grava(
+                *dm, {10001, 10001, QStringLiteral("0000010001"), false}, [&](int n) {
+                    passo = n;
+                    if (n == corte) {
+                        GravacaoPlanilha::grava(*dm2, {id2, id2, codigo2, false});
+                        outraGravou = true;
+                    }
+                });
+            passos = passo + 1;
+            QVERIFY(outraGravou || corte >= passos);
+            QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10001")), 1);
+            QCOMPARE(
+                conta(QStringLiteral("item"), QStringLiteral("PLANILHA = 10001 AND ip = 'st'")), 3);
+            QCOMPARE(conta(QStringLiteral("debito"), QStringLiteral("Planilha = 10001")), 2);
+            QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = %1").arg(id2)), 1);
+            QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = %1").arg(id2)), 1);
+            QCOMPARE(scalar(QStringLiteral("SELECT NCM FROM item WHERE PLANILHA = %1").arg(id2))
+                         .toString(),
+                     QStringLiteral("1704.10.00"));
+            QCOMPARE(conta(QStringLiteral("debito"), QStringLiteral("Planilha = %1").arg(id2)), 1);
+            QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA < 0")), 0);
+            // The working copies of both stations are untouched.
+            QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 3);
+            QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st2'")), 1);
+            if (corte >= passos)
+                break;
+        }
+        QVERIFY(passos > 5);
+        // Closing one station's window leaves the other's working copy alone.
+        frm->close();
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st2'")), 1);
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st2'")), 1);
+    }
+};
+
+QTEST_MAIN(tst_uMoedaFixa)
+#include "tst_uMoedaFixa.moc"
