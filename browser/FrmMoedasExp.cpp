@@ -28,6 +28,8 @@ std::unique_ptr<QTextDocument> Documento(const QString &titulo, const QList<QVar
     documento->setDefaultFont(QFont(QStringLiteral("Arial"), 9));
     QTextCharFormat letra;
     letra.setFontFamilies({QStringLiteral("Arial")});
+    // The writer names the font of a text by the property of a single family.
+    letra.setProperty(QTextFormat::OldFontFamily, QStringLiteral("Arial"));
     letra.setFontPointSize(9);
     QTextCursor cursor(documento.get());
     cursor.setCharFormat(letra);
@@ -46,7 +48,17 @@ std::unique_ptr<QTextDocument> Documento(const QString &titulo, const QList<QVar
     moldura.setBorder(1);
     moldura.setCellPadding(2);
     moldura.setCellSpacing(0);
-    moldura.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    // The columns as wide as their texts usually are, the name and the country the widest, on
+    // the 480 points between the margins of an A4 page (the writer takes fixed lengths as
+    // points; percentages it writes in a form word processors ignore).
+    QList<QTextLength> larguras;
+    qreal total = 0;
+    for (const qreal pontos : {130, 34, 38, 92, 62, 62, 62}) {
+        larguras << QTextLength(QTextLength::FixedLength, pontos);
+        total += pontos;
+    }
+    moldura.setWidth(QTextLength(QTextLength::FixedLength, total));
+    moldura.setColumnWidthConstraints(larguras);
 
     static const char *const titulos[] = {"MOEDA",        "COD",    "SWIFT", "PAÍS",
                                           "COTAÇÃO/REAL", "INÍCIO", "FINAL"};
@@ -75,8 +87,8 @@ void Grava(const QTextDocument &documento, const QString &arquivo)
     if (!escritor.write(&documento))
         throw TecError(QString::fromUtf8("Não foi possível montar o documento %1.").arg(arquivo));
     QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) ||
-        saida.write(memoria.data()) != memoria.data().size() || !saida.commit())
+    if (!saida.open(QIODevice::WriteOnly) || saida.write(memoria.data()) != memoria.data().size() ||
+        !saida.commit())
         throw TecError(QString::fromUtf8("Não foi possível gravar o arquivo %1: %2")
                            .arg(arquivo, saida.errorString()));
 }

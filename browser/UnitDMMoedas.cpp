@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -234,6 +235,31 @@ void Ajuda(Connection &db, int cod, QWidget *parent)
     } catch (const TecError &erro) {
         Dialogs::critical(parent, titulo, erro.message());
     }
+}
+
+bool Protegido(QWidget *janela, const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const TecError &erro) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        Dialogs::critical(janela, janela->windowTitle(), erro.message());
+        return false;
+    }
+}
+
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou)
+{
+    QLineEdit *c = &caixa;
+    QObject::connect(c, &QLineEdit::textEdited, c, [c, mudou](const QString &texto) {
+        const int cursor = c->cursorPosition();
+        c->setText(texto.toUpper());
+        c->setCursorPosition(cursor);
+        if (mudou)
+            mudou();
+    });
 }
 
 void LigaGrade(QTableView &grade, DatasetModel &model)

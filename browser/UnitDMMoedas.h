@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 class Connection;
 class Dataset;
 class DatasetModel;
+class QLineEdit;
 class QTableView;
 class QWidget;
 class SqlDataset;
@@ -78,6 +80,13 @@ QList<QVariantMap> Linhas(const Dataset &q, Opcao opcao, const QSet<int> &seleci
 // The help topic `cod` of table `system`; when it is missing, the error box that asks the user
 // to call the support. Errors of the database are shown as well.
 void Ajuda(Connection &db, int cod, QWidget *parent);
+
+// Runs what a command of a currency window does; an error of the database or of a file is
+// shown in a box titled like the window, with the cursor back to normal. False after an error.
+bool Protegido(QWidget *janela, const std::function<void()> &acao);
+
+// Makes the box show what is typed in capitals, then runs `mudou` (when given).
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou = {});
 
 // The grid and its dataset share one current row.
 void LigaGrade(QTableView &grade, DatasetModel &model);

@@ -76,7 +76,7 @@ protected:
             // Before the grid is filled: the start posts its reading at the same moment.
             QTimer::singleShot(0, [] { relata("mapped"); });
             auto *grade = VelmFormTEC01->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
-            connect(grade->model(), &QAbstractItemModel::modelReset, this, [this, grade] {
+            const auto cheia = [this, grade] {
                 if (m_pronta || grade->model()->rowCount() == 0)
                     return;
                 m_pronta = true;
@@ -86,7 +86,10 @@ protected:
                     relata("usable");
                     QCoreApplication::exit(0);
                 });
-            });
+            };
+            // A window shown with its grid already filled is usable as soon as it is painted.
+            cheia();
+            connect(grade->model(), &QAbstractItemModel::modelReset, this, cheia);
         }
         return QObject::eventFilter(watched, event);
     }

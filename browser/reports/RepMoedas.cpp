@@ -1,7 +1,7 @@
 #include "browser/reports/RepMoedas.h"
 
+#include "browser/reports/MolduraTEC.h"
 #include "browser/reports/RepTEC.h"
-#include "common/DataModuleEmail.h"
 #include "common/WPPrvFrm.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
@@ -43,17 +43,6 @@ Band &Moldura(report::Report &r, Connection &db, const QString &titulo)
     return filho;
 }
 
-bool EnviaEmail(report::Report &r, const QString &assunto)
-{
-    r.setMargins(QMarginsF(10, 0, r.margins().right(), 0));
-    r.prepare();
-    TDMEmail local;
-    TDMEmail &mail = DMEmail ? *DMEmail : local;
-    mail.Export1.setReport(r.sharedPages());
-    mail.Setsubject(assunto);
-    return mail.EnviaEmail();
-}
-
 void Mostra(const report::Report &r, const QString &titulo, QWidget *parent)
 {
     TWPPreviewDlg dialog(parent);
@@ -85,7 +74,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
         {"Real", "Fator", 124, 22, Qt::AlignRight},    {"Início", "pini", 148, 21, Qt::AlignCenter},
         {"Final", "pfim", 169, 21, Qt::AlignCenter}};
 
-    Band &titulos = r.addBand(BandType::ColumnHeader, 20);
+    Band &titulos = r.addBand(BandType::ColumnHeader, 22);
     Element &periodo =
         titulos.addLabel(QStringLiteral("TextoPeriodo"), QRectF(0, 0, Largura, 13), textoPeriodo);
     periodo.font.pointSize = 13;
@@ -93,7 +82,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
     Band &detalhe = r.addBand(BandType::Detail, 6);
     for (const Coluna &c : colunas) {
         Element &t =
-            titulos.addLabel(QString(), QRectF(c.x, 14, c.w, 6), QString::fromUtf8(c.titulo));
+            titulos.addLabel(QString(), QRectF(c.x, 16, c.w, 6), QString::fromUtf8(c.titulo));
         t.font.bold = true;
         t.font.pointSize = 9;
         t.alignment = c.alinhamento | Qt::AlignVCenter;
@@ -103,7 +92,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
         d.font.pointSize = 9;
         d.alignment = c.alinhamento | Qt::AlignVCenter;
     }
-    titulos.addLine(QStringLiteral("QRShape3"), QPointF(0, 19.8), QPointF(Largura, 19.8))
+    titulos.addLine(QStringLiteral("QRShape3"), QPointF(0, 21.8), QPointF(Largura, 21.8))
         .followsBottom = true;
     detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8));
 }
@@ -118,7 +107,7 @@ int Relatorio::Prepara()
 
 bool Relatorio::EnviaEmail()
 {
-    return RepMoedas::EnviaEmail(*m_report, QString::fromUtf8("[TEC] - Relatório de Moedas"));
+    return MolduraTEC::EnviaEmail(*m_report, QString::fromUtf8("[TEC] - Relatório de Moedas"));
 }
 
 } // namespace RepMoedas

@@ -141,7 +141,8 @@ std::optional<QStringView> Rows::text(int row, int column) const
 std::optional<qint64> Rows::integer(int row, int column) const
 {
     const Cell &cell = at(row, column);
-    if (cell.kind != Integer)
+    // An unsigned value past the signed range has no signed number.
+    if (cell.kind != Integer || (cell.type == QMetaType::ULongLong && cell.u.integer < 0))
         return std::nullopt;
     return cell.u.integer;
 }

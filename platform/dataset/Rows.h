@@ -35,7 +35,8 @@ public:
     bool isNull(int row, int column) const { return at(row, column).kind == Null; }
     // The text of a text value, without a copy; nothing for every other value, NULL included.
     std::optional<QStringView> text(int row, int column) const;
-    // An integer (of any width, or a Boolean) as a number; nothing for every other value.
+    // An integer (of any width, or a Boolean) as a number; nothing for every other value and
+    // for an unsigned one too large for a signed number.
     std::optional<qint64> integer(int row, int column) const;
 
     std::vector<QVariant> row(int row) const;

@@ -5,6 +5,7 @@
 #include "browser/FrmMoedasRel.h"
 #include "browser/OpcoesMoedas.h"
 #include "browser/UnitDMMoedas.h"
+#include "browser/reports/RepMoedas.h"
 #include "browser/unitFrameMoeda.h"
 #include "common/ConfigSettings.h"
 #include "common/MapiControl.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -496,6 +498,32 @@ private slots:
         dialogs.clear();
         exp.imprimeClick();
         QCOMPARE(dialogs.seen().size(), 1);
+    }
+
+    // A rate whose text is no number is listed, printed and exported as it stands.
+    void taxaQueNaoEhNumero()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("INSERT INTO codpais (cod, codigo, descricao, simbolo, pais) VALUES "
+                    "(98, '003', 'MOEDA SEM TAXA', 'XXX', 'LUGAR NENHUM')");
+        server.exec("INSERT INTO codfator (codpais, fator, dtini, dtfim) VALUES "
+                    "(98, 'n/d', '2002-01-07', '2002-01-13')");
+        const auto limpa = qScopeGuard([&] {
+            server.exec("DELETE FROM codfator WHERE codpais = 98");
+            server.exec("DELETE FROM codpais WHERE cod = 98");
+        });
+        TMoedas moedas(*dm);
+        moedas.SQLBusca("003", QDate(2002, 1, 7), QDate(2002, 1, 7));
+        QCOMPARE(moedas.DBGrid1()->model()->index(0, 3).data().toString(), QStringLiteral("n/d"));
+        const auto linhas = Moedas::Linhas(moedas.qMoeda(), Moedas::Opcao::Todas, {}, {});
+        QCOMPARE(linhas.size(), 1);
+        QCOMPARE(linhas[0].value("Fator").toString(), QStringLiteral("n/d"));
+        RepMoedas::Relatorio relatorio(dm->dbt_tec(), moedas.Periodo(), linhas);
+        QCOMPARE(relatorio.Prepara(), 1);
+        const QString arquivo = m_dir.filePath("sem-taxa.odt");
+        MoedasExp::Grava(*MoedasExp::Documento(moedas.Periodo(), linhas), arquivo);
+        QCOMPARE(tabelasOdt(arquivo).value(0).value(1),
+                 QStringLiteral("MOEDA SEM TAXA|003|XXX|LUGAR NENHUM|n/d|07/01/2002|13/01/2002"));
     }
 
     void ajudaAusente()

@@ -370,7 +370,7 @@ private slots:
             QString(""),
             QStringLiteral("Açúcar 💧"),
             longText,
-            QByteArray("\x00bytes", 8),
+            QByteArray("\0bytes", 6),
             QDateTime(QDate(2024, 3, 1), QTime(10, 5, 30)),
             QVariant::fromValue(QStringList{"a", "b"}),
         };
@@ -389,6 +389,7 @@ private slots:
         QCOMPARE(*rows.text(14, 0), QStringView(u"Açúcar 💧"));
         QVERIFY(!rows.text(1, 0) && !rows.text(4, 0));
         QCOMPARE(*rows.integer(6, 0), Q_INT64_C(-9000000000000));
+        QVERIFY(!rows.integer(7, 0)); // past the signed range
 
         // Overwritten, inserted, removed and reordered, every other value stays.
         rows.set(4, 0, QStringLiteral("texto"));
