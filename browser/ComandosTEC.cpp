@@ -13,6 +13,7 @@
 #include "browser/PosicaoTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/UConfiguracao.h"
+#include "browser/UnitCorrelacaoNCM.h"
 #include "browser/uDicaDoDia.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
@@ -140,7 +141,7 @@ void ComandosTEC::montaMenus()
          "RIcms"},
         {cria(tec, "Mensagens1", "Mensagens", "Alt+L", &C::MensagensClick), "Mensagens"},
         {cria(tec, "Dicas1", "Dicas", "Alt+M", &C::DicasClick), "Dicas"},
-        {cria(tec, "Correlacoes1", "Correlações", "Alt+N"), "Correlações"},
+        {cria(tec, "Correlacoes1", "Correlações", "Alt+N", &C::CorrelacoesClick), "Correlações"},
         {cria(tec, "TecemIngles1", "Tec em Inglês", "Alt+O"), "Inglês"},
         {cria(tec, "TecemEspanhol1", "Tec em Espanhol", "Alt+P"), "Espanhol"},
         {cria(tec, "Impressao1", "Impressão", "Alt+Q", &C::ImpressaoClick), "Imprimir"},
@@ -372,6 +373,15 @@ void ComandosTEC::MensagensClick()
     protegido([this] {
         TFormMensagens FormMensagens(m_dm, &m_form);
         FormMensagens.exec();
+    });
+}
+
+void ComandosTEC::CorrelacoesClick()
+{
+    protegido([this] {
+        TFormCorrelacaoNCM FormCorrelacaoNCM(m_dm, &m_form);
+        FormCorrelacaoNCM.SetNCM(m_dm.QTEC().field(QStringLiteral("posicao")).asString());
+        FormCorrelacaoNCM.exec();
     });
 }
 

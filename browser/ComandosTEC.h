@@ -52,6 +52,7 @@ public slots:
     void InformeClick();
     void MensagensClick();
     void DicasClick();
+    void CorrelacoesClick();
     // The options, then the tariff in the scope they set.
     void ConfiguracoesClick();
     void ListarPosicaoClick();

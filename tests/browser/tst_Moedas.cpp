@@ -236,7 +236,8 @@ private slots:
         QTest::newRow("a Wednesday alone: none")
             << "000" << segunda(2).addDays(2) << segunda(2).addDays(2) << 0
             << periodo.arg(dma(segunda(2).addDays(2)), dma(segunda(2).addDays(2))) +
-                   QString::fromUtf8("Nenhuma cotação neste período - Todas as Moedas");
+                   QString::fromUtf8(
+                       "Nenhuma cotação começa ou termina neste período - Todas as Moedas");
         QTest::newRow("a Sunday and a Monday: two weeks")
             << "000" << domingo << segunda(1) << 20
             << periodo.arg(dma(segunda(2)), dma(segunda(1).addDays(6))) + "Todas as Moedas";
@@ -247,11 +248,13 @@ private slots:
         QTest::newRow("the yuan lacks a week")
             << "795" << segunda(5) << segunda(5).addDays(6) << 0
             << periodo.arg(dma(segunda(5)), dma(segunda(5).addDays(6))) +
-                   QString::fromUtf8("Nenhuma cotação neste período - Moedas de Código \"795\"");
-        QTest::newRow("long ago") << "000" << QDate(2001, 1, 1) << QDate(2001, 1, 31) << 0
-                                  << periodo.arg("01/01/2001", "31/01/2001") +
-                                         QString::fromUtf8(
-                                             "Nenhuma cotação neste período - Todas as Moedas");
+                   QString::fromUtf8("Nenhuma cotação começa ou termina neste período - Moedas de "
+                                     "Código \"795\"");
+        QTest::newRow("long ago")
+            << "000" << QDate(2001, 1, 1) << QDate(2001, 1, 31) << 0
+            << periodo.arg("01/01/2001", "31/01/2001") +
+                   QString::fromUtf8(
+                       "Nenhuma cotação começa ou termina neste período - Todas as Moedas");
     }
     void periodos()
     {
