@@ -172,7 +172,8 @@ QString Cabecalho(const Dataset &q, const QString &codigo, const QDate &inicio, 
     if ((!menor.isValid() || !maior.isValid()) && (!inicio.isValid() || !fim.isValid()))
         return QString::fromUtf8("Nenhuma cotação encontrada - ") + moedas;
     if (!menor.isValid() || !maior.isValid())
-        return QString::fromUtf8("Período de %1 até %2\nNenhuma cotação neste período - %3")
+        return QString::fromUtf8(
+                   "Período de %1 até %2\nNenhuma cotação começa ou termina neste período - %3")
             .arg(inicio.toString(formato), fim.toString(formato), moedas);
     return QString::fromUtf8("Período de %1 até %2\n%3")
         .arg(menor.toString(formato), maior.toString(formato), moedas);

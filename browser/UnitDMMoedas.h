@@ -57,7 +57,7 @@ void PreparaPeriodo(SqlDataset &q, const Periodo &periodo);
 
 // The heading over the rates of a period: "Período de " + earliest start + " até " + latest
 // end of the rows, then "Todas as Moedas" or "Moedas de Código" and the code in quotes. Without
-// rows it names the period asked for and says that it has no rates.
+// rows it names the period asked for and says that no rate starts or ends in it.
 QString Cabecalho(const Dataset &q, const QString &codigo, const QDate &inicio, const QDate &fim);
 
 // The latest start of a rate period that is not after the day; an invalid date when none is.

@@ -478,10 +478,52 @@ TRANSLATIONS = [
 ]
 
 
-def write_translations(w):
-    for table, index in (("tec_ingles", 1), ("tec_espanhol", 2)):
+# Made-up goods for the lines without a translation above, so that each language has a row
+# for every line of the tariff to find by code and by words.
+SAMPLE_GOODS = [
+    ("animals", "animales"), ("meat", "carne"), ("fish", "pescado"), ("milk", "leche"),
+    ("plants", "plantas"), ("vegetables", "hortalizas"), ("fruit", "frutas"), ("coffee", "café"),
+    ("cereals", "cereales"), ("seeds", "semillas"), ("oils", "aceites"), ("sugar", "azúcar"),
+    ("chemicals", "productos químicos"), ("plastics", "plástico"), ("rubber", "caucho"),
+    ("leather", "cuero"), ("wood", "madera"), ("paper", "papel"), ("cotton", "algodón"),
+    ("fabrics", "tejidos"), ("footwear", "calzado"), ("glass", "vidrio"), ("steel", "acero"),
+    ("tools", "herramientas"), ("machines", "máquinas"), ("engines", "motores"),
+    ("vehicles", "vehículos"), ("instruments", "instrumentos"), ("toys", "juguetes"),
+]
+
+
+def write_translations(w, lines):
+    translated = {t[0]: t for t in TRANSLATIONS}
+    rows = {"tec_ingles": [], "tec_espanhol": []}
+    seen = set()
+
+    def add(code, english, spanish):
+        seen.add(code)
+        rows["tec_ingles"].append((code, english))
+        rows["tec_espanhol"].append((code, spanish))
+
+    for line in lines:
+        code = line["posicao"]
+        if line["tipo"] > 3 or code in seen:
+            continue
+        if code in translated:
+            add(*translated[code])
+            continue
+        en, es = pick("goods", code[:4], SAMPLE_GOODS)
+        if line["tipo"] == 0:
+            add(code, f"CHAPTER {code}: {en.upper()} (SAMPLE TEXT)",
+                f"CAPÍTULO {code}: {es.upper()} (TEXTO DE EJEMPLO)")
+            continue
+        dash = "- " * min(max(len(code.replace(".", "")) - 4, 0) // 2, 2)
+        add(code, f"{dash}{en.capitalize()} of heading {code[:4]}, item {code} (sample text)",
+            f"{dash}{es.capitalize()} de la partida {code[:4]}, ítem {code} (texto de ejemplo)")
+    # The translations of lines the nomenclature lacks stay as well.
+    for t in TRANSLATIONS:
+        if t[0] not in seen:
+            add(*t)
+    for table in rows:
         w.clear(table)
-        w.insert(table, ["posicao", "descricao"], [(t[0], t[index]) for t in TRANSLATIONS])
+        w.insert(table, ["posicao", "descricao"], sorted(rows[table]))
 
 
 def write_index(w, lines):
@@ -773,7 +815,7 @@ def main():
         write_convergencia(w, today.year + 1)
         write_agreements(w, lines)
         write_book_texts(w, lines)
-        write_translations(w)
+        write_translations(w, lines)
         write_index(w, lines)
         write_editions(w, lines)
         write_history(w, lines)
