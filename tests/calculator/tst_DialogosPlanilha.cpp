@@ -112,8 +112,8 @@ private slots:
                  depois);
     }
 
-    // The position typed moves the grid; Enter sends even a heading, a double click refuses
-    // it; the description search counts and steps through its matches.
+    // The position typed moves the grid; a heading is refused however it is chosen; the
+    // description search counts and steps through its matches.
     void buscaPosicao()
     {
         DialogScript dialogs;
@@ -138,9 +138,12 @@ private slots:
             QCOMPARE(dialogs.texts().last(),
                      QStringLiteral("Não é possível fazer cálculo com essa posição"));
             QVERIFY(!busca.Escolhida());
+            dialogs.clear();
             QTest::keyClick(w<QTableView>(busca, "frmfrm"), Qt::Key_Return);
-            QCOMPARE(busca.Escolhida()->posicao, QStringLiteral("0101"));
-            QVERIFY(!busca.Escolhida()->duploClique);
+            QCOMPARE(dialogs.texts(),
+                     QStringList{QStringLiteral("Não é possível fazer cálculo com essa posição")});
+            QVERIFY(!busca.Escolhida());
+            QVERIFY(busca.isVisible());
         }
         {
             TfrmBusPosicao busca(*dm);
