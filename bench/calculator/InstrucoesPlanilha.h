@@ -1,13 +1,14 @@
 #pragma once
 
-// What the worksheet benchmarks hand the `mariadb` client as the yardstick: the statements a
-// worksheet's opening and its save in place run, for worksheet `id` of client '0' at station
-// 'st'.
+// What the worksheet benchmarks share: the statements a worksheet's opening and its save in
+// place run, for worksheet `id` of client '0' at station 'st', which they hand the `mariadb`
+// client as the yardstick, and how they print a step next to it.
 
 #include "calculator/TabelasPlanilha.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <tuple>
 
 namespace bench {
@@ -95,6 +96,14 @@ inline QString gravacaoPlanilha(int id, const QString &codigo)
                           "DELETE FROM gravacaopendente WHERE CLIENTE = '0' AND IP = 'st';")
                .arg(id);
     return sql;
+}
+
+inline void mostraPasso(const char *titulo, int runs, double janela, double cliente)
+{
+    std::printf("%s, median of %d:\n", titulo, runs);
+    std::printf("  window:                %8.2f ms\n", janela);
+    std::printf("  mariadb client:        %8.2f ms\n", cliente);
+    std::printf("  ratio:                 %8.2f\n", janela / cliente);
 }
 
 } // namespace bench

@@ -128,10 +128,7 @@ std::unique_ptr<TfrmAddOnlyOne> abre(TdmCalculo &dm, dravik::Tdm1 &tarifa)
 
 void mostra(const char *titulo, double janela, double cliente)
 {
-    std::printf("%s, median of %d:\n", titulo, kRuns);
-    std::printf("  window:                %8.2f ms\n", janela);
-    std::printf("  mariadb client:        %8.2f ms\n", cliente);
-    std::printf("  ratio:                 %8.2f\n", janela / cliente);
+    bench::mostraPasso(titulo, kRuns, janela, cliente);
 }
 
 } // namespace

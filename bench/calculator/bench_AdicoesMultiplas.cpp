@@ -146,10 +146,7 @@ template <typename T> T *filho(QObject *janela, const char *nome)
 
 void mostra(const char *titulo, double janela, double cliente)
 {
-    std::printf("%s, median of %d:\n", titulo, kRuns);
-    std::printf("  window:                %8.2f ms\n", janela);
-    std::printf("  mariadb client:        %8.2f ms\n", cliente);
-    std::printf("  ratio:                 %8.2f\n", janela / cliente);
+    bench::mostraPasso(titulo, kRuns, janela, cliente);
 }
 
 } // namespace
