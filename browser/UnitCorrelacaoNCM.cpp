@@ -2,6 +2,7 @@
 #include "ui_UnitCorrelacaoNCM.h"
 
 #include "browser/DataForm.h"
+#include "browser/PosicaoTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/UnitDMMoedas.h"
 #include "browser/reports/MolduraTEC.h"
@@ -73,10 +74,7 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
     connect(ui->gridSucessores, &QAbstractItemView::doubleClicked, this,
             &TFormCorrelacaoNCM::SucessorDblClick);
 
-    ui->edCodigo->installEventFilter(this);
-    ui->edCodigo->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->edCodigo->setAcceptDrops(false);
-    ui->edCodigo->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PreparaCaixaCodigo(*ui->edCodigo, *this);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { btnLocalizarClick(); });
     connect(ui->btnLocalizar, &QAbstractButton::clicked, this,
             &TFormCorrelacaoNCM::btnLocalizarClick);
