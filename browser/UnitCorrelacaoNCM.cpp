@@ -86,6 +86,8 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
     connect(ui->btnEmail, &QAbstractButton::clicked, this, &TFormCorrelacaoNCM::btnEmailClick);
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);
     ui->lbAno->setText(ui->ComboBox1->currentText());
+    // The current edition's codes show from the start, the lists empty until a code is chosen.
+    protegido([this] { LocalizaNCM(QString(), Ano()); });
 }
 
 TFormCorrelacaoNCM::~TFormCorrelacaoNCM() = default;
