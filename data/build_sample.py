@@ -13,6 +13,7 @@ counters) only receive their example rows while they are empty, so a reload keep
 import argparse
 import csv
 import datetime
+import re
 import sys
 import zlib
 
@@ -269,9 +270,14 @@ def item_line(chapter, code):
     return values
 
 
+def clean_description(text):
+    # A few descriptions of the source carry tab escapes (outros\tinvertebrados): a blank.
+    return re.sub(r"\s*(\\t)+\s*", " ", text).strip()
+
+
 def read_nomenclature(path):
     with open(path, newline="", encoding="utf-8") as f:
-        rows = [(r["codigo"], r["codigoPai"], r["descricao"].strip(), int(r["nivel"]))
+        rows = [(r["codigo"], r["codigoPai"], clean_description(r["descricao"]), int(r["nivel"]))
                 for r in csv.DictReader(f)]
     if not rows:
         sys.exit("build_sample: the nomenclature file is empty")
