@@ -1,5 +1,6 @@
 #include "browser/ComandosTEC.h"
 
+#include "browser/Calculadora.h"
 #include "browser/Correio.h"
 #include "browser/DataForm.h"
 #include "browser/Form_Informe.h"
@@ -13,15 +14,18 @@
 #include "browser/PosicaoTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/UConfiguracao.h"
+#include "browser/UnitCorrelacaoNCM.h"
 #include "browser/uDicaDoDia.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
+#include "browser/uInternacional.h"
 #include "browser/uLocMoeda.h"
 #include "browser/unitResumoNovo.h"
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
 #include "common/ConfigSettings.h"
+#include "common/MapiControl.h"
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
@@ -82,7 +86,11 @@ ComandosTEC::ComandosTEC(JanelaTEC &form, Tdm1 &dm) : QObject(&form), m_form(for
     m_form.installEventFilter(this);
 }
 
-ComandosTEC::~ComandosTEC() = default;
+ComandosTEC::~ComandosTEC()
+{
+    // The index search starts empty in the next run.
+    ConfigSettings::GravaPesquisaIndice(QString(), 0, QString());
+}
 
 QAction *ComandosTEC::acao(const QString &nome) const
 {
@@ -140,9 +148,10 @@ void ComandosTEC::montaMenus()
          "RIcms"},
         {cria(tec, "Mensagens1", "Mensagens", "Alt+L", &C::MensagensClick), "Mensagens"},
         {cria(tec, "Dicas1", "Dicas", "Alt+M", &C::DicasClick), "Dicas"},
-        {cria(tec, "Correlacoes1", "Correlações", "Alt+N"), "Correlações"},
-        {cria(tec, "TecemIngles1", "Tec em Inglês", "Alt+O"), "Inglês"},
-        {cria(tec, "TecemEspanhol1", "Tec em Espanhol", "Alt+P"), "Espanhol"},
+        {cria(tec, "Correlacoes1", "Correlações", "Alt+N", &C::CorrelacoesClick), "Correlações"},
+        {cria(tec, "TecemIngles1", "Tec em Inglês", "Alt+O", &C::TecemInglesClick), "Inglês"},
+        {cria(tec, "TecemEspanhol1", "Tec em Espanhol", "Alt+P", &C::TecemEspanholClick),
+         "Espanhol"},
         {cria(tec, "Impressao1", "Impressão", "Alt+Q", &C::ImpressaoClick), "Imprimir"},
         {cria(tec, "Email1", "E-mail", "Alt+R", &C::EmailClick), "Email"},
         {cria(nullptr, "LegisCompl1", "Legis. Compl.", {}, &C::LegisComplClick), "Legis. Compl."},
@@ -157,7 +166,7 @@ void ComandosTEC::montaMenus()
          "Ctrl+F11", &C::ListarClassificadoClick);
     cria(ferramentas, "ListarPosicao1", "Listar Posição, SubPosição e Item", "Ctrl+F12",
          &C::ListarPosicaoClick);
-    cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5");
+    cria(ferramentas, "Calculadora1", "Calculadora", "Ctrl+F5", &C::CalculadoraClick);
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
     // A hidden item: kept out of the menu, since a hidden action's key does nothing.
     cria(nullptr, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick);
@@ -165,8 +174,12 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
     cria(nullptr, "Esc1", "Esc", QStringLiteral("Esc"), &C::EscClick);
+    cria(nullptr, "Capitulo1Anterior", "Linha de posição anterior", QStringLiteral("Ctrl+Up"),
+         &C::Tipo1AnteriorClick);
+    cria(nullptr, "Capitulo1Proximo", "Próxima linha de posição", QStringLiteral("Ctrl+Down"),
+         &C::Tipo1ProximoClick);
     cria(fale, "Suporte1", "Suporte", {}, &C::SuporteClick);
-    cria(fale, "Consultoria1", "Consultoria", {});
+    cria(fale, "Consultoria1", "Consultoria", {}, &C::ConsultoriaClick);
     cria(ajuda, "Ajuda1", "Ajuda", "F1", &C::AjudaClick);
     cria(ajuda, "Sobre1", "Sobre", "F2", &C::SobreClick);
 
@@ -373,6 +386,90 @@ void ComandosTEC::MensagensClick()
         TFormMensagens FormMensagens(m_dm, &m_form);
         FormMensagens.exec();
     });
+}
+
+void ComandosTEC::CorrelacoesClick()
+{
+    protegido([this] {
+        TFormCorrelacaoNCM FormCorrelacaoNCM(m_dm, &m_form);
+        FormCorrelacaoNCM.SetNCM(m_dm.QTEC().field(QStringLiteral("posicao")).asString());
+        FormCorrelacaoNCM.exec();
+    });
+}
+
+void ComandosTEC::AbreInternacional(bool espanhol)
+{
+    protegido([&] {
+        const QString atual = m_dm.QTEC().field(QStringLiteral("posicao")).asString();
+        QString escolhida;
+        {
+            TfrmInternacional frmInternacional(m_dm, &m_form);
+            frmInternacional.SetTitulo(espanhol
+                                           ? QStringLiteral("TARIFA EXTERNA COMUM - ESPANHOL")
+                                           : QString::fromUtf8("TARIFA EXTERNA COMUM - INGLÊS"));
+            frmInternacional.SetTabela(espanhol ? QStringLiteral("tec_espanhol")
+                                                : QStringLiteral("tec_ingles"));
+            frmInternacional.SetPosicao(atual);
+            frmInternacional.SetCodAjuda(espanhol ? 86 : 85);
+            frmInternacional.SetIdioma(espanhol ? 1 : 0);
+            frmInternacional.exec();
+            escolhida = frmInternacional.Posicao();
+        }
+        if (!escolhida.isEmpty() && escolhida != atual)
+            m_form.RelocalizarPosicao(escolhida);
+    });
+}
+
+void ComandosTEC::TecemInglesClick()
+{
+    AbreInternacional(false);
+}
+
+void ComandosTEC::TecemEspanholClick()
+{
+    AbreInternacional(true);
+}
+
+void ComandosTEC::CalculadoraClick()
+{
+    TCalculadora calculadora(&m_form);
+    calculadora.exec();
+}
+
+int ComandosTEC::LinhaTipo1(const Dataset &qtec, int atual, int passo)
+{
+    const int total = qtec.recordCount();
+    const int tipo = qtec.fieldIndex(QStringLiteral("tipo"));
+    if (total == 0 || tipo < 0 || atual < 0 || atual >= total)
+        return atual;
+    for (int linha = (atual + passo + total) % total; linha != atual;
+         linha = (linha + passo + total) % total)
+        if (qtec.valueAt(linha, tipo).toInt() == 1)
+            return linha;
+    return atual;
+}
+
+void ComandosTEC::moveTipo1(int passo)
+{
+    protegido([&] {
+        SqlDataset &qtec = m_dm.QTEC();
+        if (!qtec.isActive() || qtec.isEmpty())
+            return;
+        const int atual = qtec.recNo() - 1;
+        const int linha = LinhaTipo1(qtec, atual, passo);
+        if (linha != atual)
+            qtec.setRecNo(linha + 1);
+    });
+}
+
+void ComandosTEC::Tipo1AnteriorClick()
+{
+    moveTipo1(-1);
+}
+
+void ComandosTEC::Tipo1ProximoClick()
+{
+    moveTipo1(1);
 }
 
 void ComandosTEC::AbreDicas(int tag)
@@ -583,9 +680,26 @@ void ComandosTEC::BuscanoIndiceClick()
     AbreIndice();
 }
 
+void ComandosTEC::novaMensagem(const QString &endereco)
+{
+    TMapiControl mapi;
+    if (!endereco.isEmpty())
+        mapi.Recipients << endereco;
+    if (mapi.Sendmail() == TMapiControl::MailProgramMissing)
+        Dialogs::critical(&m_form, kTitulo,
+                          QStringLiteral("Nenhum programa de e-mail foi encontrado.\nConfigure um "
+                                         "programa de e-mail no sistema para escrever ao "
+                                         "suporte."));
+}
+
 void ComandosTEC::SuporteClick()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QLatin1String(kEmailSuporte)));
+    novaMensagem(ConfigSettings::EmailSuporte());
+}
+
+void ComandosTEC::ConsultoriaClick()
+{
+    novaMensagem(ConfigSettings::EmailConsultoria());
 }
 
 void ComandosTEC::AjudaClick()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class Dataset;
 class JanelaTEC;
 class QAction;
 class QDateTime;
@@ -37,6 +38,9 @@ public:
     // Of a currency's latest rate starts (newest first), the one in force today: the first that
     // is not after today, else the last; -1 when there is none.
     static int CotacaoDoDia(const QList<QDate> &inicios, const QDate &hoje);
+    // From row `atual` (0-based), the next row of kind 1 in the direction of `passo` (1 or -1),
+    // wrapping round the rows; `atual` itself when there is no other.
+    static int LinhaTipo1(const Dataset &qtec, int atual, int passo);
 
 public slots:
     void FormShow();
@@ -52,6 +56,13 @@ public slots:
     void InformeClick();
     void MensagensClick();
     void DicasClick();
+    void CorrelacoesClick();
+    void TecemInglesClick();
+    void TecemEspanholClick();
+    void CalculadoraClick();
+    // Ctrl+Up and Ctrl+Down: the previous or next line of kind 1, round the scope.
+    void Tipo1AnteriorClick();
+    void Tipo1ProximoClick();
     // The options, then the tariff in the scope they set.
     void ConfiguracoesClick();
     void ListarPosicaoClick();
@@ -81,6 +92,7 @@ public slots:
     void AbreIndice(const QString &texto = {});
     void BuscanoIndiceClick();
     void SuporteClick();
+    void ConsultoriaClick();
     void AjudaClick();
     void SobreClick();
 
@@ -96,6 +108,11 @@ private:
     void AbreDicas(int tag);
     // The scope of the settings loaded anew, the searches cleared, under the wait window.
     void recarregaTEC();
+    // The English (false) or Spanish tariff; the main window then goes to the chosen position.
+    void AbreInternacional(bool espanhol);
+    void moveTipo1(int passo);
+    // A new message to `endereco` (none when empty) in the user's mail program.
+    void novaMensagem(const QString &endereco);
 
     JanelaTEC &m_form;
     Tdm1 &m_dm;

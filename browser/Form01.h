@@ -26,7 +26,7 @@ public:
     void AtualizaPaineis();
 
     // Goes to a position from another window: its chapter, then the exact line.
-    void RelocalizarPosicao(const QString &position);
+    void RelocalizarPosicao(const QString &position) override;
 
     // Runs a description search with the box's mode.
     void SelecionaLocal2(const QString &text);

@@ -82,17 +82,6 @@ QSet<int> TMoedas::Selecionadas() const
     return linhas;
 }
 
-template <typename F> void TMoedas::protegido(F &&acao)
-{
-    try {
-        acao();
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-    }
-}
-
 void TMoedas::Setinicio(const QDate &data)
 {
     m_inicio = data;
@@ -139,7 +128,7 @@ void TMoedas::showEvent(QShowEvent *event)
         return;
     m_aberto = true;
     // The rates come once the window is painted.
-    QTimer::singleShot(0, this, [this] { protegido([this] { Abre(); }); });
+    QTimer::singleShot(0, this, [this] { Moedas::Protegido(this, [this] { Abre(); }); });
 }
 
 bool TMoedas::eventFilter(QObject *watched, QEvent *event)
@@ -159,7 +148,7 @@ bool TMoedas::eventFilter(QObject *watched, QEvent *event)
 
 void TMoedas::PesquisaClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasBusca busca(m_dm.dbt_tec(), m_inicio, m_fim, this);
         busca.SetOnSqlBusca([this](const QString &codigo, const QDate &inicio, const QDate &fim) {
             SQLBusca(codigo, inicio, fim);
@@ -172,7 +161,7 @@ void TMoedas::PesquisaClick()
 
 void TMoedas::ImprimirClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasRel rel(m_dm, this);
         rel.SetFormMoedas(this);
         rel.SetmyDataset(m_qMoeda.get());
@@ -190,7 +179,7 @@ void TMoedas::EmailClick()
 
 void TMoedas::ExportarClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TMoedasExp exp(this);
         exp.SetMoedas(this);
         exp.exec();
@@ -199,7 +188,7 @@ void TMoedas::ExportarClick()
 
 void TMoedas::ParidadesClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TfrmParidade paridade(m_dm, this);
         paridade.exec();
     });

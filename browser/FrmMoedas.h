@@ -56,8 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    template <typename F> void protegido(F &&acao);
-
     std::unique_ptr<Ui::Moedas> ui;
     Tdm1 &m_dm;
     std::unique_ptr<SqlDataset> m_qMoeda;

@@ -24,4 +24,6 @@ public:
     virtual QAbstractButton *btnMoedaDia() const = 0;  // chooses the currency of the day
     // Clears the lookup and the description search.
     virtual void Teste1Click() = 0;
+    // Loads the chapter of a position and goes to it.
+    virtual void RelocalizarPosicao(const QString &position) = 0;
 };

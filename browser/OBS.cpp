@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -157,8 +158,12 @@ void TFOBS::ajustaConvergencia()
     conv->setFixedHeight(2 * conv->verticalHeader()->defaultSectionSize() + 2 * conv->frameWidth());
     if (conv->columnCount() == 0)
         return;
-    // 33 pixels a year, narrower when the window cannot give the grid that much.
-    const int largura = qMin(33, conv->viewport()->width() / conv->columnCount());
+    // 33 pixels a year, wider when the bold year needs it, narrower when the window cannot give
+    // the grid that much.
+    QFont negrito = conv->font();
+    negrito.setBold(true);
+    const int ano = QFontMetrics(negrito).horizontalAdvance(QStringLiteral("0000")) + 12;
+    const int largura = qMin(qMax(33, ano), conv->viewport()->width() / conv->columnCount());
     for (int i = 0; i < conv->columnCount(); ++i)
         conv->setColumnWidth(i, largura);
 }

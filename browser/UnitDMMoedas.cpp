@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -171,7 +172,8 @@ QString Cabecalho(const Dataset &q, const QString &codigo, const QDate &inicio, 
     if ((!menor.isValid() || !maior.isValid()) && (!inicio.isValid() || !fim.isValid()))
         return QString::fromUtf8("Nenhuma cotação encontrada - ") + moedas;
     if (!menor.isValid() || !maior.isValid())
-        return QString::fromUtf8("Período de %1 até %2\nNenhuma cotação neste período - %3")
+        return QString::fromUtf8(
+                   "Período de %1 até %2\nNenhuma cotação começa ou termina neste período - %3")
             .arg(inicio.toString(formato), fim.toString(formato), moedas);
     return QString::fromUtf8("Período de %1 até %2\n%3")
         .arg(menor.toString(formato), maior.toString(formato), moedas);
@@ -234,6 +236,31 @@ void Ajuda(Connection &db, int cod, QWidget *parent)
     } catch (const TecError &erro) {
         Dialogs::critical(parent, titulo, erro.message());
     }
+}
+
+bool Protegido(QWidget *janela, const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const TecError &erro) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        Dialogs::critical(janela, janela->windowTitle(), erro.message());
+        return false;
+    }
+}
+
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou)
+{
+    QLineEdit *c = &caixa;
+    QObject::connect(c, &QLineEdit::textEdited, c, [c, mudou](const QString &texto) {
+        const int cursor = c->cursorPosition();
+        c->setText(texto.toUpper());
+        c->setCursorPosition(cursor);
+        if (mudou)
+            mudou();
+    });
 }
 
 void LigaGrade(QTableView &grade, DatasetModel &model)

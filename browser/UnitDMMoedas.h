@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 class Connection;
 class Dataset;
 class DatasetModel;
+class QLineEdit;
 class QTableView;
 class QWidget;
 class SqlDataset;
@@ -55,7 +57,7 @@ void PreparaPeriodo(SqlDataset &q, const Periodo &periodo);
 
 // The heading over the rates of a period: "Período de " + earliest start + " até " + latest
 // end of the rows, then "Todas as Moedas" or "Moedas de Código" and the code in quotes. Without
-// rows it names the period asked for and says that it has no rates.
+// rows it names the period asked for and says that no rate starts or ends in it.
 QString Cabecalho(const Dataset &q, const QString &codigo, const QDate &inicio, const QDate &fim);
 
 // The latest start of a rate period that is not after the day; an invalid date when none is.
@@ -78,6 +80,13 @@ QList<QVariantMap> Linhas(const Dataset &q, Opcao opcao, const QSet<int> &seleci
 // The help topic `cod` of table `system`; when it is missing, the error box that asks the user
 // to call the support. Errors of the database are shown as well.
 void Ajuda(Connection &db, int cod, QWidget *parent);
+
+// Runs what a command of a currency window does; an error of the database or of a file is
+// shown in a box titled like the window, with the cursor back to normal. False after an error.
+bool Protegido(QWidget *janela, const std::function<void()> &acao);
+
+// Makes the box show what is typed in capitals, then runs `mudou` (when given).
+void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou = {});
 
 // The grid and its dataset share one current row.
 void LigaGrade(QTableView &grade, DatasetModel &model);

@@ -32,12 +32,7 @@ TfrmCadMResumo::TfrmCadMResumo(Tdm1 &dm, QWidget *parent)
 
     connect(ui->rbCodigo, &QAbstractButton::clicked, this, &TfrmCadMResumo::rgOrdemClick);
     connect(ui->rbMoeda, &QAbstractButton::clicked, this, &TfrmCadMResumo::rgOrdemClick);
-    connect(ui->edtBusca, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int cursor = ui->edtBusca->cursorPosition();
-        ui->edtBusca->setText(t.toUpper());
-        ui->edtBusca->setCursorPosition(cursor);
-        edtBuscaChange();
-    });
+    Moedas::Maiusculas(*ui->edtBusca, [this] { edtBuscaChange(); });
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmCadMResumo::DBGrid1DblClick);
     connect(ui->btnExcluir, &QAbstractButton::clicked, this, &TfrmCadMResumo::btnExcluirClick);
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -51,17 +46,6 @@ QStringList TfrmCadMResumo::Lista() const
     for (int i = 0; i < ui->ListBox1->count(); ++i)
         lista << ui->ListBox1->item(i)->text();
     return lista;
-}
-
-template <typename F> void TfrmCadMResumo::protegido(F &&acao)
-{
-    try {
-        acao();
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-    }
 }
 
 bool TfrmCadMResumo::porCodigo() const
@@ -89,7 +73,7 @@ void TfrmCadMResumo::showEvent(QShowEvent *event)
     if (m_mostrado)
         return;
     m_mostrado = true;
-    protegido([this] { carrega(); });
+    Moedas::Protegido(this, [this] { carrega(); });
     ui->edtBusca->setFocus();
 }
 
@@ -97,7 +81,7 @@ void TfrmCadMResumo::rgOrdemClick()
 {
     ui->lbtexto->setText(porCodigo() ? QString::fromUtf8("Digite o CÓDIGO a ser localizado")
                                      : QStringLiteral("Digite a MOEDA a ser localizada"));
-    protegido([this] { carrega(); });
+    Moedas::Protegido(this, [this] { carrega(); });
     ui->edtBusca->clear();
     ui->edtBusca->setFocus();
 }
@@ -116,7 +100,7 @@ void TfrmCadMResumo::edtBuscaEnter()
     const QString texto = ui->edtBusca->text();
     if (texto.isEmpty())
         return;
-    protegido([&] {
+    Moedas::Protegido(this, [&] {
         const QVariant codigo = m_dm.dbt_tec().value(
             porCodigo() ? QStringLiteral("SELECT codigo FROM codpais WHERE codigo = ? "
                                          "ORDER BY codigo LIMIT 1")

@@ -39,7 +39,6 @@ private:
     bool porCodigo() const;
     void carrega();
     void adiciona(const QString &codigo);
-    template <typename F> void protegido(F &&acao);
 
     std::unique_ptr<Ui::frmCadMResumo> ui;
     Tdm1 &m_dm;

@@ -30,28 +30,12 @@ TfrmLocMoeda::TfrmLocMoeda(Tdm1 &dm, QWidget *parent)
 
     connect(ui->rbCodigo, &QAbstractButton::clicked, this, &TfrmLocMoeda::rgOrdemClick);
     connect(ui->rbMoeda, &QAbstractButton::clicked, this, &TfrmLocMoeda::rgOrdemClick);
-    connect(ui->edtBusca, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int cursor = ui->edtBusca->cursorPosition();
-        ui->edtBusca->setText(t.toUpper());
-        ui->edtBusca->setCursorPosition(cursor);
-        edtBuscaChange();
-    });
+    Moedas::Maiusculas(*ui->edtBusca, [this] { edtBuscaChange(); });
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TfrmLocMoeda::Conclui);
     connect(ui->RxSpeedButton12, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
 TfrmLocMoeda::~TfrmLocMoeda() = default;
-
-template <typename F> void TfrmLocMoeda::protegido(F &&acao)
-{
-    try {
-        acao();
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-    }
-}
 
 bool TfrmLocMoeda::porCodigo() const
 {
@@ -80,7 +64,7 @@ void TfrmLocMoeda::Prepare(const QString &codigo)
 void TfrmLocMoeda::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    protegido([this] { Prepare(QString()); });
+    Moedas::Protegido(this, [this] { Prepare(QString()); });
     ui->edtBusca->clear();
     ui->edtBusca->setFocus();
 }
@@ -89,7 +73,7 @@ void TfrmLocMoeda::rgOrdemClick()
 {
     ui->lbtexto->setText(porCodigo() ? QString::fromUtf8("Digite o CÓDIGO a ser localizado")
                                      : QStringLiteral("Digite a MOEDA a ser localizada"));
-    protegido([this] { carrega(); });
+    Moedas::Protegido(this, [this] { carrega(); });
     ui->edtBusca->clear();
     ui->edtBusca->setFocus();
 }

@@ -41,7 +41,6 @@ private:
     bool porCodigo() const;
     void carrega();
     bool localiza();
-    template <typename F> void protegido(F &&acao);
 
     std::unique_ptr<Ui::frmLocMoeda> ui;
     Tdm1 &m_dm;

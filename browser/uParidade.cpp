@@ -2,6 +2,7 @@
 #include "ui_uParidade.h"
 
 #include "browser/DataForm.h"
+#include "browser/UnitDMMoedas.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -87,12 +88,7 @@ TfrmParidade::TfrmParidade(Tdm1 &dm, QWidget *parent)
     }
     for (QComboBox *lista : {ui->cbDe, ui->cbPara}) {
         lista->setCurrentIndex(-1);
-        QLineEdit *texto = lista->lineEdit();
-        connect(texto, &QLineEdit::textEdited, texto, [texto](const QString &t) {
-            const int cursor = texto->cursorPosition();
-            texto->setText(t.toUpper());
-            texto->setCursorPosition(cursor);
-        });
+        Moedas::Maiusculas(*lista->lineEdit());
     }
     for (QWidget *campo : {static_cast<QWidget *>(ui->Valor), static_cast<QWidget *>(ui->cbDe),
                            static_cast<QWidget *>(ui->cbPara), static_cast<QWidget *>(ui->Data)})

@@ -86,10 +86,10 @@ TFormResumoNovo::TFormResumoNovo(Tdm1 &dm, QWidget *parent)
     ui->DBGrid2->hide();
 
     connect(ui->FrameMoedas1, &TFrameMoedas::Escolhida, this,
-            [this] { protegido([this] { AtualizarGridMoeda(); }); });
+            [this] { Moedas::Protegido(this, [this] { AtualizarGridMoeda(); }); });
     for (QAbstractButton *ordem : {ui->rbMoeda, ui->rbCodigo})
         connect(ordem, &QAbstractButton::clicked, this,
-                [this] { protegido([this] { AtualizarGridMoeda(); }); });
+                [this] { Moedas::Protegido(this, [this] { AtualizarGridMoeda(); }); });
     connect(ui->btnCadastro, &QAbstractButton::clicked, this, &TFormResumoNovo::btnCadastroClick);
     connect(ui->btnExcluir, &QAbstractButton::clicked, this, &TFormResumoNovo::btnExcluirClick);
     connect(ui->btnImprimir, &QAbstractButton::clicked, this, &TFormResumoNovo::btnImprimirClick);
@@ -98,7 +98,7 @@ TFormResumoNovo::TFormResumoNovo(Tdm1 &dm, QWidget *parent)
     connect(ui->btnParidades, &QAbstractButton::clicked, this, &TFormResumoNovo::btnParidadesClick);
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);
 
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         ui->FrameMoedaData1->SetDate(0);
@@ -108,17 +108,6 @@ TFormResumoNovo::TFormResumoNovo(Tdm1 &dm, QWidget *parent)
 }
 
 TFormResumoNovo::~TFormResumoNovo() = default;
-
-template <typename F> void TFormResumoNovo::protegido(F &&acao)
-{
-    try {
-        acao();
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-    }
-}
 
 bool TFormResumoNovo::MostraResumo() const
 {
@@ -318,7 +307,7 @@ void TFormResumoNovo::atualizaExcluir()
 
 void TFormResumoNovo::reconstroi()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         if (MostraResumo())
             SelecionaResumo();
         else
@@ -387,7 +376,7 @@ void TFormResumoNovo::ImprimeMoedas()
 
 void TFormResumoNovo::btnImprimirClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         if (MostraResumo())
             ImprimeResumo();
         else
@@ -409,7 +398,7 @@ void TFormResumoNovo::btnAjudaClick()
 
 void TFormResumoNovo::btnParidadesClick()
 {
-    protegido([this] {
+    Moedas::Protegido(this, [this] {
         TfrmParidade paridade(m_dm, this);
         paridade.exec();
     });

@@ -65,7 +65,6 @@ private:
     void ImprimeMoedas();
     void atualizaExcluir();
     void reconstroi();
-    template <typename F> void protegido(F &&acao);
 
     std::unique_ptr<Ui::FormResumoNovo> ui;
     Tdm1 &m_dm;

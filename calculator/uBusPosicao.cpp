@@ -193,8 +193,10 @@ void TfrmBusPosicao::INICIAClick()
         for (int i = 0; i < padroes.size(); ++i)
             condicoes << QStringLiteral("descricao LIKE :p%1").arg(i);
         m_ocorrencias->close();
-        m_ocorrencias->setSql(QStringLiteral("SELECT c, tipo FROM tec WHERE ") +
-                              condicoes.join(QStringLiteral(" OR ")));
+        // The matches in the grid's order, so the step buttons walk down the tariff.
+        m_ocorrencias->setSql(QStringLiteral("SELECT c, tipo FROM tec WHERE (") +
+                              condicoes.join(QStringLiteral(" OR ")) +
+                              QStringLiteral(") ORDER BY posicao, tipo, ant"));
         for (int i = 0; i < padroes.size(); ++i)
             m_ocorrencias->setParam(QStringLiteral("p%1").arg(i), padroes[i]);
         m_ocorrencias->open();
@@ -286,7 +288,8 @@ void TfrmBusPosicao::escolhe(bool duploClique)
     if (!tec.isActive() || tec.isEmpty())
         return;
     const QString posicao = texto(tec, "Posicao");
-    if (duploClique && posicao.size() <= 9) {
+    // A chapter, heading or sub-heading line has no rates to calculate with, however chosen.
+    if (posicao.size() <= 9) {
         Dialogs::critical(this, kTituloAplicacao,
                           QStringLiteral("Não é possível fazer cálculo com essa posição"));
         return;

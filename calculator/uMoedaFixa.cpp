@@ -604,6 +604,15 @@ void TfrmMoedaFixa::abreItens()
         ui->frmfrm->selectRow(m_qItens->recNo() - 1);
 }
 
+void TfrmMoedaFixa::reabreItens(std::optional<int> id)
+{
+    if (!id)
+        id = m_qItens->isActive() && !m_qItens->isEmpty() ? inteiro(*m_qItens, "ID") : 0;
+    abreItens();
+    if (*id != 0 && m_qItens->locate(QStringLiteral("ID"), *id))
+        ui->frmfrm->selectRow(m_qItens->recNo() - 1);
+}
+
 void TfrmMoedaFixa::habilitaItens()
 {
     const int linhas = m_qItens->isActive() ? m_qItens->recordCount() : 0;
@@ -788,9 +797,7 @@ void TfrmMoedaFixa::Calculo()
         limpaResumo();
         throw;
     }
-    abreItens();
-    if (id != 0)
-        m_qItens->locate(QStringLiteral("ID"), id);
+    reabreItens(id);
     if (!m_resultado.resultado.status.calculado()) {
         limpaResumo();
         if (m_resultado.resultado.status.situacao == calculo::Situacao::AliquotaADigitar)
@@ -937,36 +944,39 @@ void TfrmMoedaFixa::Busca1Click()
         ui->sbBusca->click();
 }
 
-// The estimates read the working rows: what the window shows goes there first, calculated.
-bool TfrmMoedaFixa::estimativa()
+// The estimates read the working rows: what the window shows goes there first (the comment in
+// OBS with the rest of the header), calculated. They calculate and write the additions again,
+// so the list and its totals are read again afterwards.
+void TfrmMoedaFixa::estimativa(const std::function<void()> &saida)
 {
     btnCalculoClick();
-    if (m_resultado.resultado.status.calculado())
-        return true;
-    Dialogs::critical(this, kTituloAplicacao,
-                      CalculoTrabalho::Mensagem(m_resultado.resultado.status));
-    return false;
+    if (!m_resultado.resultado.status.calculado()) {
+        Dialogs::critical(this, kTituloAplicacao,
+                          CalculoTrabalho::Mensagem(m_resultado.resultado.status));
+        return;
+    }
+    const auto releitura = qScopeGuard([this] { reabreItens(); });
+    saida();
 }
 
 void TfrmMoedaFixa::RxSpeedButton5Click()
 {
-    if (estimativa())
-        ImpressaoPlanilha::Imprimir(m_dm, TipoPlanilha::AdicoesMultiplas, this);
+    estimativa([this] { ImpressaoPlanilha::Imprimir(m_dm, TipoPlanilha::AdicoesMultiplas, this); });
 }
 
 void TfrmMoedaFixa::RxSpeedButton7Click()
 {
-    if (estimativa())
-        ImpressaoPlanilha::EnviarEmail(m_dm, TipoPlanilha::AdicoesMultiplas, this);
+    estimativa(
+        [this] { ImpressaoPlanilha::EnviarEmail(m_dm, TipoPlanilha::AdicoesMultiplas, this); });
 }
 
 void TfrmMoedaFixa::SpeedButton1Click()
 {
-    if (!estimativa())
-        return;
-    if (ExportaExcel::GeraXls(m_dm, TipoPlanilha::AdicoesMultiplas, this) ==
-        ExportaExcel::Resultado::SemArquivo)
-        ui->edtArquivo->setFocus();
+    estimativa([this] {
+        if (ExportaExcel::GeraXls(m_dm, TipoPlanilha::AdicoesMultiplas, this) ==
+            ExportaExcel::Resultado::SemArquivo)
+            ui->edtArquivo->setFocus();
+    });
 }
 
 void MostraAdicoesMultiplas(QWidget *parent, const PedidoForma &pedido)

@@ -4,7 +4,9 @@
 #include "calculator/FormasPlanilha.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DatasetModel;
 class DebitosPlanilha;
@@ -94,12 +96,14 @@ private:
     void gravaCabecalho();
     void preparaMoedas();
     void abreItens();
+    // abreItens on the same addition (`id`, else the selected one).
+    void reabreItens(std::optional<int> id = {});
     void habilitaItens();
     void calculaItem();
     void calculaItens();
     void mostraResumo();
     void limpaResumo();
-    bool estimativa();
+    void estimativa(const std::function<void()> &saida);
     void perguntaZera(bool fob);
     class TfrmAddItem *novaEntrada(int numero);
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QTimer>
@@ -255,6 +256,22 @@ void TDBGridPlus::paintEvent(QPaintEvent *event)
             fitVisibleRows();
         });
     }
+}
+
+void TDBGridPlus::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A grid that grows shorter (a panel opened below it, a smaller window) keeps the current
+    // row in view when it was.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !event->oldSize().isValid())
+        return;
+    const int shrunk = event->oldSize().height() - event->size().height();
+    const int top = rowViewportPosition(current.row());
+    const int bottom = top + rowHeight(current.row());
+    if (shrunk > 0 && top >= 0 && bottom <= viewport()->height() + shrunk &&
+        bottom > viewport()->height())
+        scrollTo(current);
 }
 
 void TDBGridPlus::scrollTo(const QModelIndex &index, ScrollHint hint)

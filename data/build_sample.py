@@ -13,6 +13,7 @@ counters) only receive their example rows while they are empty, so a reload keep
 import argparse
 import csv
 import datetime
+import re
 import sys
 import zlib
 
@@ -269,9 +270,14 @@ def item_line(chapter, code):
     return values
 
 
+def clean_description(text):
+    # A few descriptions of the source carry tab escapes (outros\tinvertebrados): a blank.
+    return re.sub(r"\s*(\\t)+\s*", " ", text).strip()
+
+
 def read_nomenclature(path):
     with open(path, newline="", encoding="utf-8") as f:
-        rows = [(r["codigo"], r["codigoPai"], r["descricao"].strip(), int(r["nivel"]))
+        rows = [(r["codigo"], r["codigoPai"], clean_description(r["descricao"]), int(r["nivel"]))
                 for r in csv.DictReader(f)]
     if not rows:
         sys.exit("build_sample: the nomenclature file is empty")
@@ -478,10 +484,58 @@ TRANSLATIONS = [
 ]
 
 
-def write_translations(w):
-    for table, index in (("tec_ingles", 1), ("tec_espanhol", 2)):
+# Made-up goods for the lines without a translation above, so that each language has a row
+# for every line of the tariff to find by code and by words: one kind of goods per group of
+# chapters (the first chapter of each group).
+SAMPLE_GOODS = [
+    (1, "animals", "animales"), (6, "plants", "plantas"), (15, "oils", "aceites"),
+    (16, "foodstuffs", "alimentos"), (25, "minerals", "minerales"),
+    (28, "chemicals", "productos químicos"), (39, "plastics", "plástico"),
+    (41, "leather", "cuero"), (44, "wood", "madera"), (47, "paper", "papel"),
+    (50, "fabrics", "tejidos"), (64, "footwear", "calzado"), (68, "glass", "vidrio"),
+    (71, "jewellery", "joyería"), (72, "metals", "metales"), (84, "machines", "máquinas"),
+    (86, "vehicles", "vehículos"), (90, "instruments", "instrumentos"), (93, "arms", "armas"),
+    (94, "furniture", "muebles"), (97, "works of art", "objetos de arte"),
+]
+
+
+def sample_goods(code):
+    chapter = int(code[:2])
+    return next((en, es) for first, en, es in reversed(SAMPLE_GOODS) if chapter >= first)
+
+
+def write_translations(w, lines):
+    translated = {t[0]: t for t in TRANSLATIONS}
+    rows = {"tec_ingles": [], "tec_espanhol": []}
+    seen = set()
+
+    def add(code, english, spanish):
+        seen.add(code)
+        rows["tec_ingles"].append((code, english))
+        rows["tec_espanhol"].append((code, spanish))
+
+    for line in lines:
+        code = line["posicao"]
+        if line["tipo"] > 3 or code in seen:
+            continue
+        if code in translated:
+            add(*translated[code])
+            continue
+        en, es = sample_goods(code)
+        if line["tipo"] == 0:
+            add(code, f"CHAPTER {code}: {en.upper()} (SAMPLE TEXT)",
+                f"CAPÍTULO {code}: {es.upper()} (TEXTO DE EJEMPLO)")
+            continue
+        dash = "- " * min(max(len(code.replace(".", "")) - 4, 0) // 2, 2)
+        add(code, f"{dash}{en.capitalize()} of heading {code[:4]}, item {code} (sample text)",
+            f"{dash}{es.capitalize()} de la partida {code[:4]}, ítem {code} (texto de ejemplo)")
+    # The translations of lines the nomenclature lacks stay as well.
+    for t in TRANSLATIONS:
+        if t[0] not in seen:
+            add(*t)
+    for table in rows:
         w.clear(table)
-        w.insert(table, ["posicao", "descricao"], [(t[0], t[index]) for t in TRANSLATIONS])
+        w.insert(table, ["posicao", "descricao"], sorted(rows[table]))
 
 
 def write_index(w, lines):
@@ -773,7 +827,7 @@ def main():
         write_convergencia(w, today.year + 1)
         write_agreements(w, lines)
         write_book_texts(w, lines)
-        write_translations(w)
+        write_translations(w, lines)
         write_index(w, lines)
         write_editions(w, lines)
         write_history(w, lines)

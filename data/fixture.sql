@@ -179,6 +179,8 @@ INSERT INTO `dicas` (`id`, `Dica`) VALUES
 INSERT INTO `tec_ingles` (`posicao`, `descricao`) VALUES
 ('01', 'LIVE ANIMALS'), ('0101', 'Live horses, asses, mules and hinnies.'),
 ('0101.21.00', '-- Pure-bred breeding animals (horse, pure-bred)'), ('0101.29.00', '-- Other'),
+('0101.30.00', 'Asses, not horse, live'), ('0101.90.00', 'Other (horse) animals'),
+('0102', 'Horse meat excluded: live bovine animals'), ('0103', 'Live swine, not horses, 100% pure'),
 ('1701', 'Cane or beet sugar.'), ('1701.14.00', '-- Other cane sugars'), ('1702', 'Other sugars.');
 INSERT INTO `tec_espanhol` (`posicao`, `descricao`) VALUES
 ('01', 'ANIMALES VIVOS'), ('0101', 'Caballos, asnos, mulos y burdéganos, vivos.'),

@@ -15,22 +15,33 @@ Hook &currentHook()
     return hook;
 }
 
+// A dialog over a window that stays on top stays on top too: the window manager would
+// otherwise open it behind that window, where the user cannot reach it.
+void keepOver(QDialog &dialog, QWidget *parent)
+{
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title,
                                 const QString &text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton)
 {
     if (const Hook &hook = currentHook())
         return hook(Request{kind, title, text, {}, buttons}).button;
-    switch (kind) {
-    case Kind::Warning:
-        return QMessageBox::warning(parent, title, text, buttons, defaultButton);
-    case Kind::Critical:
-        return QMessageBox::critical(parent, title, text, buttons, defaultButton);
-    case Kind::Question:
-        return QMessageBox::question(parent, title, text, buttons, defaultButton);
-    default:
-        return QMessageBox::information(parent, title, text, buttons, defaultButton);
-    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == Kind::Critical)
+        icon = QMessageBox::Critical;
+    else if (kind == Kind::Question)
+        icon = QMessageBox::Question;
+    QMessageBox message(icon, title, text, buttons, parent);
+    message.setDefaultButton(defaultButton);
+    keepOver(message, parent);
+    if (message.exec() == -1)
+        return QMessageBox::Cancel;
+    return message.standardButton(message.clickedButton());
 }
 
 QString file(QWidget *parent, Kind kind, const QString &caption, const QString &start,
@@ -38,14 +49,20 @@ QString file(QWidget *parent, Kind kind, const QString &caption, const QString &
 {
     if (const Hook &hook = currentHook())
         return hook(Request{kind, caption, start, filter, {}}).path;
-    switch (kind) {
-    case Kind::OpenFile:
-        return QFileDialog::getOpenFileName(parent, caption, start, filter);
-    case Kind::SaveFile:
-        return QFileDialog::getSaveFileName(parent, caption, start, filter);
-    default:
-        return QFileDialog::getExistingDirectory(parent, caption, start);
+    QFileDialog dialog(parent, caption, start, filter);
+    if (kind == Kind::OpenFile) {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else if (kind == Kind::SaveFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
     }
+    keepOver(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace
@@ -105,6 +122,7 @@ bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCou
     }
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
+    keepOver(dialog, parent);
     dialog.setMinMax(1, std::max(1, pageCount));
     return dialog.exec() == QDialog::Accepted;
 }
@@ -120,13 +138,14 @@ std::optional<QString> prompt(QWidget *parent, Kind kind, const QString &title,
             return std::nullopt;
         return answer.path;
     }
-    bool ok = false;
-    const QString typed = QInputDialog::getText(
-        parent, title, label, kind == Kind::Password ? QLineEdit::Password : QLineEdit::Normal, {},
-        &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(kind == Kind::Password ? QLineEdit::Password : QLineEdit::Normal);
+    keepOver(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return typed;
+    return dialog.textValue();
 }
 
 } // namespace

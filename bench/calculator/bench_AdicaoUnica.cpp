@@ -4,11 +4,11 @@
 // rows in the same run. Run by hand:
 //
 //   cmake --build build --target bench && build/bench/calculator/bench_AdicaoUnica [sample.sql]
+#include "bench/calculator/InstrucoesPlanilha.h"
 #include "bench/support/BenchSupport.h"
 #include "calculator/Controles.h"
 #include "calculator/DataForm.h"
 #include "calculator/QuadroValores.h"
-#include "calculator/TabelasPlanilha.h"
 #include "calculator/calculo/Calculo.h"
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDMCalculo.h"
@@ -67,16 +67,6 @@ QString fill(TestServer &server)
     return posicao;
 }
 
-QString colunas(const QStringList &nomes)
-{
-    QStringList out;
-    for (const QString &c : nomes)
-        if (c.compare(QLatin1String("IP"), Qt::CaseInsensitive) != 0 &&
-            c.compare(QLatin1String("CLIENTE"), Qt::CaseInsensitive) != 0)
-            out << QLatin1Char('`') + c + QLatin1Char('`');
-    return out.join(QStringLiteral(", "));
-}
-
 // What the calculation writes and reads once: the header, the four rate lookups, the ten
 // debits, the addition and the totals.
 QString calculoStatements()
@@ -106,75 +96,15 @@ QString calculoStatements()
     return sql;
 }
 
-// Opening: the station's rows cleared, the saved worksheet found and copied, its rows read,
-// the name lists, then one calculation.
+// Opening, then one calculation.
 QString aberturaStatements()
 {
-    QString sql;
-    for (const char *t : {"planilhatual", "itematual", "debitoatual"})
-        sql += QStringLiteral("DELETE FROM %1 WHERE cliente = '0' AND ip = 'st';")
-                   .arg(QLatin1String(t));
-    sql += QStringLiteral("SELECT ID, TIPO, CLIENTE FROM planilha WHERE codigo = '%1' LIMIT 1;"
-                          "SELECT 1 FROM planilhatual WHERE codigo = '%1' AND NOT (ip <=> 'st') "
-                          "LIMIT 1;")
-               .arg(kCodigo);
-    const std::tuple<const char *, const char *, QStringList, const char *> copias[] = {
-        {"planilha", "planilhatual", TabelasPlanilha::ColunasCabecalho(), "ID"},
-        {"item", "itematual", TabelasPlanilha::ColunasItem(), "PLANILHA"},
-        {"debito", "debitoatual", TabelasPlanilha::ColunasDebito(), "Planilha"},
-    };
-    for (const auto &[de, para, nomes, chave] : copias)
-        sql +=
-            QStringLiteral("INSERT INTO `%1` (%2, `CLIENTE`, `IP`) SELECT %2, '0', 'st' FROM "
-                           "`%3` WHERE `%4` = 15000 AND `CLIENTE` <=> '0';")
-                .arg(QLatin1String(para), colunas(nomes), QLatin1String(de), QLatin1String(chave));
-    sql += QStringLiteral("SELECT * FROM planilhatual WHERE cliente = '0' AND ip = 'st';"
-                          "SELECT * FROM itematual WHERE ip = 'st' AND planilha = 15000;"
-                          "SELECT * FROM debitoatual WHERE ip = 'st' AND planilha = 15000;"
-                          "SELECT DISTINCT nomepl FROM planilha ORDER BY nomepl;"
-                          "SELECT DISTINCT usuario FROM planilha ORDER BY usuario;");
-    return sql + calculoStatements();
+    return bench::aberturaPlanilha(15000, kCodigo) + calculoStatements();
 }
 
-// The save in place: the mark, the new rows written under the negative number, the earlier
-// ones deleted, the new ones renumbered, the mark removed.
 QString gravacaoStatements()
 {
-    QString sql =
-        QStringLiteral(
-            "SELECT PLANILHA FROM gravacaopendente WHERE CLIENTE = '0' AND IP = 'st';"
-            "SELECT COUNT(*) FROM planilhatual WHERE CLIENTE = '0' AND IP = 'st' AND ID = 15000;"
-            "INSERT INTO gravacaopendente (CLIENTE, IP, PLANILHA, DESTINO, CODIGO, FASE, INICIO) "
-            "VALUES ('0', 'st', 15000, 15000, '%1', 0, NOW());")
-            .arg(kCodigo);
-    const std::tuple<const char *, const char *, QStringList, const char *, const char *>
-        tabelas[] = {
-            {"debitoatual", "debito", TabelasPlanilha::ColunasDebito(), "Planilha", "ip"},
-            {"itematual", "item", TabelasPlanilha::ColunasItem(), "PLANILHA", "IP"},
-            {"planilhatual", "planilha", TabelasPlanilha::ColunasCabecalho(), "ID", "IP"},
-        };
-    for (const auto &[de, para, nomes, chave, ip] : tabelas) {
-        QStringList sem = QStringList(nomes);
-        sem.removeAll(QLatin1String(chave));
-        sql +=
-            QStringLiteral("INSERT INTO `%1` (%2, `%3`, `CLIENTE`, `%4`) SELECT %2, -15000, '0', "
-                           "'st' FROM `%5` WHERE `CLIENTE` = '0' AND `%4` = 'st' AND `%3` = "
-                           "15000;")
-                .arg(QLatin1String(para), colunas(sem), QLatin1String(chave), QLatin1String(ip),
-                     QLatin1String(de));
-    }
-    sql += QStringLiteral("UPDATE gravacaopendente SET FASE = 1 WHERE CLIENTE = '0' AND IP = 'st';"
-                          "DELETE FROM debito WHERE CLIENTE = '0' AND Planilha = 15000;"
-                          "DELETE FROM item WHERE CLIENTE = '0' AND PLANILHA = 15000;"
-                          "DELETE FROM planilha WHERE CLIENTE = '0' AND ID = 15000;"
-                          "UPDATE debito SET Planilha = 15000 WHERE CLIENTE = '0' AND ip = 'st' "
-                          "AND Planilha = -15000;"
-                          "UPDATE item SET PLANILHA = 15000 WHERE CLIENTE = '0' AND IP = 'st' AND "
-                          "PLANILHA = -15000;"
-                          "UPDATE planilha SET ID = 15000 WHERE CLIENTE = '0' AND IP = 'st' AND ID "
-                          "= -15000;"
-                          "DELETE FROM gravacaopendente WHERE CLIENTE = '0' AND IP = 'st';");
-    return sql;
+    return bench::gravacaoPlanilha(15000, kCodigo);
 }
 
 // The window opened on the saved worksheet, loaded and calculated.
@@ -198,10 +128,7 @@ std::unique_ptr<TfrmAddOnlyOne> abre(TdmCalculo &dm, dravik::Tdm1 &tarifa)
 
 void mostra(const char *titulo, double janela, double cliente)
 {
-    std::printf("%s, median of %d:\n", titulo, kRuns);
-    std::printf("  window:                %8.2f ms\n", janela);
-    std::printf("  mariadb client:        %8.2f ms\n", cliente);
-    std::printf("  ratio:                 %8.2f\n", janela / cliente);
+    bench::mostraPasso(titulo, kRuns, janela, cliente);
 }
 
 } // namespace

@@ -79,11 +79,18 @@ inline double mariadbClientMs(TestServer &server, const QString &sql, int runs)
         env.insert(QStringLiteral("MYSQL_PWD"), server.password());
         p.setProcessEnvironment(env);
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
-                 QStringLiteral("--port=%1").arg(server.port()),
-                 QStringLiteral("--user=") + server.user(), QStringLiteral("tec"),
-                 QStringLiteral("-e"), sql});
+        QStringList args{QStringLiteral("--batch"), QStringLiteral("--host=127.0.0.1"),
+                         QStringLiteral("--port=%1").arg(server.port()),
+                         QStringLiteral("--user=") + server.user(), QStringLiteral("tec")};
+        // One argument holds at most 128 KiB: longer statements go through the client's input.
+        const bool entrada = sql.size() > 100000;
+        if (!entrada)
+            args << QStringLiteral("-e") << sql;
+        p.start(QStringLiteral("mariadb"), args);
+        if (entrada) {
+            p.write(sql.toUtf8());
+            p.closeWriteChannel();
+        }
         if (!p.waitForFinished(120000) || p.exitCode() != 0)
             throw TecError(QStringLiteral("mariadb falhou: ") +
                            QString::fromLocal8Bit(p.readAllStandardError()));

@@ -62,6 +62,28 @@ Band &Monta(report::Report &r, Connection &db, const QString &titulo, bool comTo
     return titulos;
 }
 
+void ListaDePosicoes(report::Report &r, Band &titulo)
+{
+    // The column headings print on the first page only, under the title.
+    Band &colunas = titulo.addChild(7);
+    for (const auto &[texto, x] : {std::pair{"NCM", 0.0}, std::pair{"DESCRIÇÃO", 25.0}}) {
+        Element &e = colunas.addLabel(QString(), QRectF(x, 0, 60, 6), QString::fromUtf8(texto));
+        e.font.bold = true;
+        e.font.pointSize = 9;
+    }
+    colunas.addLine(QStringLiteral("linhaTitulo"), QPointF(0, 6.5), QPointF(Largura, 6.5));
+
+    Band &detalhe = r.addBand(BandType::Detail, 6);
+    detalhe.addField(QStringLiteral("posicao"), QRectF(0, 0.5, 24, 5), QStringLiteral("posicao"))
+        .font.pointSize = 9;
+    Element &descricao = detalhe.addField(
+        QStringLiteral("descricao"), QRectF(25, 0.5, Largura - 25, 5), QStringLiteral("descricao"));
+    descricao.font.pointSize = 9;
+    descricao.wordWrap = true;
+    detalhe.addLine(QStringLiteral("linha"), QPointF(0, 5.8), QPointF(Largura, 5.8)).followsBottom =
+        true;
+}
+
 void Mostra(report::Report &r, QWidget *parent)
 {
     r.prepare();

@@ -29,6 +29,11 @@ QString DataDOU(Connection &db);
 // headings as a child (printed on the first page only).
 report::Band &Monta(report::Report &r, Connection &db, const QString &titulo, bool comTotal = true);
 
+// The list of positions under the title band `titulo` of Monta: the column headings "NCM" and
+// "DESCRIÇÃO" on the first page, then one line per row with its fields `posicao` and
+// `descricao`, the description wrapping.
+void ListaDePosicoes(report::Report &r, report::Band &titulo);
+
 // Prepares the report and shows it in the print preview, maximized, on the whole page.
 void Mostra(report::Report &r, QWidget *parent);
 // Mail mode: no top or bottom margin and 10 mm at the left; prepares the report and hands it to

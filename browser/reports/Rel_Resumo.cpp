@@ -1,5 +1,6 @@
 #include "browser/reports/Rel_Resumo.h"
 
+#include "browser/reports/MolduraTEC.h"
 #include "browser/reports/RepMoedas.h"
 #include "platform/dataset/Connection.h"
 #include "platform/report/Report.h"
@@ -74,7 +75,7 @@ int TqrResumo::Prepara()
 
 bool TqrResumo::EnviaEmail()
 {
-    return RepMoedas::EnviaEmail(*m_report, QStringLiteral("[TEC] - Resumo de Moedas"));
+    return MolduraTEC::EnviaEmail(*m_report, QStringLiteral("[TEC] - Resumo de Moedas"));
 }
 
 } // namespace Rel_Resumo

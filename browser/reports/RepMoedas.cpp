@@ -1,7 +1,7 @@
 #include "browser/reports/RepMoedas.h"
 
+#include "browser/reports/MolduraTEC.h"
 #include "browser/reports/RepTEC.h"
-#include "common/DataModuleEmail.h"
 #include "common/WPPrvFrm.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
@@ -41,17 +41,6 @@ Band &Moldura(report::Report &r, Connection &db, const QString &titulo)
     rodape.addLabel(QStringLiteral("QRLabel3"), QRectF(0, 1, Largura, 5), RepTEC::TextoRodape(db))
         .font.pointSize = 7;
     return filho;
-}
-
-bool EnviaEmail(report::Report &r, const QString &assunto)
-{
-    r.setMargins(QMarginsF(10, 0, r.margins().right(), 0));
-    r.prepare();
-    TDMEmail local;
-    TDMEmail &mail = DMEmail ? *DMEmail : local;
-    mail.Export1.setReport(r.sharedPages());
-    mail.Setsubject(assunto);
-    return mail.EnviaEmail();
 }
 
 void Mostra(const report::Report &r, const QString &titulo, QWidget *parent)
@@ -118,7 +107,7 @@ int Relatorio::Prepara()
 
 bool Relatorio::EnviaEmail()
 {
-    return RepMoedas::EnviaEmail(*m_report, QString::fromUtf8("[TEC] - Relatório de Moedas"));
+    return MolduraTEC::EnviaEmail(*m_report, QString::fromUtf8("[TEC] - Relatório de Moedas"));
 }
 
 } // namespace RepMoedas

@@ -25,10 +25,6 @@ inline const QString TituloRelatorio = QString::fromUtf8("Relatório de Moedas")
 // more lines.
 report::Band &Moldura(report::Report &r, Connection &db, const QString &titulo);
 
-// Mail mode: the report is laid out with no top and bottom margins and 10 mm on the left, and
-// its pages go as a PDF to the mail program under the subject. False when nothing was handed
-// over (the user has been told why).
-bool EnviaEmail(report::Report &r, const QString &assunto);
 // Shows the prepared report in the print preview, maximized and fitted to the page.
 void Mostra(const report::Report &r, const QString &titulo, QWidget *parent);
 

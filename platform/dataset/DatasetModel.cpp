@@ -22,6 +22,14 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
             [this](int row) { beginRemoveRows({}, row, row); });
     connect(dataset, &Dataset::rowRemoved, this, &DatasetModel::endRemoveRows);
     connect(dataset, &Dataset::afterScroll, this, [this] { emit currentRowChanged(currentRow()); });
+    // A window's grid may outlive the rows it shows (a dataset member goes before the window's
+    // base hides the grid): the model is empty from then on and reads nothing freed.
+    connect(dataset, &QObject::destroyed, this, [this] {
+        m_dataset = nullptr;
+        beginResetModel();
+        m_columns.clear();
+        endResetModel();
+    });
 }
 
 void DatasetModel::setColumns(const QStringList &fields, const QStringList &titles)
@@ -36,6 +44,8 @@ void DatasetModel::setColumns(const QStringList &fields, const QStringList &titl
 void DatasetModel::resolveColumns()
 {
     m_columns.clear();
+    if (!m_dataset)
+        return;
     if (m_fields.isEmpty()) {
         for (int i = 0; i < m_dataset->fieldCount(); ++i)
             m_columns.push_back(i);
@@ -47,18 +57,18 @@ void DatasetModel::resolveColumns()
 
 int DatasetModel::currentRow() const
 {
-    return m_dataset->recNo() - 1;
+    return m_dataset ? m_dataset->recNo() - 1 : -1;
 }
 
 void DatasetModel::setCurrentRow(int row)
 {
-    if (row >= 0 && row != currentRow() && row < m_dataset->recordCount())
+    if (m_dataset && row >= 0 && row != currentRow() && row < m_dataset->recordCount())
         m_dataset->setRecNo(row + 1);
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_dataset->isActive() ? 0 : m_dataset->recordCount();
+    return parent.isValid() || !m_dataset || !m_dataset->isActive() ? 0 : m_dataset->recordCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex &parent) const
@@ -106,7 +116,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const int field = index.isValid() ? m_columns[size_t(index.column())] : -1;
+    const bool shown = index.isValid() && m_dataset && size_t(index.column()) < m_columns.size();
+    const int field = shown ? m_columns[size_t(index.column())] : -1;
     if (field >= 0 && !m_dataset->isCalculated(field))
         f |= Qt::ItemIsEditable;
     return f;

@@ -9,7 +9,8 @@ class Dataset;
 // row changes on as fine-grained model signals, and follows the current row both ways:
 // currentRowChanged when the dataset scrolls, setCurrentRow when the user picks a row.
 // Edits through setData write the current row's field as a data-aware grid did (posted when
-// the grid moves to another row).
+// the grid moves to another row). A model whose dataset is destroyed turns empty and its
+// dataset() null.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT

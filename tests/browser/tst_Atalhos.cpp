@@ -4,16 +4,25 @@
 #include "browser/Form01.h"
 #include "browser/Form_Informe.h"
 #include "browser/Form_Legislacao.h"
+#include "browser/FrmMoedas.h"
+#include "browser/FrmMoedasBusca.h"
+#include "browser/FrmMoedasExp.h"
+#include "browser/FrmMoedasRel.h"
 #include "browser/NBuscaPos.h"
 #include "browser/OBS.h"
+#include "browser/OpcoesMoedas.h"
 #include "browser/RelTEC.h"
 #include "browser/UAbreRelIndice.h"
 #include "browser/UConfiguracao.h"
+#include "browser/uCadMoedaResumo.h"
 #include "browser/uDicaDoDia.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
+#include "browser/uLocMoeda.h"
+#include "browser/uParidade.h"
 #include "browser/uPosicao.h"
+#include "browser/unitResumoNovo.h"
 #include "common/About.h"
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
@@ -93,6 +102,24 @@ private slots:
         QTest::newRow("about") << Janela([] {
             return std::make_unique<TAboutBox>([](int, const QString &) { return QVariant(); });
         });
+        QTest::newRow("currency rates")
+            << Janela([this] { return std::make_unique<TMoedas>(*dm); });
+        QTest::newRow("currency search") << Janela([this] {
+            const QDate hoje = QDate::currentDate();
+            return std::make_unique<TMoedasBusca>(dm->dbt_tec(), hoje.addDays(-7), hoje);
+        });
+        QTest::newRow("currency export") << Janela([] { return std::make_unique<TMoedasExp>(); });
+        QTest::newRow("currency report")
+            << Janela([this] { return std::make_unique<TMoedasRel>(*dm); });
+        QTest::newRow("currency options")
+            << Janela([] { return std::make_unique<TOpcoesMoedas>(); });
+        QTest::newRow("currency summary")
+            << Janela([this] { return std::make_unique<TFormResumoNovo>(*dm); });
+        QTest::newRow("currency list")
+            << Janela([this] { return std::make_unique<TfrmCadMResumo>(*dm); });
+        QTest::newRow("currency of the day")
+            << Janela([this] { return std::make_unique<TfrmLocMoeda>(*dm); });
+        QTest::newRow("parity") << Janela([this] { return std::make_unique<TfrmParidade>(*dm); });
         QTest::newRow("calendar") << Janela([] { return std::make_unique<TFormCalendario>(); });
         QTest::newRow("settings") << Janela([] { return std::make_unique<TFormConfig>(); });
         QTest::newRow("help") << Janela([this] {

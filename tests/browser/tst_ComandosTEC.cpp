@@ -5,6 +5,7 @@
 #include "browser/OBS.h"
 #include "browser/RelTEC.h"
 #include "browser/uFavoritos.h"
+#include "browser/uInternacional.h"
 #include "common/MapiControl.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
@@ -167,6 +168,14 @@ private slots:
                                  << "TfrmConfiguracao";
         QTest::newRow("index search") << "BuscanoIndice1"
                                       << "TFrmBuscaIdx";
+        QTest::newRow("correlations") << "Correlacoes1"
+                                      << "TFormCorrelacaoNCM";
+        QTest::newRow("English") << "TecemIngles1"
+                                 << "TfrmInternacional";
+        QTest::newRow("Spanish") << "TecemEspanhol1"
+                                 << "TfrmInternacional";
+        QTest::newRow("calculator") << "Calculadora1"
+                                    << "TCalculadora";
     }
     void abreJanela()
     {
@@ -183,6 +192,50 @@ private slots:
         DialogScript dialogs;
         acao(comando.toLatin1().constData())->trigger();
         QCOMPARE(aberta, janela);
+    }
+
+    // The position chosen in the English tariff becomes the main window's, its chapter loaded.
+    void tarifaEmIngles()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QString titulo;
+        QTimer::singleShot(0, this, [&] {
+            auto *janela = qobject_cast<TfrmInternacional *>(QApplication::activeModalWidget());
+            if (!janela)
+                return;
+            titulo = janela->windowTitle();
+            QCOMPARE(janela->PosicaoAtual(), QStringLiteral("0101.21.00"));
+            janela->SetPosicao("1701.14");
+            janela->DBGridPlus1DblClick();
+        });
+        DialogScript dialogs;
+        acao("TecemIngles1")->trigger();
+        QCOMPARE(titulo, QString::fromUtf8("TARIFA EXTERNA COMUM - INGLÊS"));
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("1701.14.00"));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+    }
+
+    // Ctrl+Down and Ctrl+Up go round the headings (lines of kind 1) of the scope; a scope
+    // without any leaves the row where it was.
+    void linhasTipo1()
+    {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        dm->RecarregaEscopo(QStringLiteral("%"));
+        const auto posicao = [this] { return dm->QTEC().field("posicao").asString(); };
+        QVERIFY(dm->LocalizaPosicao("8471.30.19", true));
+        QTest::keyClick(form.get(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(posicao(), QStringLiteral("0101"));
+        QTest::keyClick(form.get(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(posicao(), QStringLiteral("0102"));
+        QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(form.get(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(posicao(), QStringLiteral("8471"));
+        dm->RecarregaEscopo(QStringLiteral("0101.2%"));
+        QVERIFY(dm->LocalizaPosicao("0101.29.00", true));
+        QTest::keyClick(form.get(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(posicao(), QStringLiteral("0101.29.00"));
+        dm->RecarregaEscopo(QStringLiteral("%"));
     }
 
     // The chapter's notes open in the notes window; a chapter without notes says so.

@@ -11,6 +11,8 @@
 #include "common/MapiControl.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
+#include "platform/report/PageStore.h"
+#include "platform/report/Report.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
@@ -236,7 +238,8 @@ private slots:
         QTest::newRow("a Wednesday alone: none")
             << "000" << segunda(2).addDays(2) << segunda(2).addDays(2) << 0
             << periodo.arg(dma(segunda(2).addDays(2)), dma(segunda(2).addDays(2))) +
-                   QString::fromUtf8("Nenhuma cotação neste período - Todas as Moedas");
+                   QString::fromUtf8(
+                       "Nenhuma cotação começa ou termina neste período - Todas as Moedas");
         QTest::newRow("a Sunday and a Monday: two weeks")
             << "000" << domingo << segunda(1) << 20
             << periodo.arg(dma(segunda(2)), dma(segunda(1).addDays(6))) + "Todas as Moedas";
@@ -247,11 +250,13 @@ private slots:
         QTest::newRow("the yuan lacks a week")
             << "795" << segunda(5) << segunda(5).addDays(6) << 0
             << periodo.arg(dma(segunda(5)), dma(segunda(5).addDays(6))) +
-                   QString::fromUtf8("Nenhuma cotação neste período - Moedas de Código \"795\"");
-        QTest::newRow("long ago") << "000" << QDate(2001, 1, 1) << QDate(2001, 1, 31) << 0
-                                  << periodo.arg("01/01/2001", "31/01/2001") +
-                                         QString::fromUtf8(
-                                             "Nenhuma cotação neste período - Todas as Moedas");
+                   QString::fromUtf8("Nenhuma cotação começa ou termina neste período - Moedas de "
+                                     "Código \"795\"");
+        QTest::newRow("long ago")
+            << "000" << QDate(2001, 1, 1) << QDate(2001, 1, 31) << 0
+            << periodo.arg("01/01/2001", "31/01/2001") +
+                   QString::fromUtf8(
+                       "Nenhuma cotação começa ou termina neste período - Todas as Moedas");
     }
     void periodos()
     {
@@ -524,6 +529,22 @@ private slots:
         MoedasExp::Grava(*MoedasExp::Documento(moedas.Periodo(), linhas), arquivo);
         QCOMPARE(tabelasOdt(arquivo).value(0).value(1),
                  QStringLiteral("MOEDA SEM TAXA|003|XXX|LUGAR NENHUM|n/d|07/01/2002|13/01/2002"));
+    }
+
+    // A period without rates still prints its page, with the heading that says so.
+    void relatorioVazio()
+    {
+        TMoedas moedas(*dm);
+        moedas.SQLBusca("000", QDate(2001, 1, 1), QDate(2001, 1, 31));
+        RepMoedas::Relatorio relatorio(
+            dm->dbt_tec(), moedas.Periodo(),
+            Moedas::Linhas(moedas.qMoeda(), Moedas::Opcao::Todas, {}, {}));
+        QCOMPARE(relatorio.Prepara(), 1);
+        const QString pdf = m_dir.filePath("vazio.pdf");
+        relatorio.report().sharedPages()->writePdf(pdf);
+        QVERIFY(PdfChecksOut(pdf));
+        QVERIFY(
+            PdfText(pdf, true).contains(QString::fromUtf8("Nenhuma cotação começa ou termina")));
     }
 
     void ajudaAusente()

@@ -265,6 +265,8 @@ private slots:
                 QVERIFY(conv->item(0, 0)->font().bold());
                 QCOMPARE_GE(conv->viewport()->height(),
                             conv->rowViewportPosition(1) + conv->rowHeight(1));
+                const QFontMetrics ano(conv->item(0, 0)->font());
+                QCOMPARE_GT(conv->columnWidth(0), ano.horizontalAdvance(QStringLiteral("1998")));
                 const int ultima = conv->columnCount() - 1;
                 QCOMPARE_LE(conv->columnViewportPosition(ultima) + conv->columnWidth(ultima),
                             conv->viewport()->width());

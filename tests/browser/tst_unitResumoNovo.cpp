@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -263,6 +264,40 @@ private slots:
         QVERIFY(texto.contains(QString::fromUtf8("Atualizado até o D.O.U.")));
         QVERIFY(texto.contains("LIBRA ESTERLINA"));
         QVERIFY(texto.contains("6,8765432"));
+    }
+
+    // With fewer than three rate dates the oldest found stands for the missing ones; with none
+    // the summary is empty and says so.
+    void poucasDatas()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("CREATE TABLE codfator_copia AS SELECT * FROM codfator");
+        const auto devolve = qScopeGuard([&] {
+            server.exec("DELETE FROM codfator");
+            server.exec("INSERT INTO codfator SELECT * FROM codfator_copia");
+            server.exec("DROP TABLE codfator_copia");
+        });
+        server.exec("DELETE FROM codfator WHERE dtini < CURDATE() - INTERVAL WEEKDAY(CURDATE()) "
+                    "DAY - INTERVAL 1 WEEK");
+        auto datas = TFormResumoNovo::GetData(dm->dbt_tec());
+        QCOMPARE(datas, (std::array<QDate, 3>{segunda(), segunda(1), segunda(1)}));
+        server.exec("DELETE FROM codfator WHERE dtini < CURDATE() - INTERVAL WEEKDAY(CURDATE()) "
+                    "DAY");
+        datas = TFormResumoNovo::GetData(dm->dbt_tec());
+        QCOMPARE(datas, (std::array<QDate, 3>{segunda(), segunda(), segunda()}));
+        {
+            TFormResumoNovo janela(*dm);
+            QCOMPARE(resumo(janela).size(), 10);
+            QCOMPARE(resumo(janela).value(2), QStringLiteral("DOLAR DOS EUA:5,0000/5,0000/5,0000"));
+        }
+        server.exec("DELETE FROM codfator");
+        DialogScript dialogs;
+        TFormResumoNovo janela(*dm);
+        QCOMPARE(resumo(janela), QStringList{});
+        QCOMPARE(janela.Cabecalho(), QString::fromUtf8("Nenhuma cotação cadastrada"));
+        w<QRadioButton>(&janela, "rbCodigo")->click();
+        QCOMPARE(janela.qMoeda().recordCount(), 0);
+        QVERIFY(dialogs.seen().isEmpty());
     }
 };
 

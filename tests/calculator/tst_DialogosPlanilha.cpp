@@ -8,8 +8,10 @@
 #include "calculator/uDataCotacao.h"
 #include "calculator/uDescricao.h"
 #include "calculator/uLocMoeda.h"
+#include "calculator/uaddComentario.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 
 #include <QCheckBox>
@@ -56,6 +58,23 @@ private slots:
     }
     void cleanupTestCase() { dm.reset(); }
 
+    // No key of a dialog runs two commands (Qt would run neither).
+    void atalhosUnicos()
+    {
+        DialogScript dialogs;
+        planilha(false);
+        TfrmBusPosicao busca(*dm);
+        dravik::TfrmLocMoeda moedas(*dm);
+        TfrmData data(*dm);
+        TfrmDescricoes descricoes(*dm);
+        TfrmAddComentario comentario(QStringLiteral("Obs."), 255);
+        for (QWidget *janela :
+             std::initializer_list<QWidget *>{&busca, &moedas, &data, &descricoes, &comentario}) {
+            const QStringList ambiguos = Atalhos::Ambiguos(janela);
+            QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+        }
+    }
+
     void posicaoDigitada_data()
     {
         QTest::addColumn<QString>("antes");
@@ -93,8 +112,8 @@ private slots:
                  depois);
     }
 
-    // The position typed moves the grid; Enter sends even a heading, a double click refuses
-    // it; the description search counts and steps through its matches.
+    // The position typed moves the grid; a heading is refused however it is chosen; the
+    // description search counts and steps through its matches.
     void buscaPosicao()
     {
         DialogScript dialogs;
@@ -119,9 +138,12 @@ private slots:
             QCOMPARE(dialogs.texts().last(),
                      QStringLiteral("Não é possível fazer cálculo com essa posição"));
             QVERIFY(!busca.Escolhida());
+            dialogs.clear();
             QTest::keyClick(w<QTableView>(busca, "frmfrm"), Qt::Key_Return);
-            QCOMPARE(busca.Escolhida()->posicao, QStringLiteral("0101"));
-            QVERIFY(!busca.Escolhida()->duploClique);
+            QCOMPARE(dialogs.texts(),
+                     QStringList{QStringLiteral("Não é possível fazer cálculo com essa posição")});
+            QVERIFY(!busca.Escolhida());
+            QVERIFY(busca.isVisible());
         }
         {
             TfrmBusPosicao busca(*dm);

@@ -8,6 +8,7 @@
 #include "calculator/reports/ImpressaoPlanilha.h"
 #include "calculator/reports/QuadrosEstimativa.h"
 #include "calculator/uAddOnlyOne.h"
+#include "calculator/uMoedaFixa.h"
 #include "common/DataModuleEmail.h"
 #include "common/MapiControl.h"
 #include "platform/dataset/SqlDataset.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -353,6 +355,76 @@ private slots:
         QVERIFY2(w.ok(), qPrintable(w.error + dialogs.texts().join('|')));
         QCOMPARE(w.cell("E30"), quadro->celula(0, QuadroValores::BR)->text());
         QVERIFY2(dialogs.texts().size() == 1, qPrintable(dialogs.texts().join('|')));
+    }
+
+    // The multi-addition form's "&Imprimir", "&E-mail" and "&Gerar xls": the comment typed
+    // reaches the estimate, the summary printed is the one shown, and the form's list of
+    // additions is read again, on the same addition.
+    void botoesDaJanelaMultipla()
+    {
+        abre("0000010001");
+        dravik::Tdm1 tarifa(nullptr, [](bool) {});
+        tarifa.DataModuleCreate();
+        TfrmMoedaFixa janela(*dm, tarifa);
+        janela.SetTag(1);
+        janela.Preenche(PreencheForma(dm->tbPlanilhaAtu(), nullptr));
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        const auto filho = [&janela](const char *nome) {
+            auto *w = janela.findChild<QWidget *>(QLatin1String(nome));
+            if (!w)
+                qFatal("no %s", nome);
+            return w;
+        };
+        const auto clica = [&](const char *nome) {
+            qobject_cast<QAbstractButton *>(filho(nome))->click();
+        };
+        DialogScript dialogs;
+        QTRY_VERIFY(!janela.findChild<QLineEdit *>("edtAcesso")->text().isEmpty() &&
+                    !janela.Carregando());
+        QCOMPARE(janela.qItens().recordCount(), 3);
+        janela.qItens().setRecNo(2);
+        const qint64 segunda = janela.qItens().field(QStringLiteral("ID")).asInteger();
+        qobject_cast<QPlainTextEdit *>(filho("mComentario"))
+            ->setPlainText(QStringLiteral("ENTREGA EM DUAS ETAPAS"));
+
+        clica("RxSpeedButton5");
+        QVERIFY2(previews.size() == 1, qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("OBS")).asString(),
+                 QStringLiteral("ENTREGA EM DUAS ETAPAS"));
+        const QString t =
+            PdfText(imprimePdf(*previews.first(), m_dir.filePath("multipla.pdf")), true);
+        QVERIFY(t.contains(QStringLiteral("ENTREGA EM DUAS ETAPAS")));
+        auto *quadro = janela.findChild<QuadroValores *>(QStringLiteral("quadro"));
+        QVERIFY(quadro);
+        QCOMPARE(linha(t, "TOTAL DA PLANILHA").value(1),
+                 janela.findChild<QLabel *>(QStringLiteral("lbtotplanilhabr"))->text());
+        QVERIFY(janela.qItens().isActive() && janela.qsoma().isActive());
+        QCOMPARE(janela.qItens().recordCount(), 3);
+        QCOMPARE(janela.qItens().field(QStringLiteral("ID")).asInteger(), segunda);
+
+        clica("RxSpeedButton7");
+        QCOMPARE(previews.size(), 1);
+        QVERIFY(mail->arguments().contains(QStringLiteral("TEC - Planilha de Cálculo ")));
+        QVERIFY(!dm->ModoEmail);
+
+        // No file name: the user is sent to the box.
+        auto *nomeArquivo = qobject_cast<QLineEdit *>(filho("edtArquivo"));
+        nomeArquivo->clear();
+        filho("valor1")->setFocus();
+        dialogs.clear();
+        clica("BtnNesh");
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(janela.focusWidget(), nomeArquivo);
+        nomeArquivo->setText(QStringLiteral("MAQUINAS"));
+        const QString arquivo = m_dir.filePath(QStringLiteral("multipla.xlsx"));
+        dialogs.clear();
+        dialogs.answerPath(arquivo);
+        clica("BtnNesh");
+        const Workbook w = Workbook::read(arquivo);
+        QVERIFY2(w.ok(), qPrintable(w.error + dialogs.texts().join('|')));
+        QCOMPARE(w.cell("E18"), quadro->celula(0, QuadroValores::BR)->text());
+        QCOMPARE(janela.qItens().recordCount(), 3);
     }
 
     // A worksheet without additions prints its header, summary and footer.

@@ -142,6 +142,8 @@ class tst_uMoedaFixa : public QObject
         bool entrou = false;
         Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
             entrou = true;
+            // It fills the work area of the smallest screen the suite runs on.
+            QVERIFY(f.minimumSizeHint().width() <= 1024);
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
             preencheAdicao(

@@ -3,6 +3,7 @@
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uPergunta.h"
 #include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Widgets.h"
 
@@ -62,6 +63,14 @@ private slots:
         frm.reset();
         dm.reset();
         RegistraFormaPlanilha({});
+    }
+
+    // No key of the window runs two commands (Qt would run neither).
+    void everyShortcutIsUnique()
+    {
+        start();
+        const QStringList ambiguous = Atalhos::Ambiguos(frm.get());
+        QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
     }
 
     // Creation clears this station's left-over working rows and no other station's.
@@ -301,6 +310,8 @@ private slots:
         {
             TFRMConfiguracoes dialog(*dm);
             dialog.show();
+            const QStringList ambiguous = Atalhos::Ambiguos(&dialog);
+            QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
             auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("IncideAFRMM"));
             QVERIFY(!box->isChecked());
             QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("Capatazia"))->isChecked());

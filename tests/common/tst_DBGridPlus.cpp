@@ -169,6 +169,13 @@ private slots:
         grade.setColumnWidth(1, 90);
         QVERIFY(Grade::Assenta(grade));
         QVERIFY(Grade::LinhaAtualVisivel(grade));
+        // A grid made shorter (a panel opens below it) keeps the row in view.
+        const int fundo = grade.rowViewportPosition(grade.currentIndex().row()) +
+                          grade.rowHeight(grade.currentIndex().row());
+        QCOMPARE_GT(fundo, 150);
+        grade.resize(300, 300 - (grade.viewport()->height() - fundo) - 100);
+        QVERIFY(Grade::Assenta(grade));
+        QVERIFY(Grade::LinhaAtualVisivel(grade));
     }
 
     // A fill column takes the room the others leave, whatever they measure, and follows the

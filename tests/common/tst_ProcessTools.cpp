@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/process/ProcessTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -46,6 +47,11 @@ class tst_ProcessTools : public QObject
         const qint64 pid = child->processId();
         m_children.push_back(std::move(child));
         return pid;
+    }
+
+    static QString probeName()
+    {
+        return QStringLiteral("TecProbe%1").arg(QCoreApplication::applicationPid());
     }
 
     static bool listed(qint64 pid)
@@ -131,15 +137,19 @@ private slots:
         QTest::addColumn<bool>("wholeName");
         QTest::addColumn<bool>("found");
         QTest::addColumn<bool>("running"); // IsRunning ignores the flag
-        QTest::newRow("bare name") << "TecProbe" << false << true << true;
-        QTest::newRow("Windows name") << "TecProbe.exe" << false << true << true;
-        QTest::newRow("other letter case") << "TECPROBE" << false << true << true;
+        // Every process of the user is looked at, the copies of this test that other checkouts
+        // run at the same time included: the name is this run's own.
+        const QString probe = probeName();
+        const QString exe = QStringLiteral(".exe");
+        QTest::newRow("bare name") << probe << false << true << true;
+        QTest::newRow("Windows name") << probe + exe << false << true << true;
+        QTest::newRow("other letter case") << probe.toUpper() << false << true << true;
         QTest::newRow("path of any folder")
-            << "/nowhere/else/TecProbe.exe" << false << true << true;
-        QTest::newRow("whole bare name") << "TecProbe" << true << true << true;
+            << QStringLiteral("/nowhere/else/") + probe + exe << false << true << true;
+        QTest::newRow("whole bare name") << probe << true << true << true;
         QTest::newRow("whole name with a path")
-            << "/nowhere/else/TecProbe" << true << false << true;
-        QTest::newRow("another name") << "TecProbeNone" << false << false << false;
+            << QStringLiteral("/nowhere/else/") + probe << true << false << true;
+        QTest::newRow("another name") << probe + QStringLiteral("None") << false << false << false;
     }
     void findByName()
     {
@@ -147,8 +157,7 @@ private slots:
         QFETCH(bool, wholeName);
         QFETCH(bool, found);
         QFETCH(bool, running);
-        // A name no other test program uses, as they may run at the same time.
-        const qint64 pid = spawn(program(m_installation, QStringLiteral("TecProbe")));
+        const qint64 pid = spawn(program(m_installation, probeName()));
         QVERIFY(pid);
         const qint64 handle = GetHandleByExe(name, wholeName);
         QCOMPARE(handle != 0, found);

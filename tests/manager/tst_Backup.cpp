@@ -5,6 +5,7 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
@@ -76,6 +77,8 @@ class tst_Backup : public QObject
         TfrmBackup form;
         form.SetToday(QDate(2011, 3, 5));
         form.show();
+        if (!Atalhos::Ambiguos(&form).isEmpty())
+            return Atalhos::Ambiguos(&form).join(QLatin1Char('\n'));
         auto *edit = form.findChild<QLineEdit *>("edtArquivo");
         if (typed != QLatin1String("<default>"))
             edit->setText(typed);
@@ -90,6 +93,8 @@ class tst_Backup : public QObject
             dialogs.answerText(password);
         TfrmRestauraBkp form;
         form.show();
+        if (!Atalhos::Ambiguos(&form).isEmpty())
+            return Atalhos::Ambiguos(&form).join(QLatin1Char('\n'));
         form.findChild<QLineEdit *>("edtArquivo")->setText(typed);
         form.findChild<QPushButton *>("btnExecutar")->click();
         if (result)

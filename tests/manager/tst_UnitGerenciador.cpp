@@ -1,6 +1,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 
@@ -82,6 +83,8 @@ private slots:
         form.ShowMenuWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.windowTitle(), QString("Gerenciador Velmora"));
+        const QStringList ambiguous = Atalhos::Ambiguos(&form);
+        QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
         const QList<std::pair<const char *, QString>> buttons{
             {"btnStartMySql", "Iniciar MySql"},
             {"btnStopMySql", "Parar MySql"},

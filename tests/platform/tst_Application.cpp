@@ -1,13 +1,18 @@
 #include "platform/Application.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "tests/support/DialogScript.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 class tst_Application : public QObject
@@ -67,6 +72,44 @@ private slots:
         const auto *label = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Procurar em:"));
+    }
+
+    // The boxes and dialogs over a window that stays on top stay on top as well (the window
+    // manager would open them behind it); over an ordinary window they are ordinary; and the
+    // user's answer comes back.
+    void dialogsOverAWindowThatStaysOnTop()
+    {
+        QWidget ordinary;
+        QWidget onTop;
+        onTop.setWindowFlag(Qt::WindowStaysOnTopHint);
+        for (QWidget *window : {&ordinary, &onTop}) {
+            const bool expected = window == &onTop;
+            QList<bool> seen;
+            const auto answer = [&](std::function<void(QWidget *)> act) {
+                QTimer::singleShot(0, window, [&seen, act] {
+                    QWidget *dialog = QApplication::activeModalWidget();
+                    seen << (dialog && dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                    if (dialog)
+                        act(dialog);
+                });
+            };
+            answer([](QWidget *d) {
+                static_cast<QMessageBox *>(d)->button(QMessageBox::No)->click();
+            });
+            QCOMPARE(Dialogs::question(window, QStringLiteral("VELMORA"), QStringLiteral("Sair?")),
+                     QMessageBox::No);
+            answer([](QWidget *d) {
+                static_cast<QInputDialog *>(d)->setTextValue(QStringLiteral("segredo"));
+                static_cast<QDialog *>(d)->accept();
+            });
+            QCOMPARE(Dialogs::password(window, QStringLiteral("Backup"), QStringLiteral("Senha")),
+                     std::optional<QString>(QStringLiteral("segredo")));
+            answer([](QWidget *d) { static_cast<QDialog *>(d)->reject(); });
+            QVERIFY(Dialogs::saveFileName(window, QStringLiteral("Salvar"), QDir::tempPath(),
+                                          QStringLiteral("PDF (*.pdf)"))
+                        .isEmpty());
+            QCOMPARE(seen, QList<bool>({expected, expected, expected}));
+        }
     }
 };
 

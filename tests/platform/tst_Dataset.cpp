@@ -370,7 +370,7 @@ private slots:
             QString(""),
             QStringLiteral("Açúcar 💧"),
             longText,
-            QByteArray("\x00bytes", 8),
+            QByteArray("\0bytes", 6),
             QDateTime(QDate(2024, 3, 1), QTime(10, 5, 30)),
             QVariant::fromValue(QStringList{"a", "b"}),
         };

@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -68,6 +69,29 @@ private slots:
         QCOMPARE(current.takeFirst().at(0).toInt(), 1);
     }
 
+    // A window's dataset may go before its grid does: a member dataset is destroyed before the
+    // window's base hides the grid, which then lays out its header. The grid reads nothing freed.
+    void gridOutlivingItsDatasetShowsNothing()
+    {
+        auto view = std::make_unique<QTableView>();
+        view->setModel(model.get());
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+        ds->remove(); // the header lays its sections out again when it is next shown or hidden
+        ds.reset();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(model->dataset(), nullptr);
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->columnCount(), 0);
+        QVERIFY(!model->index(0, 0).data().isValid());
+        QCOMPARE(model->currentRow(), -1);
+        model->setCurrentRow(0);
+        model->setColumns({"codigo"});
+        QCOMPARE(model->columnCount(), 0);
+        view.reset();
+    }
+
     void editsAreFineGrained()
     {
         QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
@@ -104,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DatasetModel)
+QTEST_MAIN(tst_DatasetModel)
 #include "tst_DatasetModel.moc"

@@ -1,0 +1,171 @@
+#include "browser/UAbreRelInternacional.h"
+#include "ui_UAbreRelInternacional.h"
+
+#include "browser/RelTEC.h"
+#include "browser/reports/MolduraTEC.h"
+#include "browser/reports/RelInternacional.h"
+#include "browser/uInternacional.h"
+#include "platform/Dialogs.h"
+#include "platform/Error.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+namespace {
+
+const char *const kIntervaloInvalido = "Intervalo de Posições não é valido!";
+
+} // namespace
+
+TAbreRelInternacional::TAbreRelInternacional(Connection &db, TfrmInternacional &pai, bool email,
+                                             QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::AbreRelInternacional>()), m_db(db), m_pai(pai),
+      m_email(email)
+{
+    ui->setupUi(this);
+    setWindowTitle(pai.Titulo());
+    // Mail mode shows "E&mail" in place of "Im&primir".
+    ui->BitBtn4->setVisible(email);
+    ui->BitBtn2->setVisible(!email);
+    (email ? ui->BitBtn4 : ui->BitBtn2)->setDefault(true);
+    connect(ui->rbAtual, &QAbstractButton::clicked, this, [this] { escolhe(Escolha::Atual); });
+    connect(ui->rbIntervalo, &QAbstractButton::clicked, this,
+            [this] { escolhe(Escolha::Intervalo); });
+    connect(ui->rbLista, &QAbstractButton::clicked, this, [this] { escolhe(Escolha::Lista); });
+    connect(ui->Edit3, &QLineEdit::textChanged, this,
+            [this](const QString &t) { ui->btnAdicionar->setEnabled(t.size() > 3); });
+    connect(ui->btnAdicionar, &QAbstractButton::clicked, this, [this] {
+        ui->Lista->addItem(ui->Edit3->text());
+        ui->Edit3->clear();
+        ui->Edit3->setFocus();
+    });
+    connect(ui->btnExcluir, &QAbstractButton::clicked, this,
+            [this] { delete ui->Lista->currentItem(); });
+    connect(ui->BitBtn2, &QAbstractButton::clicked, this, &TAbreRelInternacional::ImprimirClick);
+    connect(ui->BitBtn4, &QAbstractButton::clicked, this, &TAbreRelInternacional::ImprimirClick);
+    connect(ui->BitBtn1, &QAbstractButton::clicked, this, &TAbreRelInternacional::FecharClick);
+    for (QLineEdit *e : {ui->Edit1, ui->Edit2, ui->Edit3})
+        e->installEventFilter(this);
+}
+
+TAbreRelInternacional::~TAbreRelInternacional() = default;
+
+void TAbreRelInternacional::escolhe(Escolha escolha)
+{
+    const bool intervalo = escolha == Escolha::Intervalo;
+    const bool lista = escolha == Escolha::Lista;
+    ui->Edit1->setEnabled(intervalo);
+    ui->Edit2->setEnabled(intervalo);
+    ui->Edit3->setEnabled(lista);
+    ui->Lista->setEnabled(lista);
+    ui->btnExcluir->setEnabled(lista);
+    ui->btnAdicionar->setEnabled(lista && ui->Edit3->text().size() > 3);
+    if (lista) {
+        ui->rbLista->setChecked(true);
+        ui->Edit3->setFocus();
+    }
+}
+
+QList<TecInternacional::Linha> TAbreRelInternacional::Coleta(bool &ok)
+{
+    ok = false;
+    const QString tabela =
+        m_pai.Idioma() == 1 ? QStringLiteral("tec_espanhol") : QStringLiteral("tec_ingles");
+    QList<TecInternacional::Linha> linhas;
+    if (ui->rbAtual->isChecked()) {
+        linhas << TecInternacional::Linha{m_pai.PosicaoAtual(), m_pai.DescricaoAtual()};
+    } else if (ui->rbLista->isChecked()) {
+        QStringList posicoes;
+        for (int i = 0; i < ui->Lista->count(); ++i)
+            posicoes << ui->Lista->item(i)->text();
+        if (posicoes.isEmpty()) {
+            Dialogs::warning(this, windowTitle(), QString::fromUtf8(kIntervaloInvalido));
+            return {};
+        }
+        linhas = TecInternacional::LinhasDaLista(m_db, tabela, posicoes);
+    } else {
+        const QString de = ui->Edit1->text();
+        const QString ate = ui->Edit2->text();
+        if (ate.isEmpty() || ate < de) {
+            Dialogs::warning(this, windowTitle(), QString::fromUtf8(kIntervaloInvalido));
+            return {};
+        }
+        linhas = TecInternacional::LinhasDoIntervalo(m_db, tabela, de, ate);
+    }
+    ok = true;
+    return linhas;
+}
+
+void TAbreRelInternacional::ImprimirClick()
+{
+    if (m_coletando)
+        return;
+    m_coletando = true;
+    m_cancela = false;
+    ui->BitBtn1->setText(QStringLiteral("&Cancela"));
+    const auto fim = qScopeGuard([this] {
+        m_coletando = false;
+        m_cancela = false;
+        ui->BitBtn1->setText(QStringLiteral("&Fechar"));
+    });
+    try {
+        bool ok = false;
+        QList<TecInternacional::Linha> linhas;
+        {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            linhas = Coleta(ok);
+        }
+        if (!ok)
+            return;
+        TqrInternacional qr(m_db, m_pai.Titulo());
+        for (const auto &l : linhas) {
+            qr.Adiciona(l.posicao, l.descricao);
+            // "&Cancela" can be clicked while the rows are taken.
+            QCoreApplication::processEvents();
+            if (m_cancela)
+                return;
+        }
+        if (m_email)
+            MolduraTEC::EnviaEmail(qr.report(), QString());
+        else
+            MolduraTEC::Mostra(qr.report(), this);
+    } catch (const TecError &erro) {
+        Dialogs::critical(this, windowTitle(), erro.message());
+        return;
+    }
+    accept();
+}
+
+void TAbreRelInternacional::FecharClick()
+{
+    if (m_coletando)
+        m_cancela = true;
+    else
+        reject();
+}
+
+bool TAbreRelInternacional::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *caixa = qobject_cast<QLineEdit *>(watched);
+    if (!caixa)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress && caixa == ui->Edit3 && !caixa->isEnabled()) {
+        escolhe(Escolha::Lista);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *tecla = static_cast<QKeyEvent *>(event);
+    if (tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_Tab ||
+        tecla->key() == Qt::Key_Backtab || tecla->key() == Qt::Key_Return ||
+        tecla->key() == Qt::Key_Enter ||
+        (tecla->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return QDialog::eventFilter(watched, event);
+    // With part of the text selected, keys act as usual.
+    if (caixa->hasSelectedText())
+        return false;
+    caixa->setText(TRelTEC::organiza(caixa->text(), tecla->key(), tecla->text()));
+    return true;
+}
