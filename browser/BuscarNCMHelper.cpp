@@ -1,8 +1,12 @@
 #include "browser/BuscarNCMHelper.h"
 
+#include "browser/DescricoesEmMemoria.h"
 #include "common/RTFTools.h"
 
 namespace {
+
+// Past this many lines that may hold the text, reading the table is as quick as fetching them.
+constexpr size_t kMaxCandidatas = 2000;
 
 // The characters that may follow a word in a description, in the order the search tries them.
 const QStringList &separadores()
@@ -106,26 +110,51 @@ LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)
     return filtrada;
 }
 
-ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira)
+ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira,
+                                    const DescricoesEmMemoria *memoria)
 {
     QString palavra = texto;
     RemoveAcentos(palavra);
     palavra = palavra.trimmed();
-    const LikeWhere where = ComFiltroDoTexto(palavra, inteira ? SelecionarPalavraInteira(palavra)
-                                                              : SelecionarInicio(palavra));
-    // The condition holds only placeholders; each gets its name for the dataset's binding.
-    QString condicao;
-    condicao.reserve(where.condicao.size() + where.padroes.size() * 6);
-    int n = 0;
-    for (const QChar c : where.condicao) {
-        if (c == QLatin1Char('?'))
-            condicao += QStringLiteral(":p%1").arg(n++);
-        else
-            condicao += c;
-    }
+    const LikeWhere padroes =
+        inteira ? SelecionarPalavraInteira(palavra) : SelecionarInicio(palavra);
+    std::optional<std::vector<qint64>> candidatas;
+    if (memoria && memoria->carregada())
+        candidatas = memoria->candidatas(palavra);
+    if (candidatas && candidatas->size() > kMaxCandidatas)
+        candidatas.reset();
+
     ConsultaDescricao consulta;
-    consulta.sql = QStringLiteral("SELECT * FROM tec WHERE ") + condicao +
-                   QStringLiteral(" ORDER BY posicao, tipo, ant");
+    const QString ordem = QStringLiteral(" ORDER BY posicao, tipo, ant");
+    if (candidatas && candidatas->empty()) {
+        consulta.sql = QStringLiteral("SELECT * FROM tec WHERE FALSE") + ordem;
+        return consulta;
+    }
+    LikeWhere where = padroes;
+    QString sql = QStringLiteral("SELECT * FROM tec WHERE ");
+    if (candidatas) {
+        // The lines' own numbers, not the user's text.
+        QStringList numeros;
+        numeros.reserve(qsizetype(candidatas->size()));
+        for (const qint64 c : *candidatas)
+            numeros << QString::number(c);
+        sql += QStringLiteral("c IN (") + numeros.join(QLatin1Char(',')) +
+               QStringLiteral(") AND (") + where.condicao + QLatin1Char(')');
+    } else {
+        where = ComFiltroDoTexto(palavra, padroes);
+        sql += where.condicao;
+    }
+    // The condition holds only placeholders; each gets its name for the dataset's binding.
+    QString nomeada;
+    nomeada.reserve(sql.size() + where.padroes.size() * 6);
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?'))
+            nomeada += QStringLiteral(":p%1").arg(n++);
+        else
+            nomeada += c;
+    }
+    consulta.sql = nomeada + ordem;
     for (int i = 0; i < where.padroes.size(); ++i)
         consulta.valores.insert(QStringLiteral("p%1").arg(i), where.padroes.at(i));
     return consulta;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class DescricoesEmMemoria;
+
 // The LIKE patterns of the description search, shared by the main window and the index search.
 // The condition only ever holds "descricao LIKE ?" placeholders; the patterns travel as bound
 // values, so nothing the user types can change the statement.
@@ -40,11 +42,14 @@ LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where);
 
 // The main window's description search over table `tec`: the rows whose description holds the
 // typed text (accents removed, blanks trimmed) as a word at the start of an item, or anywhere
-// with `inteira`, in tariff order (the patterns behind ComFiltroDoTexto). The statement names its
-// values :p0, :p1...; `valores` holds them by those names.
+// with `inteira`, in tariff order. With `memoria` loaded the patterns run only on the lines it
+// gives for the text (see DescricoesEmMemoria); otherwise, or when it gives too many, behind
+// ComFiltroDoTexto. The statement names its values :p0, :p1...; `valores` holds them by those
+// names.
 struct ConsultaDescricao
 {
     QString sql;
     QVariantMap valores;
 };
-ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira);
+ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira,
+                                    const DescricoesEmMemoria *memoria = nullptr);

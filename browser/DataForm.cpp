@@ -299,6 +299,26 @@ void Tdm1::RecarregaEscopo(const QString &param)
     m_rolagemDesligada = false;
 }
 
+ConsultaDescricao Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+{
+    const QString assinatura = AssinaturaTEC();
+    if (assinatura.isEmpty() || assinatura != m_assinaturaDescricoes) {
+        m_descricoes.limpa();
+        m_assinaturaDescricoes.clear();
+        if (m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
+            m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
+            m_descricoes.carrega(*m_QTEC);
+        } else {
+            SqlDataset descricoes(*m_dbt_tec);
+            descricoes.setSql(QStringLiteral("SELECT c, descricao FROM tec"));
+            descricoes.open();
+            m_descricoes.carrega(descricoes);
+        }
+        m_assinaturaDescricoes = assinatura;
+    }
+    return BuscaPorDescricao(texto, inteira, &m_descricoes);
+}
+
 bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
 {
     if (!m_QTEC->isActive())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/BuscarNCMHelper.h"
+#include "browser/DescricoesEmMemoria.h"
 #include "browser/FonteNotas.h"
 
 #include <QHash>
@@ -60,6 +62,11 @@ public:
     // as after a reload.
     void RecarregaEscopo(const QString &param);
 
+    // The main window's description search (BuscaPorDescricao) over the tariff's descriptions
+    // held in memory: read once, from `QTEC` when it holds the whole tariff, and again only
+    // after table `tec` changed.
+    ConsultaDescricao BuscaDescricao(const QString &texto, bool inteira);
+
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.
     bool LocalizaPosicao(const QString &prefixo, bool exata = false);
@@ -108,6 +115,8 @@ private:
     bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
     bool m_rolagemDesligada = false;    // inside a scope reload
     QString m_assinaturaTEC;            // of table tec when QTEC was read; empty: read again
+    DescricoesEmMemoria m_descricoes;
+    QString m_assinaturaDescricoes; // of table tec when m_descricoes was read
 };
 
 // The single instance, created by the program block.

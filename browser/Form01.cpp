@@ -628,7 +628,7 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
     try {
         m_QueryBuscaTEC->close();
-        const ConsultaDescricao consulta = BuscaPorDescricao(text, ui->inteira->isChecked());
+        const ConsultaDescricao consulta = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
         m_QueryBuscaTEC->setSql(consulta.sql);
         for (auto it = consulta.valores.begin(); it != consulta.valores.end(); ++it)
             m_QueryBuscaTEC->setParam(it.key(), it.value());

@@ -2,6 +2,7 @@
 #include "ui_ListaRapida.h"
 
 #include "browser/DataForm.h"
+#include "browser/ImpressaoNotas.h"
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "common/WPPrvFrm.h"
@@ -142,6 +143,9 @@ void TListaRapida::imprime(bool email)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        auto espera =
+            std::make_unique<Aguarde>(this, email ? QStringLiteral("Processando email")
+                                                  : QString::fromUtf8("Processando relatório"));
         Connection &db = m_dm.dbt_tec();
         QList<int> cs;
         for (const Item &item : m_itens)
@@ -169,6 +173,7 @@ void TListaRapida::imprime(bool email)
         }
         const QString titulo = QString::fromUtf8("Relatório da TEC");
         const auto documento = AnaliticoTEC::MontaDocumentoLinhas(db, titulo, linhas);
+        espera.reset();
         QApplication::restoreOverrideCursor();
         if (email) {
             AnaliticoTEC::EnviaEmail(*documento->Paginas(), titulo);

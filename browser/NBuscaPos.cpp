@@ -3,6 +3,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/ImpressaoNotas.h"
+#include "browser/PosicaoTEC.h"
 #include "browser/UAbreRelIndice.h"
 #include "browser/uHistoricos.h"
 #include "common/Ajuda.h"
@@ -173,16 +174,9 @@ TFrmBuscaIdx::TFrmBuscaIdx(Tdm1 &dm, QWidget *parent)
     });
     mostraGrade(false);
 
-    ui->posicao->installEventFilter(this);
-    ui->posicao->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->posicao->setAcceptDrops(false);
-    ui->posicao->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PreparaCaixaCodigo(*ui->posicao, *this);
     ui->Edit2->installEventFilter(this);
-    connect(ui->Edit2, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int cursor = ui->Edit2->cursorPosition();
-        ui->Edit2->setText(t.toUpper());
-        ui->Edit2->setCursorPosition(cursor);
-    });
+    CaixaMaiuscula(*ui->Edit2);
     connect(ui->Edit2, &QLineEdit::textChanged, this, &TFrmBuscaIdx::Edit2Change);
     connect(ui->inteira, &QComboBox::currentIndexChanged, this, &TFrmBuscaIdx::inteiraChange);
     connect(ui->CheckBox2, &QAbstractButton::clicked, this, &TFrmBuscaIdx::CheckBox2Click);

@@ -1,5 +1,7 @@
 #include "browser/PosicaoTEC.h"
 
+#include <QLineEdit>
+
 namespace {
 
 constexpr int kTamanhoCodigo = 10; // "dddd.dd.dd"
@@ -76,4 +78,22 @@ QString ParametroInicial(int exibe)
     default:
         return QStringLiteral("01%");
     }
+}
+
+void PreparaCaixaCodigo(QLineEdit &caixa, QObject &filtro)
+{
+    caixa.installEventFilter(&filtro);
+    caixa.setContextMenuPolicy(Qt::NoContextMenu);
+    caixa.setAcceptDrops(false);
+    caixa.setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CaixaMaiuscula(QLineEdit &caixa)
+{
+    QLineEdit *c = &caixa;
+    QObject::connect(c, &QLineEdit::textEdited, c, [c](const QString &t) {
+        const int cursor = c->cursorPosition();
+        c->setText(t.toUpper());
+        c->setCursorPosition(cursor);
+    });
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <optional>
 
+class QLineEdit;
+class QObject;
+
 // The rules of the position box: the box writes the dots of an NCM code itself, so whatever
 // reaches it, its text is always a prefix of "dddd.dd.dd" and never ends with a dot.
 
@@ -28,3 +31,9 @@ bool FaltaReportavel(int exibe, const QString &texto);
 
 // `param_posic` at start and after a settings change.
 QString ParametroInicial(int exibe);
+
+// A code box whose keys a window's event filter writes itself: `filtro` sees every key, and
+// nothing reaches the box by its context menu, a drop or an input method.
+void PreparaCaixaCodigo(QLineEdit &caixa, QObject &filtro);
+// A description box that turns what the user types into upper case, keeping the cursor.
+void CaixaMaiuscula(QLineEdit &caixa);

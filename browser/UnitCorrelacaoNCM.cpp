@@ -2,6 +2,7 @@
 #include "ui_UnitCorrelacaoNCM.h"
 
 #include "browser/DataForm.h"
+#include "browser/PosicaoTEC.h"
 #include "browser/RelTEC.h"
 #include "browser/UnitDMMoedas.h"
 #include "browser/reports/MolduraTEC.h"
@@ -73,10 +74,7 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
     connect(ui->gridSucessores, &QAbstractItemView::doubleClicked, this,
             &TFormCorrelacaoNCM::SucessorDblClick);
 
-    ui->edCodigo->installEventFilter(this);
-    ui->edCodigo->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->edCodigo->setAcceptDrops(false);
-    ui->edCodigo->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PreparaCaixaCodigo(*ui->edCodigo, *this);
     connect(ui->ComboBox1, &QComboBox::currentIndexChanged, this, [this] { btnLocalizarClick(); });
     connect(ui->btnLocalizar, &QAbstractButton::clicked, this,
             &TFormCorrelacaoNCM::btnLocalizarClick);
@@ -86,6 +84,8 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
     connect(ui->btnEmail, &QAbstractButton::clicked, this, &TFormCorrelacaoNCM::btnEmailClick);
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);
     ui->lbAno->setText(ui->ComboBox1->currentText());
+    // The current edition's codes show from the start, the lists empty until a code is chosen.
+    protegido([this] { LocalizaNCM(QString(), Ano()); });
 }
 
 TFormCorrelacaoNCM::~TFormCorrelacaoNCM() = default;

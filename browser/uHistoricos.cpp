@@ -57,6 +57,18 @@ QString TipoRetro(int tipo)
     return tipo >= 0 && tipo < 5 ? QLatin1String(tipos[tipo]) : QString();
 }
 
+QColor CorDaPosicao(const QString &posicao, bool encerrada)
+{
+    if (posicao.size() <= 7)
+        return Qt::blue;
+    return encerrada ? Qt::red : Qt::black;
+}
+
+bool PosicaoOculta(int tipo)
+{
+    return tipo == 30 || tipo == 40 || tipo == 41 || tipo == 42 || tipo == 50;
+}
+
 TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmHistoricos>()), m_dm(dm),
       m_qNCM(std::make_unique<SqlDataset>(dm.dbt_tec())),
@@ -92,6 +104,18 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
                            {QStringLiteral("Posição"), QStringLiteral("Descrição")});
     ui->DBGrid1->setModel(m_modelNCM.get());
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    ui->DBGrid1->setOnDrawColumnCell(
+        [this](QStyleOptionViewItem &opcao, const QModelIndex &index, bool) {
+            const Dataset &q = *m_qNCM;
+            const auto valor = [&](const char *campo) {
+                return q.valueAt(index.row(), q.fieldIndex(QLatin1String(campo)));
+            };
+            const QColor cor =
+                CorDaPosicao(valor("posicao").toString().trimmed(), !valor("dtlimite").isNull());
+            opcao.palette.setColor(QPalette::Text, cor);
+            if (index.column() == 0 && PosicaoOculta(valor("tipo").toInt()))
+                opcao.text.clear();
+        });
     m_modelRetro = std::make_unique<DatasetModel>(m_qRetro.get());
     m_modelRetro->setColumns({QStringLiteral("_TIPO"), QStringLiteral("aliquotatec"),
                               QStringLiteral("aliquota"), QStringLiteral("dtinicio"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -18,6 +19,12 @@ class frmHistoricos;
 QString TeclaCodigoNCM(const QString &texto, QChar tecla);
 // The tax of a former rate line: 0 "II", 1 "IPI", 2 "PIS", 3 "COFINS", 4 "GATT", else "".
 QString TipoRetro(int tipo);
+
+// The colour of a line of the position list: headings (up to 7 characters) blue, items black
+// while in force (no end date) and red once ended.
+QColor CorDaPosicao(const QString &posicao, bool encerrada);
+// The Ex lines (kinds 30, 40, 41, 42 and 50) show no position of their own.
+bool PosicaoOculta(int tipo);
 
 // The rates that applied to each NCM position since 2002: the position list, the rate lines of
 // a chosen description, and the notes of a rate line in the notes window.

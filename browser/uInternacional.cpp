@@ -2,6 +2,7 @@
 #include "ui_uInternacional.h"
 
 #include "browser/DataForm.h"
+#include "browser/PosicaoTEC.h"
 #include "browser/TecInternacional.h"
 #include "browser/UAbreRelInternacional.h"
 #include "browser/UnitDMMoedas.h"
@@ -52,16 +53,9 @@ TfrmInternacional::TfrmInternacional(Tdm1 &dm, QWidget *parent)
     connect(grade, &QAbstractItemView::doubleClicked, this,
             &TfrmInternacional::DBGridPlus1DblClick);
 
-    ui->editPosicao->installEventFilter(this);
-    ui->editPosicao->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->editPosicao->setAcceptDrops(false);
-    ui->editPosicao->setAttribute(Qt::WA_InputMethodEnabled, false);
+    PreparaCaixaCodigo(*ui->editPosicao, *this);
     ui->Edit1->installEventFilter(this);
-    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int cursor = ui->Edit1->cursorPosition();
-        ui->Edit1->setText(t.toUpper());
-        ui->Edit1->setCursorPosition(cursor);
-    });
+    CaixaMaiuscula(*ui->Edit1);
     connect(ui->Edit1, &QLineEdit::returnPressed, this, &TfrmInternacional::BuscaClick);
     connect(ui->btnBusca, &QAbstractButton::clicked, this, &TfrmInternacional::BuscaClick);
     connect(ui->btnLimpar, &QAbstractButton::clicked, this, &TfrmInternacional::LimparClick);

@@ -13,6 +13,7 @@ counters) only receive their example rows while they are empty, so a reload keep
 import argparse
 import csv
 import datetime
+import re
 import sys
 import zlib
 
@@ -269,9 +270,14 @@ def item_line(chapter, code):
     return values
 
 
+def clean_description(text):
+    # A few descriptions of the source carry tab escapes (outros\tinvertebrados): a blank.
+    return re.sub(r"\s*(\\t)+\s*", " ", text).strip()
+
+
 def read_nomenclature(path):
     with open(path, newline="", encoding="utf-8") as f:
-        rows = [(r["codigo"], r["codigoPai"], r["descricao"].strip(), int(r["nivel"]))
+        rows = [(r["codigo"], r["codigoPai"], clean_description(r["descricao"]), int(r["nivel"]))
                 for r in csv.DictReader(f)]
     if not rows:
         sys.exit("build_sample: the nomenclature file is empty")
@@ -479,17 +485,23 @@ TRANSLATIONS = [
 
 
 # Made-up goods for the lines without a translation above, so that each language has a row
-# for every line of the tariff to find by code and by words.
+# for every line of the tariff to find by code and by words: one kind of goods per group of
+# chapters (the first chapter of each group).
 SAMPLE_GOODS = [
-    ("animals", "animales"), ("meat", "carne"), ("fish", "pescado"), ("milk", "leche"),
-    ("plants", "plantas"), ("vegetables", "hortalizas"), ("fruit", "frutas"), ("coffee", "café"),
-    ("cereals", "cereales"), ("seeds", "semillas"), ("oils", "aceites"), ("sugar", "azúcar"),
-    ("chemicals", "productos químicos"), ("plastics", "plástico"), ("rubber", "caucho"),
-    ("leather", "cuero"), ("wood", "madera"), ("paper", "papel"), ("cotton", "algodón"),
-    ("fabrics", "tejidos"), ("footwear", "calzado"), ("glass", "vidrio"), ("steel", "acero"),
-    ("tools", "herramientas"), ("machines", "máquinas"), ("engines", "motores"),
-    ("vehicles", "vehículos"), ("instruments", "instrumentos"), ("toys", "juguetes"),
+    (1, "animals", "animales"), (6, "plants", "plantas"), (15, "oils", "aceites"),
+    (16, "foodstuffs", "alimentos"), (25, "minerals", "minerales"),
+    (28, "chemicals", "productos químicos"), (39, "plastics", "plástico"),
+    (41, "leather", "cuero"), (44, "wood", "madera"), (47, "paper", "papel"),
+    (50, "fabrics", "tejidos"), (64, "footwear", "calzado"), (68, "glass", "vidrio"),
+    (71, "jewellery", "joyería"), (72, "metals", "metales"), (84, "machines", "máquinas"),
+    (86, "vehicles", "vehículos"), (90, "instruments", "instrumentos"), (93, "arms", "armas"),
+    (94, "furniture", "muebles"), (97, "works of art", "objetos de arte"),
 ]
+
+
+def sample_goods(code):
+    chapter = int(code[:2])
+    return next((en, es) for first, en, es in reversed(SAMPLE_GOODS) if chapter >= first)
 
 
 def write_translations(w, lines):
@@ -509,7 +521,7 @@ def write_translations(w, lines):
         if code in translated:
             add(*translated[code])
             continue
-        en, es = pick("goods", code[:4], SAMPLE_GOODS)
+        en, es = sample_goods(code)
         if line["tipo"] == 0:
             add(code, f"CHAPTER {code}: {en.upper()} (SAMPLE TEXT)",
                 f"CAPÍTULO {code}: {es.upper()} (TEXTO DE EJEMPLO)")

@@ -1,9 +1,10 @@
 // Velmora over the full sample tariff, at one and at ten times its size in one run: the start
 // of the program (process started to main window on screen, and to the grid filled) next to a
 // Qt hello-world window and the `mariadb` command-line client reading the tariff, on a virtual
-// X display (Xvfb, when installed) and offscreen; typing a code
-// and the reloads it causes; locating a typed code; one row move with its panel refresh; the
-// description search next to the client running the same statement. Run by hand:
+// X display (Xvfb, when installed) and offscreen; typing a code and the reloads it causes;
+// locating a typed code; one row move with its panel refresh; the description search, first
+// and again, next to the client running the same statement, the patterns behind a filter of the
+// text and the patterns alone. Run by hand:
 //
 //   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql
 //   [sample10.sql]]
@@ -217,18 +218,34 @@ Arranque medianaArranque(int vezes, const QString &programa, const QStringList &
     return {tela[tela.size() / 2], pronta[pronta.size() / 2]};
 }
 
-// The search statement with its patterns written in, for the command-line client.
+// A pattern as a string literal, for the command-line client.
+QString literal(QString padrao)
+{
+    padrao.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + padrao + QLatin1Char('\'');
+}
+
+// A condition of patterns with its values written in, for the command-line client.
 QString comLiterais(const LikeWhere &where)
 {
     QString sql = QStringLiteral("SELECT * FROM tec WHERE ");
-    for (int i = 0; i < where.padroes.size(); ++i) {
-        QString p = where.padroes[i];
-        p.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
-        sql += (i ? QStringLiteral(" OR ") : QString()) + QStringLiteral("descricao LIKE '") + p +
-               QLatin1Char('\'');
-    }
+    int n = 0;
+    for (const QChar c : where.condicao)
+        sql += c == QLatin1Char('?') ? literal(where.padroes.value(n++)) : QString(c);
     return sql + kOrdem;
+}
+
+// The window's statement with its values written in.
+QString comLiterais(const ConsultaDescricao &consulta)
+{
+    QString sql = consulta.sql;
+    // From the last name back, so that :p1 never takes the start of :p12.
+    for (qsizetype i = consulta.valores.size() - 1; i >= 0; --i) {
+        const QString nome = QStringLiteral("p%1").arg(i);
+        sql.replace(QLatin1Char(':') + nome, literal(consulta.valores.value(nome).toString()));
+    }
+    return sql;
 }
 
 void esperaAte(const std::function<bool()> &condicao)
@@ -243,8 +260,9 @@ struct Busca
     bool todas = false;
     double ms = 0;
     int linhas = 0;
-    double clienteMs = 0;      // the client running the same statement
-    double clientePadroes = 0; // the client running the patterns alone
+    double clienteMs = 0;       // the client running the same statement
+    double clienteFiltroMs = 0; // the client running the patterns behind a filter of the text
+    double clientePadroes = 0;  // the client running the patterns alone
 };
 
 struct Figuras
@@ -270,6 +288,7 @@ struct Figuras
     double varreduraMs = 0;
     double moveMs = 0;
     double paineisMs = 0;
+    double primeiraBuscaMs = 0; // the first search after the start
     std::vector<Busca> buscas;
 };
 
@@ -277,6 +296,8 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
 {
     Figuras f;
     GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
+    // A day without a publisher's message: its window would wait for a user at every start.
+    server.exec(QStringLiteral("UPDATE mensagens SET expira = NULL"));
 
     // The start as processes: a hello-world window, then Velmora, each in turn.
     const QString ola = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_OlaMundo");
@@ -385,7 +406,15 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
             QCoreApplication::processEvents();
         });
 
-    // Description search.
+    // Description search: the first one after the start, which folds the descriptions on
+    // screen, then each word and mode (median).
+    {
+        QElapsedTimer primeira;
+        primeira.start();
+        form->Teste1Click();
+        form->SelecionaLocal2(QStringLiteral("PARAFUSOS"));
+        f.primeiraBuscaMs = double(primeira.nsecsElapsed()) / 1e6;
+    }
     for (const char *palavra : {"PARAFUSOS", "CARNES"}) {
         for (const bool todas : {false, true}) {
             Busca b;
@@ -399,8 +428,10 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
                 form->SelecionaLocal2(b.palavra);
             });
             b.linhas = form->QueryBuscaTEC().recordCount();
-            b.clienteMs =
-                bench::mariadbClientMs(server, comLiterais(ComFiltroDoTexto(b.palavra, where)), 5);
+            b.clienteMs = bench::mariadbClientMs(
+                server, comLiterais(dm->BuscaDescricao(b.palavra, todas)), 5);
+            b.clienteFiltroMs =
+                bench::mariadbClientMs(server, comLiterais(ComFiltroDoTexto(b.palavra, where)), 3);
             b.clientePadroes = bench::mariadbClientMs(server, comLiterais(where), 3);
             f.buscas.push_back(b);
         }
@@ -489,6 +520,7 @@ int main(int argc, char **argv)
         linha("  the dataset's linear scan", um.varreduraMs, dez.varreduraMs);
         linha("row move + panels + repaint", um.moveMs, dez.moveMs, "(goal < 2 ms)");
         linha("  panels only, no repaint", um.paineisMs, dez.paineisMs);
+        linha("first search after the start (PARAFUSOS)", um.primeiraBuscaMs, dez.primeiraBuscaMs);
         for (size_t i = 0; i < um.buscas.size(); ++i) {
             const Busca &a = um.buscas[i];
             const Busca &b = dez.buscas[i];
@@ -497,6 +529,8 @@ int main(int argc, char **argv)
                         qPrintable(a.palavra), a.todas ? "all occurrences" : "start of item", a.ms,
                         b.ms, a.linhas, b.linhas);
             linha("  mariadb client, the same statement", a.clienteMs, b.clienteMs);
+            linha("  mariadb client, the text filter and patterns", a.clienteFiltroMs,
+                  b.clienteFiltroMs);
             linha("  mariadb client, the patterns alone", a.clientePadroes, b.clientePadroes);
         }
         if (!boxes.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/dataset/Connection.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
@@ -22,6 +23,7 @@ bool isNameChar(QChar c)
 QStringList placeholders(const QString &sql)
 {
     QStringList names;
+    QSet<QString> seen; // lower case
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
@@ -43,8 +45,11 @@ QStringList placeholders(const QString &sql)
         while (end < sql.size() && isNameChar(sql[end]))
             ++end;
         const QString name = sql.mid(i + 1, end - i - 1);
-        if (!names.contains(name, Qt::CaseInsensitive))
+        const QString lower = name.toLower();
+        if (!seen.contains(lower)) {
+            seen.insert(lower);
             names << name;
+        }
         i = end - 1;
     }
     return names;

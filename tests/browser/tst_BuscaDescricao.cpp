@@ -1,4 +1,5 @@
 #include "browser/BuscarNCMHelper.h"
+#include "browser/DescricoesEmMemoria.h"
 #include "common/RTFTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
@@ -43,6 +44,14 @@ const char *const kDescricoes[] = {
     "Artigos de uso doméstico/hospitalar",
     "S",
     "- Os demais",
+    // Characters whose equals only the server's collation knows: a combining accent, a soft
+    // hyphen, full-width letters, a control character, signs outside Latin-1.
+    "Parafu\u0301sos de cabeça",
+    "PARA\u00ADFUSOS sextavados",
+    "\uFF30\uFF21\uFF32\uFF21\uFF26\uFF35\uFF33\uFF2F\uFF33 de titânio",
+    "Parafusos\x01 de latão",
+    "Cabos \u2013 de 2 m\u00b2, Ø 10 mm",
+    "ª CARNES; ºM2",
 };
 
 } // namespace
@@ -54,6 +63,7 @@ class tst_BuscaDescricao : public QObject
     Q_OBJECT
 
     std::unique_ptr<Connection> db;
+    DescricoesEmMemoria memoria;
 
     // The rows (c) the patterns alone find, in tariff order.
     QStringList soPadroes(const QString &texto, bool inteira)
@@ -71,10 +81,12 @@ class tst_BuscaDescricao : public QObject
         return linhas;
     }
 
-    // The rows the main window's search finds, through a dataset as the window runs it.
-    QStringList daJanela(const QString &texto, bool inteira)
+    // The rows the main window's search finds, through a dataset as the window runs it, with
+    // the descriptions held in memory or without.
+    QStringList daJanela(const QString &texto, bool inteira, bool comMemoria)
     {
-        const ConsultaDescricao consulta = BuscaPorDescricao(texto, inteira);
+        const ConsultaDescricao consulta =
+            BuscaPorDescricao(texto, inteira, comMemoria ? &memoria : nullptr);
         SqlDataset busca(*db);
         busca.setSql(consulta.sql);
         for (auto it = consulta.valores.cbegin(); it != consulta.valores.cend(); ++it)
@@ -99,6 +111,14 @@ private slots:
                                        "VALUES (?, ?, ?, 3, 0, ?)"),
                         {c, c, QStringLiteral("9%1").arg(c), QString::fromUtf8(descricao)});
         }
+        SqlDataset descricoes(*db);
+        descricoes.setSql(QStringLiteral("SELECT c, descricao FROM tec"));
+        descricoes.open();
+        memoria.carrega(descricoes);
+        QVERIFY(memoria.carregada());
+        // Only the lines that may hold the word go to the server.
+        QVERIFY(BuscaPorDescricao(QStringLiteral("CRISTAL"), false, &memoria)
+                    .sql.startsWith(QStringLiteral("SELECT * FROM tec WHERE c IN (")));
     }
     void cleanupTestCase()
     {
@@ -120,7 +140,9 @@ private slots:
             {"CAVALOS", true},   {"CARNES DE", true},   {"REPRODUTORES DE", true},
             {"C/", true},        {"$", true},           {"DOMESTICO", true},
             {"  Vapor  ", true}, {"OS DEMAIS", true},   {"XYZW", false},
-            {"_", false},        {"%", false},
+            {"_", false},        {"%", false},          {"M\u00b2", true},
+            {"\u00aa", true},    {"PARA-FUSOS", false}, {"TITANIO", true},
+            {"LATAO", true},
         };
         for (const auto &[palavra, achaAlgo] : palavras)
             QTest::newRow(palavra) << QString::fromUtf8(palavra) << achaAlgo;
@@ -132,7 +154,8 @@ private slots:
         int achadas = 0;
         for (const bool inteira : {false, true}) {
             const QStringList esperadas = soPadroes(texto, inteira);
-            QCOMPARE(daJanela(texto, inteira), esperadas);
+            QCOMPARE(daJanela(texto, inteira, false), esperadas);
+            QCOMPARE(daJanela(texto, inteira, true), esperadas);
             achadas += int(esperadas.size());
         }
         QCOMPARE(achadas > 0, achaAlgo);

@@ -4,9 +4,11 @@
 #include "browser/ListaRapida.h"
 #include "browser/OBS.h"
 #include "browser/RelTEC.h"
+#include "browser/UConfiguracao.h"
 #include "browser/uFavoritos.h"
 #include "browser/uInternacional.h"
 #include "common/MapiControl.h"
+#include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
@@ -18,7 +20,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -212,6 +216,57 @@ private slots:
         acao("TecemIngles1")->trigger();
         QCOMPARE(titulo, QString::fromUtf8("TARIFA EXTERNA COMUM - INGLÊS"));
         QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("1701.14.00"));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+    }
+
+    // "Suporte" and "Consultoria" start a message in the mail program to the installation's
+    // address, or to nobody when it has none.
+    void faleConosco()
+    {
+        const RecordingProgram mail(m_dir.path(), "xdg-email");
+        QVERIFY(mail.ok());
+        TMapiControl::setProgram(mail.path());
+        const auto volta = qScopeGuard([] {
+            TMapiControl::setProgram({});
+            GravaIni("GERAL", "EmailConsultoria", "");
+        });
+        GravaIni("GERAL", "EmailConsultoria", " consultoria@example.com ");
+        DialogScript dialogs;
+        acao("Consultoria1")->trigger();
+        QCOMPARE(mail.arguments().last(), QStringLiteral("consultoria@example.com"));
+        acao("Suporte1")->trigger();
+        QVERIFY2(!mail.arguments().join(' ').contains('@'), qPrintable(mail.arguments().join('|')));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+    }
+
+    // The scope chosen in the options reloads the main window: the chapter, the heading or
+    // the whole tariff.
+    void opcoesRecarregam_data()
+    {
+        QTest::addColumn<QString>("escopo");
+        QTest::addColumn<QString>("parametro");
+        QTest::newRow("chapter") << "rbCapitulo"
+                                 << "01%";
+        QTest::newRow("heading") << "rbPosicao"
+                                 << "0101%";
+        QTest::newRow("whole") << "rbCompleta"
+                               << "%";
+    }
+    void opcoesRecarregam()
+    {
+        QFETCH(QString, escopo);
+        QFETCH(QString, parametro);
+        const auto volta = qScopeGuard([] { GravaIni("CORVANE", "Exibe", "2"); });
+        QTimer::singleShot(0, this, [&] {
+            auto *janela = qobject_cast<TfrmConfiguracao *>(QApplication::activeModalWidget());
+            if (!janela)
+                return;
+            janela->findChild<QRadioButton *>(escopo)->setChecked(true);
+            janela->findChild<QAbstractButton *>("btnAplicar")->click();
+        });
+        DialogScript dialogs;
+        acao("Configuracoes1")->trigger();
+        QCOMPARE(dm->QTEC().param("param_posic").toString(), parametro);
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
     }
 

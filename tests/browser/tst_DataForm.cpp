@@ -170,6 +170,37 @@ private slots:
         TestServer::instance().resetDatabase();
     }
 
+    // The descriptions held for the search follow table tec, whether the whole tariff is on
+    // screen or one chapter.
+    void buscaAcompanhaATabela()
+    {
+        TestServer &servidor = TestServer::instance();
+        for (const char *exibe : {"2", "0"}) {
+            GravaIni("CORVANE", "Exibe", exibe);
+            Tdm1 dm(nullptr, semControle);
+            QVERIFY(dm.DataModuleCreate({"Velmora"}));
+            const auto achadas = [&dm] {
+                const ConsultaDescricao consulta = dm.BuscaDescricao("ZUNIDOR", false);
+                SqlDataset busca(dm.dbt_tec());
+                busca.setSql(consulta.sql);
+                for (auto it = consulta.valores.cbegin(); it != consulta.valores.cend(); ++it)
+                    busca.setParam(it.key(), it.value());
+                busca.open();
+                QStringList linhas;
+                for (busca.first(); !busca.eof(); busca.next())
+                    linhas << busca.field("c").asString();
+                return linhas;
+            };
+            QCOMPARE(achadas(), QStringList());
+            servidor.exec("INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) VALUES "
+                          "(9001, 9001, '9999.99.99', 3, 0, '- - Zunidores elétricos')");
+            QCOMPARE(achadas(), QStringList{"9001"});
+            servidor.exec("UPDATE tec SET descricao = 'Outros' WHERE c = 9001");
+            QCOMPARE(achadas(), QStringList());
+            servidor.resetDatabase();
+        }
+    }
+
     // At start the main window is on screen before the tariff is read; the grid and the panels
     // fill right after, and the wait cursor is gone again.
     void janelaAntesDaTarifa()

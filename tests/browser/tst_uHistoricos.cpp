@@ -35,6 +35,16 @@ class tst_uHistoricos : public QObject
     std::unique_ptr<TDMEmail> email;
 
 private slots:
+    // Headings blue, items black in force and red once ended; Ex lines show no position.
+    void cores()
+    {
+        QCOMPARE(CorDaPosicao("0101", false), QColor(Qt::blue));
+        QCOMPARE(CorDaPosicao("0101.21", true), QColor(Qt::blue));
+        QCOMPARE(CorDaPosicao("0101.21.00", false), QColor(Qt::black));
+        QCOMPARE(CorDaPosicao("0101.29.00", true), QColor(Qt::red));
+        QVERIFY(PosicaoOculta(41) && PosicaoOculta(50) && !PosicaoOculta(3) && !PosicaoOculta(43));
+    }
+
     void initTestCase()
     {
         DialogScript dialogs;

@@ -8,8 +8,10 @@
 #include "calculator/uDataCotacao.h"
 #include "calculator/uDescricao.h"
 #include "calculator/uLocMoeda.h"
+#include "calculator/uaddComentario.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 
 #include <QCheckBox>
@@ -55,6 +57,23 @@ private slots:
         dm = startCalculo({QStringLiteral("0"), QStringLiteral("st")});
     }
     void cleanupTestCase() { dm.reset(); }
+
+    // No key of a dialog runs two commands (Qt would run neither).
+    void atalhosUnicos()
+    {
+        DialogScript dialogs;
+        planilha(false);
+        TfrmBusPosicao busca(*dm);
+        dravik::TfrmLocMoeda moedas(*dm);
+        TfrmData data(*dm);
+        TfrmDescricoes descricoes(*dm);
+        TfrmAddComentario comentario(QStringLiteral("Obs."), 255);
+        for (QWidget *janela :
+             std::initializer_list<QWidget *>{&busca, &moedas, &data, &descricoes, &comentario}) {
+            const QStringList ambiguos = Atalhos::Ambiguos(janela);
+            QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+        }
+    }
 
     void posicaoDigitada_data()
     {

@@ -10,6 +10,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
@@ -185,6 +186,8 @@ private slots:
         writeFile(waiting, "preparado antes");
 
         TFormAtualizadorNovo form;
+        QVERIFY2(Atalhos::Ambiguos(&form).isEmpty(),
+                 qPrintable(Atalhos::Ambiguos(&form).join(QStringLiteral("; "))));
         QVERIFY(form.CheckTableUpdates());
         auto *list = form.findChild<QListWidget *>("ListBox1");
         QCOMPARE(list->count(), 4);
