@@ -449,6 +449,24 @@ private slots:
         DialogScript dialogs;
         Exemplo x = abreExemplo();
         QCOMPARE(itens().recordCount(), 3);
+        // First a date the tables have no rates for: told, and nothing changes.
+        const QString gravados = QStringLiteral(
+            "SELECT CONCAT_WS('/', COALESCE(MOEDA, 'null'), COTACAOUSD, COTACAOFRE, SWIFT, "
+            "COTACAOME) FROM planilhatual");
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
+            w<QRadioButton>(&dialogo, "rbData")->setChecked(true);
+            w<QLineEdit>(&dialogo, "edtData")->setText(QStringLiteral("01/01/2001"));
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton6");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Não foram encontradas moedas com a data escolhida."));
+        QCOMPARE(e("edtCotacao")->text(), QStringLiteral("99/99/9999"));
+        QCOMPARE(scalar(gravados).toString(), QStringLiteral("null/5.1/5.5/978/5.5"));
+        QCOMPARE(v("cotacao2")->valor(), 5.5);
+        dialogs.clear();
+
         bool abriu = false;
         Formulario::QuandoAbrir<TfrmData>([&](TfrmData &dialogo) {
             abriu = true;
@@ -545,6 +563,25 @@ private slots:
         }
         QCOMPARE(scalar("SELECT SWIFT FROM planilhatual WHERE ip = 'st'").toString(),
                  QStringLiteral("978"));
+
+        // Calcular takes the new currency: the other currency chosen afresh from the lines.
+        clica("btnCalculo");
+        const calculo::MoedaMe me =
+            calculo::escolheMoedaMe(x.p.fob, x.p.frete, x.p.seguro, x.p.capatazia, x.p.modoSeguro);
+        x.p.swift = me.codigo;
+        x.p.cotacaoMe = me.cotacao;
+        const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(x.p, x.adicoes);
+        QVERIFY(r.status.calculado());
+        for (int i = 0; i < 3; ++i)
+            confereItem(i + 1, r.itens[size_t(i)]);
+        QCOMPARE(
+            scalar("SELECT CONCAT_WS('/', MOEDAFRETE, COTACAOFRE, COALESCE(SWIFT, ''), "
+                   "COTACAOME) FROM planilhatual WHERE ip = 'st'")
+                .toString(),
+            QStringLiteral("%1/%2/%3/%4").arg(codigo).arg(cotacao).arg(me.codigo).arg(me.cotacao));
+        const calculo::ResumoPlanilha resumo = calculo::resumo(x.p, r);
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(resumo.quadro.total.br));
+        QCOMPARE(l("LBME6")->text(), me.codigo);
     }
 
     // A debit entered on its page, its description chosen with F2: stored with its dollar and
