@@ -248,7 +248,7 @@ void TfrmAddItem::novaAdicao()
 {
     SqlDataset &i = m_dm.tbItensAtu();
     i.open();
-    const qint64 id = m_dm.ProximoContador(TdmCalculo::Contador::Item);
+    const qint64 id = m_dm.ProximoContadorLivre(TdmCalculo::Contador::Item, m_planilha.id);
     const SqlDataset &h = cabecalho();
     i.append();
     m_id = int(id);

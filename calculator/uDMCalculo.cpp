@@ -51,20 +51,21 @@ const Atualizacao kAtualizacoes[] = {
 struct ColunaContador
 {
     const char *nome;
-    qint64 limite; // the last value that may be handed out
+    qint64 limite;        // the last value that may be handed out
+    const char *trabalho; // the working rows it numbers; nullptr for worksheets
 };
 
 ColunaContador colunaDe(TdmCalculo::Contador c)
 {
     switch (c) {
     case TdmCalculo::Contador::Planilha:
-        return {"idPlanilha", kMaiorContadorPlanilha};
+        return {"idPlanilha", kMaiorContadorPlanilha, nullptr};
     case TdmCalculo::Contador::Item:
-        return {"idItem", std::numeric_limits<int>::max() - 1};
+        return {"idItem", std::numeric_limits<int>::max() - 1, "itematual"};
     case TdmCalculo::Contador::Diversos:
         break;
     }
-    return {"idDiversos", std::numeric_limits<int>::max() - 1};
+    return {"idDiversos", std::numeric_limits<int>::max() - 1, "debitoatual"};
 }
 
 QString lista(const QStringList &colunas)
@@ -348,6 +349,23 @@ void TdmCalculo::ElevaContadores()
 qint64 TdmCalculo::ProximoContador(Contador contador)
 {
     return ReservaContadores(contador, 1);
+}
+
+qint64 TdmCalculo::ProximoContadorLivre(Contador contador, int planilha)
+{
+    const char *trabalho = colunaDe(contador).trabalho;
+    for (;;) {
+        // Ends: a counter at its limit is refused.
+        const qint64 id = ProximoContador(contador);
+        if (!trabalho ||
+            m_connection
+                    ->value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE cliente = ? AND ip = ? "
+                                           "AND planilha = ? AND id = ?")
+                                .arg(QLatin1String(trabalho)),
+                            {m_cliente, m_ip, planilha, id})
+                    .toInt() == 0)
+            return id;
+    }
 }
 
 qint64 TdmCalculo::ReservaContadores(Contador contador, int quantidade)

@@ -91,6 +91,11 @@ public:
         Diversos
     };
     qint64 ProximoContador(Contador contador);
+    // The next number of the counter of additions (Item) or debits (Diversos) that no working
+    // row of worksheet `planilha` at this station holds: the counter can stand behind numbers in
+    // use (it wraps, and restored tables bring their own), and a row whose key repeats could be
+    // neither changed nor deleted.
+    qint64 ProximoContadorLivre(Contador contador, int planilha);
     // Takes `quantidade` consecutive numbers at once; returns the first.
     qint64 ReservaContadores(Contador contador, int quantidade);
 

@@ -746,6 +746,47 @@ private slots:
         QCOMPARE(itens().recordCount(), 1);
     }
 
+    // The additions' counter stands on the number of an addition the worksheet holds: the new
+    // addition takes the next free number, both are stored and each can still be changed.
+    void novaAdicaoContadorEmUso()
+    {
+        DialogScript dialogs;
+        nova();
+        embarque();
+        // The same code twice: the second time it is confirmed.
+        const auto adiciona = [&](const Adicao &a, bool repetida) {
+            bool entrou = false;
+            Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+                entrou = true;
+                if (repetida)
+                    dialogs.answer(QMessageBox::Yes);
+                preencheAdicao(f, a);
+                dialogs.answer(QMessageBox::No);
+                w<QAbstractButton>(&f, "btnGravar")->click();
+            });
+            clica("btnNovo");
+            QVERIFY(entrou);
+            QVERIFY(!qobject_cast<TfrmAddItem *>(QApplication::activeModalWidget()));
+        };
+        adiciona({QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")}, false);
+        if (QTest::currentTestFailed())
+            return;
+        const int id = scalar("SELECT MAX(ID) FROM itematual WHERE ip = 'st'").toInt();
+        QVERIFY(id > 0);
+        TestServer::instance().exec(
+            QStringLiteral("UPDATE ids SET idItem = %1 WHERE cliente = '0'").arg(id));
+        adiciona({QStringLiteral("17011400"), QStringLiteral("3000"), QStringLiteral("30")}, true);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT(ITEM, ':', NCM, ':', VALORFOB) ORDER BY ITEM) "
+                        "FROM itematual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("1:1701.14.00:5000,2:1701.14.00:3000"));
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT ID) FROM itematual WHERE ip = 'st'").toInt(), 2);
+        QCOMPARE(itens().recordCount(), 2);
+        QCOMPARE(v("edtTotFob")->valor(), 8000.0);
+    }
+
     // The header against its additions, and the questions when an opened worksheet's FOB or
     // weight changes.
     void consistenciaEPerguntas()
