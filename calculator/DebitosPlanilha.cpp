@@ -9,6 +9,7 @@
 #include "calculator/uDescricao.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
 
@@ -153,7 +154,7 @@ void DebitosPlanilha::btngravarClick()
     const Debitos::Conversao conversao = Debitos::converteEntrada(
         valor, numero(cabecalho, "COTACAOUSD"), numero(cabecalho, "COTACAOME"), m_forma);
     if (m_painel == 1) {
-        const qint64 id = m_dm.ProximoContador(TdmCalculo::Contador::Diversos);
+        const qint64 id = idLivre();
         d.append();
         d.setValue(QStringLiteral("id"), id);
         d.setValue(QStringLiteral("Planilha"), m_c.edtID->text().toInt());
@@ -194,6 +195,24 @@ void DebitosPlanilha::btngravarClick()
     m_c.descricao->clear();
     m_c.valor->setValor(0);
     btncancelitemClick();
+}
+
+// The next number of the client's debit counter that no debit of this worksheet holds at this
+// station: the counter can stand behind numbers in use (it wraps, and restored tables bring their
+// own), and a row whose key repeats could be neither changed nor deleted.
+qint64 DebitosPlanilha::idLivre()
+{
+    const int planilha = m_c.edtID->text().toInt();
+    const QString ip = texto(m_dm.tbPlanilhaAtu(), "IP");
+    for (;;) {
+        const qint64 id = m_dm.ProximoContador(TdmCalculo::Contador::Diversos);
+        if (m_dm.dbt_Calc()
+                .value(QStringLiteral("SELECT COUNT(*) FROM debitoatual WHERE cliente = ? AND "
+                                      "ip = ? AND planilha = ? AND id = ?"),
+                       {m_dm.Cliente(), ip, planilha, id})
+                .toInt() == 0)
+            return id;
+    }
 }
 
 void DebitosPlanilha::btncancelitemClick()

@@ -55,6 +55,8 @@ public:
     bool painelAberto() const { return m_painel != 0; }
 
 private:
+    // The id of a new debit.
+    qint64 idLivre();
     TdmCalculo &m_dm;
     Campos m_c;
     Debitos::Forma m_forma;

@@ -178,22 +178,35 @@ bool PasswordRefused(const QString &archive, const QByteArray &password)
     } catch (const TecError &) {
         return false;
     }
-    if (zip_get_num_entries(handle.get(), 0) <= 0)
+    const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
+    if (count <= 0)
         return false;
-    const auto refused = [](zip_error_t *error) {
-        const int code = zip_error_code_zip(error);
-        return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD || code == ZIP_ER_CRC;
-    };
+    // Opening an entry checks the one byte of its encryption header that the password must
+    // give: a wrong password fails that check 255 times in 256 for each entry.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        EntryPtr entry(zip_fopen_index(handle.get(), static_cast<zip_uint64_t>(i), 0));
+        if (!entry) {
+            const int code = zip_error_code_zip(zip_get_error(handle.get()));
+            return code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD;
+        }
+    }
+    // Every check passed. Over two entries or more that means the right password, and any later
+    // error is damage; a single entry is read, as data that decrypts to nothing sound shows a
+    // wrong password that passed its check.
+    if (count > 1)
+        return false;
     EntryPtr entry(zip_fopen_index(handle.get(), 0, 0));
     if (!entry)
-        return refused(zip_get_error(handle.get()));
+        return false;
     char buffer[64 * 1024];
     for (;;) {
         const zip_int64_t read = zip_fread(entry.get(), buffer, sizeof buffer);
-        if (read < 0)
-            return refused(zip_file_get_error(entry.get()));
         if (read == 0)
             return false;
+        if (read < 0) {
+            const int code = zip_error_code_zip(zip_file_get_error(entry.get()));
+            return code == ZIP_ER_CRC || code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA;
+        }
     }
 }
 

@@ -33,9 +33,10 @@ QStringList EntryNames(const QString &archive);
 // than it declares). Reading never goes past an entry's declared size.
 bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize = MaxTableFile);
 
-// Whether the archive reads but the password does not open it: libzip refuses the password, or
-// the first entry's check fails (which a wrong password of the traditional encryption gives one
-// time in 256). False for a missing or damaged archive, and when the password opens it.
+// Whether the archive reads but the password does not open it: the check byte of an entry's
+// encryption header refuses it, or the only entry's data does not decrypt (a wrong password of
+// the traditional encryption passes one entry's check one time in 256). False for a missing or
+// damaged archive, and when the password opens it.
 bool PasswordRefused(const QString &archive, const QByteArray &password);
 
 // Extracts every entry into `folder` under the name `rule` gives it, overwriting existing files,

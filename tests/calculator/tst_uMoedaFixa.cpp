@@ -6,9 +6,11 @@
 
 #include "DravikDb.h"
 
+#include "calculator/CalculoTrabalho.h"
 #include "calculator/Controles.h"
 #include "calculator/DataForm.h"
 #include "calculator/GravacaoPlanilha.h"
+#include "calculator/LinhasTrabalho.h"
 #include "calculator/Numeracao.h"
 #include "calculator/QuadroValores.h"
 #include "calculator/calculo/Arredondamento.h"
@@ -16,6 +18,8 @@
 #include "calculator/calculo/Siscomex.h"
 #include "calculator/uAddItem.h"
 #include "calculator/uBusPosicao.h"
+#include "calculator/uDataCotacao.h"
+#include "calculator/uDescricao.h"
 #include "calculator/uExs.h"
 #include "calculator/uMoedaFixa.h"
 #include "platform/dataset/SqlDataset.h"
@@ -28,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -218,6 +223,88 @@ class tst_uMoedaFixa : public QObject
         return a;
     }
 
+    // One addition's stored figures in the three currencies against the calculation's (the
+    // full one or the provisional recomputation).
+    template <typename Calculado> void confereItem(int item, const Calculado &it)
+    {
+        const std::pair<const char *, const calculo::Valor *> colunas[] = {
+            {"FOB", &it.fob},        {"FRETE", &it.frete},        {"SEGURO", &it.seguro},
+            {"CIF", &it.cif},        {"VALORII", &it.ii},         {"VALORIPI", &it.ipi},
+            {"VALORICMS", &it.icms}, {"TOTALITEM", &it.totalItem}};
+        for (const auto &[coluna, esperado] : colunas)
+            for (const auto &[moeda, quanto] :
+                 {std::pair{"BR", esperado->br}, {"USD", esperado->usd}, {"ME", esperado->me}}) {
+                const QString nome = QLatin1String(coluna) + QLatin1String(moeda);
+                const double gravado =
+                    scalar(QStringLiteral("SELECT %1 FROM itematual WHERE ip = 'st' AND ITEM = %2")
+                               .arg(nome)
+                               .arg(item))
+                        .toDouble();
+                QVERIFY2(qFuzzyCompare(1 + gravado, 1 + quanto),
+                         qPrintable(QStringLiteral("item %1 %2: %3, expected %4")
+                                        .arg(item)
+                                        .arg(nome)
+                                        .arg(gravado, 0, 'g', 17)
+                                        .arg(quanto, 0, 'g', 17)));
+            }
+    }
+
+    // The saved worksheet 10001 (typed rates: the dollar at 5,1, the euro of its freight at 5,5)
+    // as the calculation takes it, read before anything changes it; its additions and debits.
+    struct Exemplo
+    {
+        calculo::EntradaPlanilha p;
+        std::vector<calculo::Adicao> adicoes;
+    };
+    Exemplo abreExemplo()
+    {
+        reabre(QStringLiteral("0000010001"));
+        Exemplo x;
+        x.p = CalculoTrabalho::EmbarqueDoCabecalho(dm->tbPlanilhaAtu());
+        x.p.debitosBr = {1200, 450.5};
+        for (itens().first(); !itens().eof(); itens().next())
+            x.adicoes.push_back(LinhasTrabalho::adicao(itens()));
+        return x;
+    }
+    // This station's working debits in the order of their page: description, reais, dollars,
+    // other currency, worksheet.
+    struct Debito
+    {
+        QString descricao;
+        double br, usd, me;
+        int planilha;
+    };
+    static std::vector<Debito> debitos()
+    {
+        std::vector<Debito> lidos;
+        QSqlQuery q(TestServer::instance().connection());
+        if (!q.exec(QStringLiteral("SELECT Descricao, ValorBR, ValorUSD, ValorME, Planilha FROM "
+                                   "debitoatual WHERE cliente = '0' AND ip = 'st' ORDER BY "
+                                   "Descricao")))
+            return lidos;
+        while (q.next())
+            lidos.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble(),
+                             q.value(3).toDouble(), q.value(4).toInt()});
+        return lidos;
+    }
+    // The debits in dollars and the other currency as the calculation converts them.
+    static void confereDebitos(const std::vector<Debito> &lidos,
+                               const calculo::ResultadoPlanilha &r)
+    {
+        QCOMPARE(lidos.size(), r.debitosConvertidos.size());
+        for (size_t i = 0; i < lidos.size(); ++i) {
+            QCOMPARE(lidos[i].usd, r.debitosConvertidos[i].usd);
+            QCOMPARE(lidos[i].me, r.debitosConvertidos[i].me);
+        }
+    }
+    // The rates of its lines: the dollar on FOB and insurance, the euro on freight.
+    static void cotacoes(calculo::EntradaPlanilha &p, double usd, double eur)
+    {
+        p.fob.cotacao = p.seguro.cotacao = p.cotacaoUsd = usd;
+        p.frete.cotacao = p.cotacaoMe = eur;
+        p.swift = QStringLiteral("978");
+    }
+
     // The summary grid and each addition's row against the calculation of the same inputs.
     void confereCalculo(const std::vector<calculo::Adicao> &adicoes)
     {
@@ -239,24 +326,9 @@ class tst_uMoedaFixa : public QObject
         // Each addition as stored, and the worksheet's taxes as the sum of the additions'.
         double ii = 0, total = 0;
         for (size_t i = 0; i < adicoes.size(); ++i) {
-            const calculo::ItemCalculado &it = r.itens[i];
-            const QString onde = QStringLiteral("ip = 'st' AND ITEM = %1").arg(i + 1);
-            const std::pair<const char *, double> colunas[] = {{"FOBBR", it.fob.br},
-                                                               {"FRETEBR", it.frete.br},
-                                                               {"SEGUROBR", it.seguro.br},
-                                                               {"CIFBR", it.cif.br},
-                                                               {"VALORIIBR", it.ii.br},
-                                                               {"VALORIPIBR", it.ipi.br},
-                                                               {"VALORICMSBR", it.icms.br},
-                                                               {"TOTALITEMBR", it.totalItem.br},
-                                                               {"TOTALITEMUSD", it.totalItem.usd}};
-            for (const auto &[coluna, esperado] : colunas)
-                QCOMPARE(
-                    scalar(QStringLiteral("SELECT %1 FROM itematual WHERE ").arg(coluna) + onde)
-                        .toDouble(),
-                    esperado);
-            ii += it.ii.br;
-            total += it.totalItem.br;
+            confereItem(int(i + 1), r.itens[i]);
+            ii += r.itens[i].ii.br;
+            total += r.itens[i].totalItem.br;
         }
         QCOMPARE(l("lbII")->text(), valor(ii));
         QCOMPARE(valor(frm->qsoma().field(QStringLiteral("TotItemBR")).asFloat()), valor(total));
@@ -354,6 +426,229 @@ private slots:
         QCOMPARE(e("edtCifCapt")->text(), QStringLiteral("CIF + CAPATAZIA"));
         QCOMPARE(e("edtSeg")->text(), QStringLiteral("VALOR"));
         QVERIFY(!l("lbmecot")->isVisible());
+    }
+
+    // A new quotation date, or typed rates, re-read the rates of every line; each addition and
+    // debit follows them and the worksheet is calculated: every stored figure as the
+    // calculation gives it for the new rates.
+    void trocaDataCotacao_data()
+    {
+        QTest::addColumn<QString>("data"); // empty: typed rates
+        QTest::addColumn<double>("usd");
+        QTest::addColumn<double>("eur");
+        const QString dia =
+            QDate::currentDate().addDays(-14).toString(QStringLiteral("dd/MM/yyyy"));
+        QTest::newRow("a date of the tables") << dia << 5.0 << 5.4321;
+        QTest::newRow("typed rates") << QString() << 4.9 << 6.1;
+    }
+    void trocaDataCotacao()
+    {
+        QFETCH(QString, data);
+        QFETCH(double, usd);
+        QFETCH(double, eur);
+        DialogScript dialogs;
+        Exemplo x = abreExemplo();
+        QCOMPARE(itens().recordCount(), 3);
+        // First a date the tables have no rates for: told, and nothing changes.
+        const QString gravados = QStringLiteral(
+            "SELECT CONCAT_WS('/', COALESCE(MOEDA, 'null'), COTACAOUSD, COTACAOFRE, SWIFT, "
+            "COTACAOME) FROM planilhatual");
+        Formulario::QuandoAbrir<TfrmData>([](TfrmData &dialogo) {
+            w<QRadioButton>(&dialogo, "rbData")->setChecked(true);
+            w<QLineEdit>(&dialogo, "edtData")->setText(QStringLiteral("01/01/2001"));
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton6");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Não foram encontradas moedas com a data escolhida."));
+        QCOMPARE(e("edtCotacao")->text(), QStringLiteral("99/99/9999"));
+        QCOMPARE(scalar(gravados).toString(), QStringLiteral("null/5.1/5.5/978/5.5"));
+        QCOMPARE(v("cotacao2")->valor(), 5.5);
+        dialogs.clear();
+
+        bool abriu = false;
+        Formulario::QuandoAbrir<TfrmData>([&](TfrmData &dialogo) {
+            abriu = true;
+            if (data.isEmpty()) {
+                w<QRadioButton>(&dialogo, "rbmoeda")->setChecked(true);
+                ::v(&dialogo, "valor1")->setValor(usd);
+                w<QLineEdit>(&dialogo, "moeda2")->setText(QStringLiteral("978"));
+                ::v(&dialogo, "valor2")->setValor(eur);
+            } else {
+                w<QRadioButton>(&dialogo, "rbData")->setChecked(true);
+                w<QLineEdit>(&dialogo, "edtData")->setText(data);
+            }
+            dialogo.btnOkClick();
+        });
+        dialogs.answer(QMessageBox::Yes);
+        clica("RxSpeedButton6");
+        QVERIFY(abriu);
+        QVERIFY2(dialogs.texts().size() == 1, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QCOMPARE(e("edtCotacao")->text(), data.isEmpty() ? QStringLiteral("99/99/9999") : data);
+        QCOMPARE(v("cotacao1")->valor(), usd);
+        QCOMPARE(v("cotacao2")->valor(), eur);
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', COALESCE(DATE_FORMAT(MOEDA, '%d/%m/%Y'), "
+                        "'99/99/9999'), COTACAOUSD, SWIFT, COTACAOME) FROM planilhatual WHERE "
+                        "ip = 'st'")
+                     .toString(),
+                 QStringLiteral("%1/%2/978/%3")
+                     .arg(data.isEmpty() ? QStringLiteral("99/99/9999") : data)
+                     .arg(usd)
+                     .arg(eur));
+
+        cotacoes(x.p, usd, eur);
+        const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(x.p, x.adicoes);
+        QVERIFY(r.status.calculado());
+        for (int i = 0; i < 3; ++i) {
+            confereItem(i + 1, r.itens[size_t(i)]);
+            QCOMPARE(scalar(QStringLiteral("SELECT CONCAT_WS('/', COTACAOFOB, COTACAOFRE, "
+                                           "COTACAOUSD) FROM itematual WHERE ip = 'st' AND "
+                                           "ITEM = %1")
+                                .arg(i + 1))
+                         .toString(),
+                     QStringLiteral("%1/%2/%1").arg(usd).arg(eur));
+        }
+        // The debits in dollars and euros by the new rates.
+        const std::vector<Debito> lidos = debitos();
+        QCOMPARE(lidos.size(), size_t(2));
+        QCOMPARE(lidos[0].br, 1200.0);
+        confereDebitos(lidos, r);
+        if (QTest::currentTestFailed())
+            return;
+        const calculo::ResumoPlanilha s = calculo::resumo(x.p, r);
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
+        QCOMPARE(l("lbtotplanilhausd")->text(), valor(s.quadro.total.usd));
+        QCOMPARE(l("lbtotplanilhame")->text(), valor(s.quadro.total.me));
+    }
+
+    // Leaving a currency field after its code or rate changed brings every addition in line
+    // with the new rate at once: each stored as the provisional recomputation gives it, the
+    // worksheet's other currency kept until the next calculation.
+    void saiMoeda_data()
+    {
+        QTest::addColumn<bool>("datada");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<double>("cotacao");
+        QTest::newRow("typed rates, freight in dollars") << false << "220" << 5.1;
+        QTest::newRow("dated, freight in Swiss francs") << true << "425" << 2.5;
+    }
+    void saiMoeda()
+    {
+        QFETCH(bool, datada);
+        QFETCH(QString, codigo);
+        QFETCH(double, cotacao);
+        DialogScript dialogs;
+        if (datada)
+            TestServer::instance().exec(
+                QStringLiteral("UPDATE planilha SET MOEDA = CURDATE() - INTERVAL 14 DAY WHERE "
+                               "ID = 10001"));
+        Exemplo x = abreExemplo();
+        QCOMPARE(itens().recordCount(), 3);
+        Digita(e("moeda2"), codigo, v("valor2"));
+        QCOMPARE(v("cotacao2")->valor(), cotacao);
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+
+        x.p.frete = {x.p.frete.valor, codigo, cotacao};
+        QCOMPARE(x.p.swift, QStringLiteral("978"));
+        for (int i = 0; i < 3; ++i) {
+            const calculo::ResultadoCalculaItem r = calculo::calculaItem(x.p, x.adicoes[size_t(i)]);
+            QVERIFY(r.status.calculado());
+            confereItem(i + 1, r);
+            QCOMPARE(scalar(QStringLiteral("SELECT MOEDAFRETE FROM itematual WHERE ip = 'st' AND "
+                                           "ITEM = %1")
+                                .arg(i + 1))
+                         .toString(),
+                     codigo);
+        }
+        QCOMPARE(scalar("SELECT SWIFT FROM planilhatual WHERE ip = 'st'").toString(),
+                 QStringLiteral("978"));
+
+        // Calcular takes the new currency: the other currency chosen afresh from the lines.
+        clica("btnCalculo");
+        const calculo::MoedaMe me =
+            calculo::escolheMoedaMe(x.p.fob, x.p.frete, x.p.seguro, x.p.capatazia, x.p.modoSeguro);
+        x.p.swift = me.codigo;
+        x.p.cotacaoMe = me.cotacao;
+        const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(x.p, x.adicoes);
+        QVERIFY(r.status.calculado());
+        for (int i = 0; i < 3; ++i)
+            confereItem(i + 1, r.itens[size_t(i)]);
+        QCOMPARE(
+            scalar("SELECT CONCAT_WS('/', MOEDAFRETE, COTACAOFRE, COALESCE(SWIFT, ''), "
+                   "COTACAOME) FROM planilhatual WHERE ip = 'st'")
+                .toString(),
+            QStringLiteral("%1/%2/%3/%4").arg(codigo).arg(cotacao).arg(me.codigo).arg(me.cotacao));
+        const calculo::ResumoPlanilha resumo = calculo::resumo(x.p, r);
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(resumo.quadro.total.br));
+        QCOMPARE(l("LBME6")->text(), me.codigo);
+    }
+
+    // A debit entered on its page, its description chosen with F2: stored with its dollar and
+    // euro values, counted in the page's total and in the worksheet's, which is calculated when
+    // the entry closes.
+    void novoDebito()
+    {
+        DialogScript dialogs;
+        Exemplo x = abreExemplo();
+        auto *paginas = c<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(c<QWidget>("TabSheet3"));
+        QCOMPARE(v("EDTDIVERSOS")->valor(), 1650.5);
+        const int contador = scalar("SELECT idDiversos FROM ids WHERE cliente = '0'").toInt();
+        clica("btnNovoDebito");
+        QVERIFY(!c<QWidget>("btnNovoDebito")->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), e("edtDesc"));
+        QString escolhida;
+        Formulario::QuandoAbrir<TfrmDescricoes>([&](TfrmDescricoes &lista) {
+            auto *linhas = w<QListWidget>(&lista, "ListBox1");
+            QVERIFY(linhas->count() > 0);
+            escolhida = linhas->item(0)->text();
+            emit linhas->itemDoubleClicked(linhas->item(0));
+        });
+        QTest::keyClick(e("edtDesc"), Qt::Key_F2);
+        QVERIFY(!escolhida.isEmpty());
+        QCOMPARE(e("edtDesc")->text(), escolhida);
+        Digita(v("edttotal"), QStringLiteral("99,9"), e("edtDesc"));
+        dialogs.answer(QMessageBox::No);
+        clica("btngravar");
+        QCOMPARE(dialogs.texts().last(),
+                 QStringLiteral("Inclusão concluída com sucesso!\rDeseja incluir novo item?"));
+        QVERIFY(!c<QWidget>("pnNovoDebito")->isVisibleTo(frm.get()));
+        QCOMPARE(paginas->currentWidget(), c<QWidget>("TabSheet3"));
+        QCOMPARE(v("EDTDIVERSOS")->valor(), 1750.4);
+        // The counter stood on a number the worksheet's debits hold: the new one takes the
+        // next free number, so that every debit can still be changed and deleted.
+        QCOMPARE(conta(QStringLiteral("debitoatual"),
+                       QStringLiteral("ip = 'st' AND id = %1").arg(contador)),
+                 1);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT id) FROM debitoatual WHERE ip = 'st'").toInt(), 3);
+        QVERIFY(scalar("SELECT MAX(id) FROM debitoatual WHERE ip = 'st'").toInt() <
+                scalar("SELECT idDiversos FROM ids WHERE cliente = '0'").toInt());
+
+        // Calculated with the worksheet's typed rates, the debits in the page's order: each
+        // one converted as the calculation gives it, and in the worksheet's total.
+        const std::vector<Debito> lidos = debitos();
+        QStringList gravados;
+        x.p.debitosBr.clear();
+        for (const Debito &d : lidos) {
+            gravados << QStringLiteral("%1/%2/%3").arg(d.descricao).arg(d.br).arg(d.planilha);
+            x.p.debitosBr.push_back(d.br);
+        }
+        gravados.sort();
+        QStringList esperados{QStringLiteral("Despachante/1200/10001"),
+                              QStringLiteral("Frete interno/450.5/10001"),
+                              escolhida + QStringLiteral("/99.9/10001")};
+        esperados.sort();
+        QCOMPARE(gravados, esperados);
+        const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(x.p, x.adicoes);
+        QVERIFY(r.status.calculado());
+        confereDebitos(lidos, r);
+        if (QTest::currentTestFailed())
+            return;
+        const calculo::ResumoPlanilha s = calculo::resumo(x.p, r);
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
+        QCOMPARE(l("lbtotplanilhausd")->text(), valor(s.quadro.total.usd));
+        QCOMPARE(l("lbtotplanilhame")->text(), valor(s.quadro.total.me));
     }
 
     // An addition changed and one deleted: the rest numbered again, the status shows the FOB

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <zip.h>
 #include <zlib.h>
 
@@ -97,6 +98,38 @@ void forge(const QString &archive, const QByteArray &name, qint64 declared, cons
 QString accept(const QString &name)
 {
     return name.endsWith(QLatin1String(".MYD"), Qt::CaseInsensitive) ? name.toLower() : QString();
+}
+
+// Whether entry `index` of the archive opens with `password`: its encryption header holds one
+// check byte, which a wrong password matches one time in 256.
+bool entryOpens(const QString &archive, zip_uint64_t index, const QByteArray &password)
+{
+    int error = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
+    if (!z)
+        return false;
+    zip_file_t *entry = zip_fopen_index_encrypted(z, index, 0, password.constData());
+    if (entry)
+        zip_fclose(entry);
+    zip_discard(z);
+    return entry != nullptr;
+}
+
+// Wrong passwords that pass the check byte of the entries `passing` and fail that of the
+// entries `failing`, in the order tried.
+QByteArrayList wrongPasswordsThatPass(const QString &archive, QList<zip_uint64_t> passing,
+                                      QList<zip_uint64_t> failing, int wanted)
+{
+    QByteArrayList found;
+    for (int i = 0; i < 1000000 && found.size() < wanted; ++i) {
+        const QByteArray candidate = "errada" + QByteArray::number(i);
+        if (std::all_of(passing.begin(), passing.end(),
+                        [&](zip_uint64_t e) { return entryOpens(archive, e, candidate); }) &&
+            std::none_of(failing.begin(), failing.end(),
+                         [&](zip_uint64_t e) { return entryOpens(archive, e, candidate); }))
+            found << candidate;
+    }
+    return found;
 }
 
 } // namespace
@@ -267,6 +300,50 @@ private slots:
             QVERIFY2(error.message().contains(refusal), qPrintable(error.message()));
         }
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A backup of another installation is told from a damaged one by whether the password
+    // opens it. A wrong password passes an entry's check byte one time in 256: then the other
+    // entries' checks, or the entry's data, refuse it.
+    void wrongPasswordsAreToldFromDamage()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("vazia.MYD"), {}); // an empty table's data file
+        writeFile(dir.filePath("item.MYD"), QByteArray(3000, 'i') + "fim");
+        writeFile(dir.filePath("item.frm"), "definição");
+        const QString archive = dir.filePath("outra.bkp");
+        QCOMPARE(ZipArchive::Write(archive, kPassword,
+                                   {dir.filePath("vazia.MYD"), dir.filePath("item.MYD"),
+                                    dir.filePath("item.frm")},
+                                   6),
+                 3);
+        QVERIFY(!ZipArchive::PasswordRefused(archive, kPassword));
+        QVERIFY(ZipArchive::PasswordRefused(archive, "errada"));
+        const QByteArrayList firstPasses = wrongPasswordsThatPass(archive, {0}, {1, 2}, 3);
+        QCOMPARE(firstPasses.size(), 3);
+        for (const QByteArray &wrong : firstPasses)
+            QVERIFY2(ZipArchive::PasswordRefused(archive, wrong), wrong.constData());
+
+        // A single entry whose check byte a wrong password passes: its data refuses it.
+        const QString single = dir.filePath("uma.bkp");
+        QCOMPARE(ZipArchive::Write(single, kPassword, {dir.filePath("item.MYD")}, 6), 1);
+        const QByteArrayList singlePasses = wrongPasswordsThatPass(single, {0}, {}, 3);
+        QCOMPARE(singlePasses.size(), 3);
+        for (const QByteArray &wrong : singlePasses)
+            QVERIFY2(ZipArchive::PasswordRefused(single, wrong), wrong.constData());
+
+        // Damaged data under the right password is no refused password.
+        QFile bytes(archive);
+        QVERIFY(bytes.open(QIODevice::ReadWrite));
+        QByteArray content = bytes.readAll();
+        const qsizetype data = content.indexOf("item.MYD") + 8 + 12 + 4; // past the name and header
+        content[data] = char(content[data] ^ 0x5a);
+        QVERIFY(bytes.seek(0));
+        QCOMPARE(bytes.write(content), content.size());
+        bytes.close();
+        QVERIFY(!ZipArchive::Test(archive, kPassword));
+        QVERIFY(!ZipArchive::PasswordRefused(archive, kPassword));
+        QVERIFY(!ZipArchive::PasswordRefused(dir.filePath("nenhum.bkp"), kPassword));
     }
 
     void missingFileIsAnError()
