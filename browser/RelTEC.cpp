@@ -87,7 +87,8 @@ TRelTEC::PreviewBanda TRelTEC::SetPreviewBanda(PreviewBanda preview)
     return std::exchange(previewBanda(), std::move(preview));
 }
 
-void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent)
+void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent,
+                                 const QAbstractItemModel *linhas)
 {
     if (const PreviewBanda &preview = previewBanda()) {
         preview(std::move(pages), parent);
@@ -95,6 +96,7 @@ void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages,
     }
     TWPPreviewDlg dialog(parent);
     dialog.Pages = std::move(pages);
+    dialog.Rows = linhas;
     dialog.Caption = RepTEC::TituloRelatorio;
     dialog.WindowState = Qt::WindowMaximized;
     dialog.ZoomMode = wpPvFullPage;

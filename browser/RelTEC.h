@@ -15,6 +15,7 @@ class PageStore;
 namespace AnaliticoTEC {
 struct Documento;
 }
+class QAbstractItemModel;
 class QLineEdit;
 class QTextDocument;
 class Tdm1;
@@ -37,7 +38,9 @@ public:
     using PreviewBanda =
         std::function<void(std::shared_ptr<const report::PageStore> pages, QWidget *parent)>;
     static PreviewBanda SetPreviewBanda(PreviewBanda preview);
-    static void MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent);
+    // `linhas`, when the report lists its rows as a table, lets the preview save them as files.
+    static void MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent,
+                                   const QAbstractItemModel *linhas = nullptr);
 
     // The position-box rule of Edit1, Edit2 and Edit3: Backspace takes the last character, a
     // digit is appended (a "." before it after 4 or 7 characters, nothing past 10). Any other

@@ -239,7 +239,7 @@ void TFormCorrelacaoNCM::imprime(bool email)
         if (email)
             MolduraTEC::EnviaEmail(qr.report(), QStringLiteral("[TEC] - ") + ui->titulo->text());
         else
-            MolduraTEC::Mostra(qr.report(), this);
+            MolduraTEC::Mostra(qr.report(), this, &qr.linhas());
     });
 }
 

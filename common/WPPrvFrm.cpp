@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/report/TableExport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,6 +90,7 @@ bool TWPPreviewDlg::Execute()
         form->setWindowState(Qt::WindowMaximized);
 
     form->setPrintVisible(!m_disabledDialogs.testFlag(wpdiaPrint) || OnPrintClick);
+    form->setRows(Pages ? Rows : nullptr);
     if (Pages)
         form->setPages(Pages);
     else
@@ -371,28 +373,54 @@ void TWPPreviewForm::btnPrintClick()
     }
 }
 
-QString TWPPreviewForm::suggestedPdfName() const
+QString TWPPreviewForm::suggestedName() const
 {
     QString name =
         m_dialog && !m_dialog->Caption.isEmpty() ? m_dialog->Caption : QStringLiteral("documento");
     name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .filePath(name + QStringLiteral(".pdf"));
+    // With several formats on offer the suffix comes from the one the user picks.
+    if (!m_rows)
+        name += QStringLiteral(".pdf");
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(name);
+}
+
+void TWPPreviewForm::setRows(const QAbstractItemModel *rows)
+{
+    m_rows = rows;
+    ui->ToolButton1->setText(rows ? QStringLiteral("&Salvar") : QStringLiteral("&Gerar PDF"));
 }
 
 void TWPPreviewForm::ToolButton1Click()
 {
     if (!m_pages)
         return;
-    QString path = Dialogs::saveFileName(this, ui->ToolButton1->text().remove(QLatin1Char('&')),
-                                         suggestedPdfName(), QStringLiteral("Arquivo PDF (*.pdf)"));
+    const QString pdf = QStringLiteral("Arquivo PDF (*.pdf)");
+    QStringList filters{pdf};
+    if (m_rows)
+        for (const report::TableFilter &f : report::tableFilters())
+            filters << f.filter;
+    QString chosen;
+    QString path =
+        Dialogs::saveFileName(this, ui->ToolButton1->text().remove(QLatin1Char('&')),
+                              suggestedName(), filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
+    // A suffix the dialog offers picks its format; any other name takes the chosen format's.
+    const QString suffix = QFileInfo(path).suffix();
+    const report::TableFilter *table = m_rows ? report::tableFilterForSuffix(suffix) : nullptr;
+    if (m_rows && !table && suffix.compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) {
+        table = report::tableFilterNamed(chosen);
+        path += QLatin1Char('.') + (table ? table->suffix : QStringLiteral("pdf"));
+    } else if (!m_rows && suffix.isEmpty()) {
         path += QStringLiteral(".pdf");
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_pages->writePdf(path);
+        if (table)
+            report::exportTable(*m_rows, table->format, path,
+                                m_dialog ? m_dialog->Caption : windowTitle());
+        else
+            m_pages->writePdf(path);
         QApplication::restoreOverrideCursor();
     } catch (const TecError &e) {
         QApplication::restoreOverrideCursor();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemModel;
 class QPrintPreviewWidget;
 class QPrinter;
 class QTextDocument;
@@ -73,6 +74,9 @@ public:
     QTextEdit *EditBox = nullptr;
     // Pages laid out already (a band report's); they take the place of EditBox's text.
     std::shared_ptr<const PrintableDocument> Pages;
+    // The report's rows as a table (not owned; kept until the preview closes): the save button
+    // then also offers them as a spreadsheet, CSV, HTML, text or RTF file.
+    const QAbstractItemModel *Rows = nullptr;
     const QTextDocument *Header = nullptr;
     const QTextDocument *Footer = nullptr;
     PageSetup Page; // A4 unless a caller says otherwise
@@ -122,6 +126,8 @@ public:
     void setPages(std::shared_ptr<const PrintableDocument> pages);
     QPrintPreviewWidget *preview() const;
     void setPrintVisible(bool visible);
+    // Rows the save button offers beside the PDF; none: the PDF alone.
+    void setRows(const QAbstractItemModel *rows);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -143,11 +149,12 @@ private:
     void applyZoom(int value);
     void updateZoomDisplay();
     int columns() const;
-    QString suggestedPdfName() const;
+    QString suggestedName() const;
 
     std::unique_ptr<Ui::WPPreviewForm> ui;
     QPointer<TWPPreviewDlg> m_dialog;
     std::shared_ptr<const PrintableDocument> m_pages;
+    const QAbstractItemModel *m_rows = nullptr;
     QTimer *Timer1;
     bool m_updatingZoom = false;
     bool m_smallZoom = false;

@@ -45,10 +45,15 @@ QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title
 }
 
 QString file(QWidget *parent, Kind kind, const QString &caption, const QString &start,
-             const QString &filter)
+             const QString &filter, QString *selectedFilter = nullptr)
 {
-    if (const Hook &hook = currentHook())
-        return hook(Request{kind, caption, start, filter, {}}).path;
+    if (const Hook &hook = currentHook()) {
+        const Answer answer = hook(Request{kind, caption, start, filter, {}});
+        if (selectedFilter)
+            *selectedFilter = answer.filter.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0)
+                                                      : answer.filter;
+        return answer.path;
+    }
     QFileDialog dialog(parent, caption, start, filter);
     if (kind == Kind::OpenFile) {
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -62,6 +67,8 @@ QString file(QWidget *parent, Kind kind, const QString &caption, const QString &
     keepOver(dialog, parent);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
 
@@ -103,9 +110,9 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &sta
 }
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
-                     const QString &filter)
+                     const QString &filter, QString *selectedFilter)
 {
-    return file(parent, Kind::SaveFile, caption, start, filter);
+    return file(parent, Kind::SaveFile, caption, start, filter, selectedFilter);
 }
 
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start)

@@ -40,8 +40,9 @@ struct Request
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // print dialogs: Cancel cancels
-    QString path; // file dialogs: the chosen path, empty for cancel; a password or text
-                  // prompt: the typed text (cancelled unless the button is Ok)
+    QString path;        // file dialogs: the chosen path, empty for cancel; a password or text
+                         // prompt: the typed text (cancelled unless the button is Ok)
+    QString filter = {}; // save dialogs: the filter chosen, empty for the first one
 };
 
 using Hook = std::function<Answer(const Request &)>;
@@ -60,8 +61,9 @@ question(QWidget *parent, const QString &title, const QString &text,
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &start,
                      const QString &filter = {});
+// `selectedFilter`, when given, receives the filter the user left chosen.
 QString saveFileName(QWidget *parent, const QString &caption, const QString &start,
-                     const QString &filter = {});
+                     const QString &filter = {}, QString *selectedFilter = nullptr);
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &start);
 
 // Qt's print dialog for pages 1 to `pageCount`: the user chooses and sets up the printer and

@@ -84,10 +84,10 @@ void ListaDePosicoes(report::Report &r, Band &titulo)
         true;
 }
 
-void Mostra(report::Report &r, QWidget *parent)
+void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas)
 {
     r.prepare();
-    TRelTEC::MostraPreviewBanda(r.sharedPages(), parent);
+    TRelTEC::MostraPreviewBanda(r.sharedPages(), parent, linhas);
 }
 
 bool EnviaEmail(report::Report &r, const QString &assunto)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Connection;
+class QAbstractItemModel;
 class QImage;
 class QWidget;
 namespace report {
@@ -34,8 +35,9 @@ report::Band &Monta(report::Report &r, Connection &db, const QString &titulo, bo
 // `descricao`, the description wrapping.
 void ListaDePosicoes(report::Report &r, report::Band &titulo);
 
-// Prepares the report and shows it in the print preview, maximized, on the whole page.
-void Mostra(report::Report &r, QWidget *parent);
+// Prepares the report and shows it in the print preview, maximized, on the whole page. With
+// `linhas` (the report's rows as a table) the preview can also save them as files.
+void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas = nullptr);
 // Mail mode: no top or bottom margin and 10 mm at the left; prepares the report and hands it to
 // the mail program as a PDF with `assunto` (none when empty). False when it did not get there.
 bool EnviaEmail(report::Report &r, const QString &assunto);

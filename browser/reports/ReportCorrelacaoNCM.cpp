@@ -4,6 +4,8 @@
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
 
+#include <QStandardItemModel>
+
 using MolduraTEC::Largura;
 using report::Band;
 using report::BandType;
@@ -37,11 +39,19 @@ void TqrCorrelacaoNCM::SetRelacionados(const QList<CorrelacaoNCM::Relacionado> &
     monta();
 }
 
+const QAbstractItemModel &TqrCorrelacaoNCM::linhas() const
+{
+    return *m_tabela;
+}
+
 void TqrCorrelacaoNCM::monta()
 {
     // Each part is a group of its own: its heading prints over its first line, so a part
     // without lines leaves no heading either.
     m_linhas = std::make_unique<report::ListRowSource>();
+    m_tabela = std::make_unique<QStandardItemModel>(0, 4);
+    m_tabela->setHorizontalHeaderLabels({QString::fromUtf8("Seção"), QStringLiteral("NCM"),
+                                         QString::fromUtf8("Descrição"), QStringLiteral("ANO")});
     const auto linha = [this](int parte, const QString &cabecalho, const QString &colNcm,
                               const QString &colAno, const QString &ncm, const QString &descricao,
                               const QString &ano) {
@@ -52,6 +62,10 @@ void TqrCorrelacaoNCM::monta()
                           {QStringLiteral("ncm"), ncm},
                           {QStringLiteral("descricao"), descricao},
                           {QStringLiteral("ano"), ano}});
+        QList<QStandardItem *> celulas;
+        for (const QString &texto : {cabecalho, ncm, descricao, ano})
+            celulas << new QStandardItem(texto);
+        m_tabela->appendRow(celulas);
     };
     const QString ncmSh = QStringLiteral("NCM / SH");
     linha(0, m_edicao, ncmSh, QString(), m_posicao, m_descricao, QString());

@@ -6,6 +6,8 @@
 #include <memory>
 
 class Connection;
+class QAbstractItemModel;
+class QStandardItemModel;
 namespace report {
 class ListRowSource;
 class Report;
@@ -25,6 +27,9 @@ public:
                          const QList<CorrelacaoNCM::Relacionado> &sucessores);
 
     report::Report &report() { return *m_report; }
+    // The printed lines as a table: the part ("NCM SH 2012", "CORRELAÇÃO DE NCM'S
+    // ANTERIORES"...), "NCM", "Descrição" and "ANO".
+    const QAbstractItemModel &linhas() const;
 
 private:
     void monta();
@@ -33,5 +38,6 @@ private:
     QString m_edicao, m_posicao, m_descricao;
     QList<CorrelacaoNCM::Relacionado> m_antecessores, m_sucessores;
     std::unique_ptr<report::ListRowSource> m_linhas;
+    std::unique_ptr<QStandardItemModel> m_tabela;
     std::unique_ptr<report::Report> m_report;
 };

@@ -1,3 +1,4 @@
+#include "browser/Calculadora.h"
 #include "browser/Correio.h"
 #include "browser/DataForm.h"
 #include "browser/FAladi.h"
@@ -13,12 +14,15 @@
 #include "browser/OpcoesMoedas.h"
 #include "browser/RelTEC.h"
 #include "browser/UAbreRelIndice.h"
+#include "browser/UAbreRelInternacional.h"
 #include "browser/UConfiguracao.h"
+#include "browser/UnitCorrelacaoNCM.h"
 #include "browser/uCadMoedaResumo.h"
 #include "browser/uDicaDoDia.h"
 #include "browser/uExs.h"
 #include "browser/uFavoritos.h"
 #include "browser/uHistoricos.h"
+#include "browser/uInternacional.h"
 #include "browser/uLocMoeda.h"
 #include "browser/uParidade.h"
 #include "browser/uPosicao.h"
@@ -47,6 +51,17 @@ class tst_Atalhos : public QObject
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TVelmFormTEC01> form;
     TWPPreviewDlg m_preview;
+    std::unique_ptr<TfrmInternacional> m_internacional; // the print dialogs' window
+
+    TfrmInternacional &internacional()
+    {
+        if (!m_internacional) {
+            m_internacional = std::make_unique<TfrmInternacional>(*dm);
+            m_internacional->SetTabela(QStringLiteral("tec_ingles"));
+            m_internacional->SetPosicao(QStringLiteral("0101.21.00"));
+        }
+        return *m_internacional;
+    }
 
     using Janela = std::function<std::unique_ptr<QWidget>()>;
 
@@ -64,6 +79,7 @@ private slots:
     }
     void cleanupTestCase()
     {
+        m_internacional.reset();
         form.reset();
         dm.reset();
     }
@@ -120,6 +136,20 @@ private slots:
         QTest::newRow("currency of the day")
             << Janela([this] { return std::make_unique<TfrmLocMoeda>(*dm); });
         QTest::newRow("parity") << Janela([this] { return std::make_unique<TfrmParidade>(*dm); });
+        QTest::newRow("correlations")
+            << Janela([this] { return std::make_unique<TFormCorrelacaoNCM>(*dm); });
+        QTest::newRow("foreign tariff") << Janela([this] {
+            auto janela = std::make_unique<TfrmInternacional>(*dm);
+            janela->SetTabela(QStringLiteral("tec_espanhol"));
+            return janela;
+        });
+        QTest::newRow("foreign tariff print") << Janela([this] {
+            return std::make_unique<TAbreRelInternacional>(dm->dbt_tec(), internacional(), false);
+        });
+        QTest::newRow("foreign tariff mail") << Janela([this] {
+            return std::make_unique<TAbreRelInternacional>(dm->dbt_tec(), internacional(), true);
+        });
+        QTest::newRow("calculator") << Janela([] { return std::make_unique<TCalculadora>(); });
         QTest::newRow("calendar") << Janela([] { return std::make_unique<TFormCalendario>(); });
         QTest::newRow("settings") << Janela([] { return std::make_unique<TFormConfig>(); });
         QTest::newRow("help") << Janela([this] {

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QRadioButton>
@@ -28,6 +29,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <tuple>
+
+// Stands in for the user's web browser.
+class Navegador : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> abertas;
+    Q_INVOKABLE void abre(const QUrl &url) { abertas << url; }
+};
 
 class tst_ComandosTEC : public QObject
 {
@@ -43,6 +55,14 @@ class tst_ComandosTEC : public QObject
         if (!a)
             qFatal("no action %s", nome);
         return a;
+    }
+
+    // The main window takes the keys. A dialog kept hidden would otherwise stay the active
+    // window, which waiting on the window's handle does not tell.
+    bool ativa()
+    {
+        form->activateWindow();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); });
     }
 
 private slots:
@@ -139,53 +159,52 @@ private slots:
         TestServer::instance().exec("DELETE FROM favoritos WHERE c = 5");
     }
 
-    // Commands that open a window of their own, modally.
+    // Commands that open a window of their own, modally, from their key or, without one, from
+    // their menu item.
     void abreJanela_data()
     {
         QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("tecla");
         QTest::addColumn<QString>("janela");
-        QTest::newRow("history") << "Historico1"
-                                 << "TfrmHistoricos";
-        QTest::newRow("summary") << "Sumario1"
-                                 << "TFOBS";
-        QTest::newRow("rules") << "Regras1"
-                               << "TFOBS";
-        QTest::newRow("favourites") << "Favoritos1"
-                                    << "TfrmFavoritos";
-        QTest::newRow("print") << "Impressao1"
-                               << "TRelTEC";
-        QTest::newRow("currencies") << "Moedas1"
-                                    << "TMoedas";
-        QTest::newRow("currency summary") << "Resumo1"
-                                          << "TFormResumoNovo";
-        QTest::newRow("legislation") << "Legislacao1"
-                                     << "TFormLegislacao";
-        QTest::newRow("regional ICMS") << "ICMSRegional1"
-                                       << "TFormLegislacao";
-        QTest::newRow("bulletins") << "Informe1"
-                                   << "TFormInforme";
-        QTest::newRow("messages") << "Mensagens1"
-                                  << "TFormMensagens";
-        QTest::newRow("tips") << "Dicas1"
-                              << "TfrmDicaDoDia";
-        QTest::newRow("options") << "Configuracoes1"
-                                 << "TfrmConfiguracao";
-        QTest::newRow("index search") << "BuscanoIndice1"
-                                      << "TFrmBuscaIdx";
-        QTest::newRow("correlations") << "Correlacoes1"
-                                      << "TFormCorrelacaoNCM";
-        QTest::newRow("English") << "TecemIngles1"
-                                 << "TfrmInternacional";
-        QTest::newRow("Spanish") << "TecemEspanhol1"
-                                 << "TfrmInternacional";
-        QTest::newRow("calculator") << "Calculadora1"
-                                    << "TCalculadora";
+        const std::tuple<const char *, const char *, const char *, const char *> casos[] = {
+            {"history", "Historico1", "Alt+A", "TfrmHistoricos"},
+            {"summary", "Sumario1", "Alt+E", "TFOBS"},
+            {"rules", "Regras1", "Alt+F", "TFOBS"},
+            {"explanatory notes", "NESH1", "Alt+G", "TFOBS"},
+            {"favourites", "Favoritos1", "F8", "TfrmFavoritos"},
+            {"print", "Impressao1", "Alt+Q", "TRelTEC"},
+            {"currencies", "Moedas1", "Alt+B", "TMoedas"},
+            {"currency summary", "Resumo1", "F9", "TFormResumoNovo"},
+            {"legislation", "Legislacao1", "Alt+H", "TFormLegislacao"},
+            {"regional ICMS", "ICMSRegional1", "Alt+J", "TFormLegislacao"},
+            {"bulletins", "Informe1", "Alt+I", "TFormInforme"},
+            {"messages", "Mensagens1", "Alt+L", "TFormMensagens"},
+            {"tips", "Dicas1", "Alt+M", "TfrmDicaDoDia"},
+            {"options", "Configuracoes1", "", "TfrmConfiguracao"},
+            {"index search", "BuscanoIndice1", "F10", "TFrmBuscaIdx"},
+            {"correlations", "Correlacoes1", "Alt+N", "TFormCorrelacaoNCM"},
+            {"English", "TecemIngles1", "Alt+O", "TfrmInternacional"},
+            {"Spanish", "TecemEspanhol1", "Alt+P", "TfrmInternacional"},
+            {"calculator", "Calculadora1", "Ctrl+F5", "TCalculadora"},
+            {"calendar", "Calendario1", "Ctrl+F6", "TFormCalendario"},
+            {"help", "Ajuda1", "F1", "TFormAjuda"},
+            {"about", "Sobre1", "F2", "TAboutBox"},
+        };
+        for (const auto &[nome, comando, tecla, janela] : casos)
+            QTest::newRow(nome) << comando << tecla << janela;
     }
     void abreJanela()
     {
         QFETCH(QString, comando);
+        QFETCH(QString, tecla);
         QFETCH(QString, janela);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Ambiguous shortcut")));
         QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        QAction *comandoAcao = acao(comando.toLatin1().constData());
+        if (!tecla.isEmpty()) {
+            QCOMPARE(comandoAcao->shortcut(), QKeySequence(tecla));
+            QVERIFY(ativa());
+        }
         QString aberta;
         QTimer::singleShot(0, this, [&] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -194,8 +213,69 @@ private slots:
             }
         });
         DialogScript dialogs;
-        acao(comando.toLatin1().constData())->trigger();
+        if (tecla.isEmpty())
+            comandoAcao->trigger();
+        else
+            QTest::keySequence(form.get(), QKeySequence(tecla));
         QCOMPARE(aberta, janela);
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+    }
+
+    // Ctrl+Alt+M minimises the window.
+    void minimizar()
+    {
+        QVERIFY(ativa());
+        const auto volta = qScopeGuard([this] {
+            form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+            form->show();
+        });
+        QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(form->isMinimized());
+    }
+
+    // F6 and F7 move to the previous and next line of the tariff, the grid with them; at either
+    // end the row stays.
+    void itemVizinho_data()
+    {
+        QTest::addColumn<QString>("posicao");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("esperada");
+        QTest::newRow("previous") << "0101.29.00" << int(Qt::Key_F6) << "0101.21.00";
+        QTest::newRow("next") << "0101.29.00" << int(Qt::Key_F7) << "0101.30.00";
+        QTest::newRow("previous of the first") << "01" << int(Qt::Key_F6) << "01";
+    }
+    void itemVizinho()
+    {
+        QFETCH(QString, posicao);
+        QFETCH(int, tecla);
+        QFETCH(QString, esperada);
+        dm->RecarregaEscopo(QStringLiteral("%"));
+        QVERIFY(dm->LocalizaPosicao(posicao, true));
+        QCOMPARE(dm->QTEC().field("posicao").asString(), posicao);
+        QVERIFY(ativa());
+        QTest::keyClick(form.get(), Qt::Key(tecla));
+        QCOMPARE(dm->QTEC().field("posicao").asString(), esperada);
+        QCOMPARE(form->findChild<QTableView *>("DBGrid1")->currentIndex().row(),
+                 dm->QTEC().recNo() - 1);
+    }
+
+    // "Legis. Compl." on the tool strip opens the publisher's bulletin page in the browser.
+    void legislacaoComplementar()
+    {
+        Navegador navegador;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abre");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &navegador, "abre");
+        const auto volta = qScopeGuard([] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+            QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        });
+        DialogScript dialogs;
+        form->findChild<QAbstractButton *>("tbLegisCompl1")->click();
+        QCOMPARE(navegador.abertas.size(), 1);
+        const QUrl &url = navegador.abertas.first();
+        QVERIFY2(url.isValid() && !url.host().isEmpty(), qPrintable(url.toString()));
+        QCOMPARE(url.path(), QStringLiteral("/informe.html"));
+        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
     }
 
     // The position chosen in the English tariff becomes the main window's, its chapter loaded.

@@ -4,19 +4,29 @@
 #include "browser/UnitCorrelacaoNCM.h"
 #include "common/DataModuleEmail.h"
 #include "common/MapiControl.h"
+#include "platform/Error.h"
 #include "platform/report/PageStore.h"
+#include "platform/report/TableExport.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/Workbook.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using CorrelacaoNCM::Relacionado;
 
@@ -27,6 +37,64 @@ QStringList lista(const QList<Relacionado> &relacionados)
     QStringList out;
     for (const Relacionado &r : relacionados)
         out << QStringLiteral("%1 %2 %3").arg(r.ano).arg(r.ncm, r.descricao);
+    return out;
+}
+
+// A saved table read back by Python's own readers (csv, html.parser, openpyxl) or, for RTF, by
+// a small reader of the table's control words; the rows as lists of cell texts.
+QList<QStringList> leTabela(const QString &formato, const QString &arquivo)
+{
+    static const char *script = R"(
+import csv, html.parser, json, re, sys
+fmt, path = sys.argv[1], sys.argv[2]
+if fmt == 'xlsx':
+    import openpyxl
+    ws = openpyxl.load_workbook(path).active
+    rows = [['' if c is None else str(c) for c in r] for r in ws.iter_rows(values_only=True)]
+elif fmt == 'csv':
+    with open(path, newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))
+elif fmt == 'html':
+    class P(html.parser.HTMLParser):
+        rows, cell = [], None
+        def handle_starttag(self, t, a):
+            if t == 'tr': self.rows.append([])
+            elif t in ('td', 'th'): self.cell = ''
+        def handle_endtag(self, t):
+            if t in ('td', 'th'): self.rows[-1].append(self.cell); self.cell = None
+        def handle_data(self, d):
+            if self.cell is not None: self.cell += d
+    p = P(); p.feed(open(path, encoding='utf-8').read()); rows = p.rows
+elif fmt == 'txt':
+    lines = open(path, encoding='utf-8').read().split('\n')[2:-1]
+    starts = [m.start() for m in re.finditer(r'(?<!\S)\S', lines[0])]
+    rows = [[l[a:b].strip() for a, b in zip(starts, starts[1:] + [None])] for l in lines]
+else:
+    data = open(path, 'rb').read()
+    assert max(data) < 128, 'not 7-bit'
+    text = re.sub(r'\{\\fonttbl.*?\}\}', '', data.decode('ascii'))
+    rows, row, cell = [], [], ''
+    for m in re.finditer(r'\\u(-?\d+)\??|\\([\\{}])|\\([a-z]+)(-?\d+)? ?|[{}\r\n]|[^\\{}\r\n]+', text):
+        if m.group(1): cell += chr(int(m.group(1)) % 65536)
+        elif m.group(2): cell += m.group(2)
+        elif m.group(3) == 'cell': row.append(cell); cell = ''
+        elif m.group(3) == 'row': rows.append(row); row = []
+        elif m.group(3) == 'line': cell += '\n'
+        elif m.group(3) == 'par': cell = ''
+        elif not m.group(3) and m.group(0) not in '{}\r\n': cell += m.group(0)
+    rows = [[c.encode('utf-16-le', 'surrogatepass').decode('utf-16-le') for c in r] for r in rows]
+print(json.dumps(rows))
+)";
+    QProcess p;
+    p.start(Workbook::python(),
+            {QStringLiteral("-c"), QString::fromUtf8(script), formato, arquivo});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning().noquote() << p.readAllStandardError();
+        return {};
+    }
+    QList<QStringList> out;
+    for (const auto &linha : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        out << linha.toVariant().toStringList();
     return out;
 }
 
@@ -178,6 +246,103 @@ private slots:
                  qPrintable(args.join('|')));
         QCOMPARE(PdfPageSizes(args.value(args.indexOf("--attach") + 1)).size(), 1);
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+    }
+
+    void salvaTabela_data()
+    {
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<QString>("leitor");
+        QTest::newRow("excel") << "Planilha do Excel (*.xlsx)"
+                               << "xlsx";
+        QTest::newRow("csv") << QString::fromUtf8("Texto separado por vírgulas (*.csv)") << "csv";
+        QTest::newRow("html") << QString::fromUtf8("Página HTML (*.html)") << "html";
+        QTest::newRow("texto") << "Texto simples (*.txt)"
+                               << "txt";
+        QTest::newRow("rtf") << "Documento RTF (*.rtf)"
+                             << "rtf";
+    }
+
+    // The preview saves the report's lines in the format chosen in its save dialog, the name
+    // taking that format's suffix; text that each format must escape comes back as it was.
+    void salvaTabela()
+    {
+        QFETCH(QString, filtro);
+        QFETCH(QString, leitor);
+        const report::TableFilter *formato = report::tableFilterNamed(filtro);
+        QVERIFY(formato);
+        QVERIFY2(!Workbook::python().isEmpty(), "python3-openpyxl is not installed");
+
+        TFormCorrelacaoNCM janela(*dm);
+        janela.SetNCM("0101.21.00");
+        const QString nome = m_dir.filePath(QStringLiteral("correlacoes-") + leitor);
+        DialogScript dialogs;
+        dialogs.answerPath(nome, filtro);
+        bool salvou = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *previa = QApplication::activeModalWidget();
+            if (!previa)
+                return;
+            auto *salvar = w<QAbstractButton>(previa, "ToolButton1");
+            salvou = salvar->text() == QStringLiteral("&Salvar");
+            salvar->click();
+            previa->close();
+        });
+        w<QAbstractButton>(&janela, "btnImprimir")->click();
+        QVERIFY(salvou);
+        QCOMPARE(dialogs.texts().value(1), QStringLiteral("Arquivo salvo com sucesso."));
+        QCOMPARE(dialogs.seen().value(0).filter.count(QStringLiteral(";;")), 5);
+
+        const QList<QStringList> linhas =
+            leTabela(leitor, nome + QLatin1Char('.') + formato->suffix);
+        QCOMPARE(linhas.size(), 3);
+        QCOMPARE(linhas[0], (QStringList{QString::fromUtf8("Seção"), "NCM",
+                                         QString::fromUtf8("Descrição"), "ANO"}));
+        QCOMPARE(linhas[1].size(), 4);
+        QCOMPARE(linhas[1][0], QStringLiteral("NCM SH 2012"));
+        QCOMPARE(linhas[1][1], QStringLiteral("0101.21.00"));
+        QVERIFY(!linhas[1][2].isEmpty());
+        QCOMPARE(linhas[2],
+                 (QStringList{QString::fromUtf8("CORRELAÇÃO DE NCM'S ANTERIORES"), "0101.10.10",
+                              QString::fromUtf8("Reprodutores de raça pura"), "2007"}));
+
+        QStandardItemModel dificil(0, 2);
+        dificil.setHorizontalHeaderLabels({"A", "B"});
+        const QString texto = QString::fromUtf8("a,b \"c\" <d> & {e}\\f 1° € ç");
+        dificil.appendRow({new QStandardItem(texto), new QStandardItem(QStringLiteral("x"))});
+        const QString arquivo = m_dir.filePath(QStringLiteral("dificil.") + formato->suffix);
+        report::exportTable(dificil, formato->format, arquivo, QStringLiteral("T"));
+        QCOMPARE(leTabela(leitor, arquivo), (QList<QStringList>{{"A", "B"}, {texto, "x"}}));
+    }
+
+    // A target that cannot be written is told in a message and leaves no file behind.
+    void salvaEmLugarInvalido()
+    {
+        TFormCorrelacaoNCM janela(*dm);
+        janela.SetNCM("0101.21.00");
+        const QString pasta = m_dir.filePath(QStringLiteral("nao-existe"));
+        DialogScript dialogs;
+        dialogs.answerPath(pasta + QStringLiteral("/correlacoes.csv"));
+        bool clicou = false;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *previa = QApplication::activeModalWidget()) {
+                w<QAbstractButton>(previa, "ToolButton1")->click();
+                clicou = true;
+                previa->close();
+            }
+        });
+        w<QAbstractButton>(&janela, "btnImprimir")->click();
+        QVERIFY(clicou);
+        QCOMPARE(dialogs.seen().size(), 2);
+        QCOMPARE(dialogs.seen()[1].kind, Dialogs::Kind::Critical);
+        QVERIFY2(dialogs.seen()[1].text.startsWith(QString::fromUtf8("Não foi possível gravar")),
+                 qPrintable(dialogs.seen()[1].text));
+        QStandardItemModel linhas(1, 1);
+        for (const report::TableFilter &f : report::tableFilters())
+            QVERIFY_THROWS_EXCEPTION(TecError,
+                                     report::exportTable(linhas, f.format,
+                                                         pasta + QStringLiteral("/t.") + f.suffix,
+                                                         QStringLiteral("T")));
+        QVERIFY(!QFileInfo::exists(pasta));
     }
 };
 

@@ -40,7 +40,11 @@ public:
     DialogScript &operator=(const DialogScript &) = delete;
 
     void answer(QMessageBox::StandardButton button) { m_answers.push_back({{button, {}}, {}}); }
-    void answerPath(const QString &path) { m_answers.push_back({{QMessageBox::Ok, path}, {}}); }
+    // `filter`: the one the user leaves chosen in a save dialog (empty: the first one).
+    void answerPath(const QString &path, const QString &filter = {})
+    {
+        m_answers.push_back({{QMessageBox::Ok, path, filter}, {}});
+    }
     // A password or text prompt answered with `text` (Ok).
     void answerText(const QString &text) { m_answers.push_back({{QMessageBox::Ok, text}, {}}); }
     // Accepts the next print dialog after `setUp` has chosen the printer as a user would.
