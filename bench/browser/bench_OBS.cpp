@@ -5,6 +5,7 @@
 //   cmake --build build --target bench && build/bench/browser/bench_OBS [sample.sql]
 //
 // Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/browser/AberturaVelmora.h"
 #include "bench/support/BenchSupport.h"
 #include "browser/DataForm.h"
 #include "browser/MontarRTF.h"
@@ -34,11 +35,9 @@ int main(int argc, char **argv)
     try {
         TestServer &server = TestServer::instance();
         const QTemporaryDir scratch;
-        bench::loadSample(server, app.arguments().value(1), scratch);
-        GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
-        Tdm1 dm(nullptr, [](bool) {});
-        if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))
-            throw TecError(boxes.join(QLatin1Char('\n')));
+        const std::unique_ptr<Tdm1> modulo =
+            bench::abreVelmora(server, app.arguments().value(1), scratch, &boxes);
+        Tdm1 &dm = *modulo;
 
         // A line of the sample given the first ten II notes as its list.
         QSqlQuery codigos =

@@ -6,6 +6,7 @@
 //   cmake --build build --target bench && build/bench/browser/bench_Referencia [sample.sql]
 //
 // Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/browser/AberturaVelmora.h"
 #include "bench/support/BenchSupport.h"
 #include "browser/Correio.h"
 #include "browser/DataForm.h"
@@ -31,11 +32,9 @@ int main(int argc, char **argv)
     try {
         TestServer &server = TestServer::instance();
         const QTemporaryDir scratch;
-        bench::loadSample(server, app.arguments().value(1), scratch);
-        GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
-        Tdm1 dm(nullptr, [](bool) {});
-        if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))
-            throw TecError(boxes.join(QLatin1Char('\n')));
+        const std::unique_ptr<Tdm1> modulo =
+            bench::abreVelmora(server, app.arguments().value(1), scratch, &boxes);
+        Tdm1 &dm = *modulo;
         Connection &db = dm.dbt_tec();
 
         const QString palavra = db.value(QStringLiteral("SELECT indice FROM indice GROUP BY indice "

@@ -5,6 +5,7 @@
 //   cmake --build build --target bench && build/bench/browser/bench_RelTEC [sample.sql]
 //
 // Without an argument build/data/sample.sql is used, or data/build-sample.sh builds one.
+#include "bench/browser/AberturaVelmora.h"
 #include "bench/support/BenchSupport.h"
 #include "browser/DataForm.h"
 #include "browser/reports/AnaliticoTEC.h"
@@ -34,11 +35,9 @@ int main(int argc, char **argv)
     try {
         const QTemporaryDir scratch;
         TestServer &server = TestServer::instance();
-        bench::loadSample(server, app.arguments().value(1), scratch);
-        GravaIni(QStringLiteral("CORVANE"), QStringLiteral("Exibe"), QStringLiteral("2"));
-        Tdm1 dm(nullptr, [](bool) {});
-        if (!dm.DataModuleCreate({QStringLiteral("Velmora")}))
-            throw TecError(QStringLiteral("sem conexão"));
+        const std::unique_ptr<Tdm1> modulo =
+            bench::abreVelmora(server, app.arguments().value(1), scratch);
+        Tdm1 &dm = *modulo;
         Connection &db = dm.dbt_tec();
 
         // The full item whose note lists are longest.
