@@ -13,6 +13,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
+#include "tests/support/Datas.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
@@ -35,17 +36,8 @@
 
 namespace {
 
-// The fixture's rate periods run Monday to Sunday, the last one this week.
-QDate segunda(int semanasAtras = 0)
-{
-    const QDate hoje = QDate::currentDate();
-    return hoje.addDays(1 - hoje.dayOfWeek() - 7 * semanasAtras);
-}
-
-QString dma(const QDate &d)
-{
-    return d.toString("dd/MM/yyyy");
-}
+using Datas::dma;
+using Datas::segunda;
 
 QStringList coluna(const Dataset &q, const char *campo)
 {

@@ -1,5 +1,6 @@
 #include "browser/DataForm.h"
 #include "browser/uParidade.h"
+#include "tests/support/Datas.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/Widgets.h"
@@ -11,15 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
-
-QDate segunda(int semanasAtras = 0)
-{
-    const QDate hoje = QDate::currentDate();
-    return hoje.addDays(1 - hoje.dayOfWeek() - 7 * semanasAtras);
-}
-
-} // namespace
+using Datas::segunda;
 
 // The parity converter on the fixture's weekly rates: through the real, never over a missing
 // or zero rate.

@@ -7,6 +7,7 @@
 #include "common/MapiControl.h"
 #include "platform/dataset/MemoryDataset.h"
 #include "platform/dataset/SqlDataset.h"
+#include "tests/support/Datas.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
@@ -27,16 +28,8 @@
 
 namespace {
 
-QDate segunda(int semanasAtras = 0)
-{
-    const QDate hoje = QDate::currentDate();
-    return hoje.addDays(1 - hoje.dayOfWeek() - 7 * semanasAtras);
-}
-
-QString dma(const QDate &d)
-{
-    return d.toString("dd/MM/yyyy");
-}
+using Datas::dma;
+using Datas::segunda;
 
 // The summary's rows as "name:rate1/rate2/rate3".
 QStringList resumo(TFormResumoNovo &janela)
