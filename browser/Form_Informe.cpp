@@ -3,6 +3,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/ImpressaoNotas.h"
+#include "browser/UnitDMMoedas.h"
 #include "browser/VisorRTF.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -65,13 +66,7 @@ TFormInforme::~TFormInforme() = default;
 
 bool TFormInforme::protegido(const std::function<void()> &acao)
 {
-    try {
-        acao();
-        return true;
-    } catch (const TecError &erro) {
-        Dialogs::critical(this, kTitulo, erro.message());
-        return false;
-    }
+    return Moedas::MostraErros(this, kTitulo, acao);
 }
 
 void TFormInforme::showEvent(QShowEvent *event)

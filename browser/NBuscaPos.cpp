@@ -5,6 +5,7 @@
 #include "browser/ImpressaoNotas.h"
 #include "browser/PosicaoTEC.h"
 #include "browser/UAbreRelIndice.h"
+#include "browser/UnitDMMoedas.h"
 #include "browser/uHistoricos.h"
 #include "common/Ajuda.h"
 #include "common/ConfigSettings.h"
@@ -68,15 +69,6 @@ QPixmap figuraBusca()
 bool preenchida(const QLineEdit *caixa)
 {
     return !caixa->text().trimmed().isEmpty();
-}
-
-// A focus that the user moved there, not one given back when the window is activated again.
-bool entrou(QEvent *event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return false;
-    const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-    return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -203,13 +195,7 @@ TFrmBuscaIdx::~TFrmBuscaIdx() = default;
 
 bool TFrmBuscaIdx::protegido(const std::function<void()> &acao)
 {
-    try {
-        acao();
-        return true;
-    } catch (const TecError &erro) {
-        Dialogs::critical(this, kTitulo, erro.message());
-        return false;
-    }
+    return Moedas::MostraErros(this, kTitulo, acao);
 }
 
 void TFrmBuscaIdx::mostraGrade(bool grade)
@@ -477,7 +463,7 @@ bool TFrmBuscaIdx::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (watched == ui->posicao) {
-        if (entrou(event) || event->type() == QEvent::MouseButtonPress) {
+        if (FocoDoUsuario(event) || event->type() == QEvent::MouseButtonPress) {
             if (preenchida(ui->Edit2))
                 Limpar();
             return false;
@@ -516,7 +502,7 @@ bool TFrmBuscaIdx::eventFilter(QObject *watched, QEvent *event)
                 Limpar();
             return false;
         }
-        if (entrou(event)) {
+        if (FocoDoUsuario(event)) {
             if (preenchida(ui->posicao))
                 Limpar();
             if (m_resultado && !m_lista.vazia())

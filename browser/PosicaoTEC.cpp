@@ -1,5 +1,6 @@
 #include "browser/PosicaoTEC.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace {
@@ -96,4 +97,12 @@ void CaixaMaiuscula(QLineEdit &caixa)
         c->setText(t.toUpper());
         c->setCursorPosition(cursor);
     });
+}
+
+bool FocoDoUsuario(QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+    return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QEvent;
 class QLineEdit;
 class QObject;
 
@@ -37,3 +38,6 @@ QString ParametroInicial(int exibe);
 void PreparaCaixaCodigo(QLineEdit &caixa, QObject &filtro);
 // A description box that turns what the user types into upper case, keeping the cursor.
 void CaixaMaiuscula(QLineEdit &caixa);
+// Whether `event` is a focus the user moved to a box, not one given back when the window is
+// activated again or a popup closes.
+bool FocoDoUsuario(QEvent *event);

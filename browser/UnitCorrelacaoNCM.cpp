@@ -85,23 +85,10 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);
     ui->lbAno->setText(ui->ComboBox1->currentText());
     // The current edition's codes show from the start, the lists empty until a code is chosen.
-    protegido([this] { LocalizaNCM(QString(), Ano()); });
+    Moedas::Protegido(this, [this] { LocalizaNCM(QString(), Ano()); });
 }
 
 TFormCorrelacaoNCM::~TFormCorrelacaoNCM() = default;
-
-template <typename F> bool TFormCorrelacaoNCM::protegido(F &&acao)
-{
-    try {
-        acao();
-        return true;
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, kTitulo, erro.message());
-        return false;
-    }
-}
 
 int TFormCorrelacaoNCM::Ano() const
 {
@@ -149,7 +136,7 @@ void TFormCorrelacaoNCM::btnLocalizarClick()
     ui->lbAno->setText(ui->ComboBox1->currentText());
     const QString codigo = ui->edCodigo->text();
     bool achou = false;
-    const bool ok = protegido([&] {
+    const bool ok = Moedas::Protegido(this, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         achou = LocalizaNCM(codigo, ano);
@@ -166,7 +153,7 @@ void TFormCorrelacaoNCM::codigoMudou(int linha)
     const QString codigo = m_qOrigem->field(QStringLiteral("posicao")).asString();
     ui->lbAno->setText(ui->ComboBox1->currentText());
     ui->edCodigo->setText(codigo);
-    protegido([&] {
+    Moedas::Protegido(this, [&] {
         LocalizarFilho(codigo, m_anoCarregado);
         LocalizarPai(codigo, m_anoCarregado);
     });
@@ -231,7 +218,7 @@ void TFormCorrelacaoNCM::imprime(bool email)
 {
     if (!m_qOrigem->isActive() || m_qOrigem->isEmpty())
         return;
-    protegido([&] {
+    Moedas::Protegido(this, [&] {
         TqrCorrelacaoNCM qr(m_dm.dbt_tec());
         qr.SetRelacionados(m_antecessores, m_sucessores);
         qr.AddPosicao(ui->lbAno->text(), m_qOrigem->field(QStringLiteral("posicao")).asString(),

@@ -54,7 +54,6 @@ private:
                             const QList<CorrelacaoNCM::Relacionado> &lista);
     void vaiPara(const CorrelacaoNCM::Relacionado &r);
     void imprime(bool email);
-    template <typename F> bool protegido(F &&acao);
 
     std::unique_ptr<Ui::FormCorrelacaoNCM> ui;
     Tdm1 &m_dm;

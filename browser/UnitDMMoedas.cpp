@@ -238,6 +238,30 @@ void Ajuda(Connection &db, int cod, QWidget *parent)
     }
 }
 
+QString TextoDaBusca(bool porCodigo)
+{
+    return porCodigo ? QString::fromUtf8("Digite o CÓDIGO a ser localizado")
+                     : QStringLiteral("Digite a MOEDA a ser localizada");
+}
+
+bool LocalizaDigitado(Dataset &q, bool porCodigo, const QString &texto)
+{
+    return !texto.isEmpty() && q.isActive() &&
+           q.locate(porCodigo ? QStringLiteral("Codigo") : QStringLiteral("descricao"), texto,
+                    Dataset::CaseInsensitive | Dataset::PartialKey);
+}
+
+bool MostraErros(QWidget *janela, const QString &titulo, const std::function<void()> &acao)
+{
+    try {
+        acao();
+        return true;
+    } catch (const TecError &erro) {
+        Dialogs::critical(janela, titulo, erro.message());
+        return false;
+    }
+}
+
 bool Protegido(QWidget *janela, const std::function<void()> &acao)
 {
     try {

@@ -85,6 +85,10 @@ void Ajuda(Connection &db, int cod, QWidget *parent);
 // shown in a box titled like the window, with the cursor back to normal. False after an error.
 bool Protegido(QWidget *janela, const std::function<void()> &acao);
 
+// Runs what a command does; an error of the database or of a file is shown in a box titled
+// `titulo`, the cursor left as it is. False after an error.
+bool MostraErros(QWidget *janela, const QString &titulo, const std::function<void()> &acao);
+
 // Makes the box show what is typed in capitals, then runs `mudou` (when given).
 void Maiusculas(QLineEdit &caixa, const std::function<void()> &mudou = {});
 
@@ -93,6 +97,12 @@ void LigaGrade(QTableView &grade, DatasetModel &model);
 // The grid's columns fit their contents, the first takes the width left; the columns of rates
 // (texts of numbers) are aligned to the right. The grid must have its model.
 void AjustaColunas(QTableView &grade, const QList<int> &taxas);
+
+// The line above a currency search box: what to type, by code or by name.
+QString TextoDaBusca(bool porCodigo);
+// Goes to the first currency (fields Codigo and descricao) whose code or name starts with the
+// typed text, any case. False when nothing is typed, the list is closed or nothing matches.
+bool LocalizaDigitado(Dataset &q, bool porCodigo, const QString &texto);
 
 // A letter A to Z or a to z, typed to go to the first currency of its initial.
 bool LetraDeBusca(const QString &texto);

@@ -79,8 +79,7 @@ void TfrmCadMResumo::showEvent(QShowEvent *event)
 
 void TfrmCadMResumo::rgOrdemClick()
 {
-    ui->lbtexto->setText(porCodigo() ? QString::fromUtf8("Digite o CÓDIGO a ser localizado")
-                                     : QStringLiteral("Digite a MOEDA a ser localizada"));
+    ui->lbtexto->setText(Moedas::TextoDaBusca(porCodigo()));
     Moedas::Protegido(this, [this] { carrega(); });
     ui->edtBusca->clear();
     ui->edtBusca->setFocus();
@@ -88,11 +87,7 @@ void TfrmCadMResumo::rgOrdemClick()
 
 void TfrmCadMResumo::edtBuscaChange()
 {
-    const QString texto = ui->edtBusca->text();
-    if (texto.isEmpty() || !m_qMoeda->isActive())
-        return;
-    m_qMoeda->locate(porCodigo() ? QStringLiteral("Codigo") : QStringLiteral("descricao"), texto,
-                     Dataset::CaseInsensitive | Dataset::PartialKey);
+    Moedas::LocalizaDigitado(*m_qMoeda, porCodigo(), ui->edtBusca->text());
 }
 
 void TfrmCadMResumo::edtBuscaEnter()

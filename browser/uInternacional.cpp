@@ -17,19 +17,6 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 
-namespace {
-
-// A focus the user moved there, not one given back when the window is activated again.
-bool entrou(QEvent *event)
-{
-    if (event->type() != QEvent::FocusIn)
-        return false;
-    const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
-    return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
-}
-
-} // namespace
-
 TfrmInternacional::TfrmInternacional(Tdm1 &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmInternacional>()), m_dm(dm),
       m_qNCM(std::make_unique<SqlDataset>(dm.dbt_tec())),
@@ -74,19 +61,6 @@ TfrmInternacional::TfrmInternacional(Tdm1 &dm, QWidget *parent)
 }
 
 TfrmInternacional::~TfrmInternacional() = default;
-
-template <typename F> bool TfrmInternacional::protegido(F &&acao)
-{
-    try {
-        acao();
-        return true;
-    } catch (const TecError &erro) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), erro.message());
-        return false;
-    }
-}
 
 void TfrmInternacional::SetTitulo(const QString &titulo)
 {
@@ -159,7 +133,7 @@ void TfrmInternacional::BuscaClick()
     if (texto.isEmpty() || m_tabela.isEmpty())
         return;
     bool achou = false;
-    const bool ok = protegido([&] {
+    const bool ok = Moedas::Protegido(this, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
@@ -239,16 +213,16 @@ void TfrmInternacional::btnEmailClick()
 
 void TfrmInternacional::btnAjudaClick()
 {
-    protegido([this] { ShowHelpTopic(m_dm.dbt_tec(), m_codAjuda, this); });
+    Moedas::Protegido(this, [this] { ShowHelpTopic(m_dm.dbt_tec(), m_codAjuda, this); });
 }
 
 bool TfrmInternacional::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Edit1 && entrou(event))
+    if (watched == ui->Edit1 && FocoDoUsuario(event))
         ui->editPosicao->clear();
     if (watched != ui->editPosicao)
         return QDialog::eventFilter(watched, event);
-    if (entrou(event)) {
+    if (FocoDoUsuario(event)) {
         ui->Edit1->clear();
         fechaBusca();
     }
@@ -263,7 +237,7 @@ bool TfrmInternacional::eventFilter(QObject *watched, QEvent *event)
     const QString depois = TecInternacional::EditaPosicao(antes, tecla->key(), tecla->text());
     if (depois != antes) {
         ui->editPosicao->setText(depois);
-        protegido([this] { posicaoDigitada(); });
+        Moedas::Protegido(this, [this] { posicaoDigitada(); });
     }
     return true; // no key reaches the box itself
 }

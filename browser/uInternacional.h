@@ -55,7 +55,6 @@ private:
     void buscaMoveu();
     void posicaoDigitada();
     void imprime(bool email);
-    template <typename F> bool protegido(F &&acao);
 
     std::unique_ptr<Ui::frmInternacional> ui;
     Tdm1 &m_dm;

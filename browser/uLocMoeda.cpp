@@ -55,7 +55,7 @@ void TfrmLocMoeda::carrega()
 void TfrmLocMoeda::Prepare(const QString &codigo)
 {
     ui->rbCodigo->setChecked(true);
-    ui->lbtexto->setText(QString::fromUtf8("Digite o CÓDIGO a ser localizado"));
+    ui->lbtexto->setText(Moedas::TextoDaBusca(true));
     carrega();
     if (!codigo.isEmpty())
         m_qMoeda->locate(QStringLiteral("Codigo"), codigo, Dataset::PartialKey);
@@ -71,8 +71,7 @@ void TfrmLocMoeda::showEvent(QShowEvent *event)
 
 void TfrmLocMoeda::rgOrdemClick()
 {
-    ui->lbtexto->setText(porCodigo() ? QString::fromUtf8("Digite o CÓDIGO a ser localizado")
-                                     : QStringLiteral("Digite a MOEDA a ser localizada"));
+    ui->lbtexto->setText(Moedas::TextoDaBusca(porCodigo()));
     Moedas::Protegido(this, [this] { carrega(); });
     ui->edtBusca->clear();
     ui->edtBusca->setFocus();
@@ -80,10 +79,7 @@ void TfrmLocMoeda::rgOrdemClick()
 
 bool TfrmLocMoeda::localiza()
 {
-    const QString texto = ui->edtBusca->text();
-    return !texto.isEmpty() && m_qMoeda->isActive() &&
-           m_qMoeda->locate(porCodigo() ? QStringLiteral("Codigo") : QStringLiteral("descricao"),
-                            texto, Dataset::CaseInsensitive | Dataset::PartialKey);
+    return Moedas::LocalizaDigitado(*m_qMoeda, porCodigo(), ui->edtBusca->text());
 }
 
 void TfrmLocMoeda::edtBuscaChange()

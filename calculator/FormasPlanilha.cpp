@@ -1,5 +1,6 @@
 #include "calculator/FormasPlanilha.h"
 
+#include "calculator/RegrasMoeda.h"
 #include "platform/dataset/Dataset.h"
 
 namespace {
@@ -20,9 +21,7 @@ QString texto(const Dataset &d, const char *name)
 PreenchimentoForma PreencheForma(const Dataset &cabecalho, const Dataset *item)
 {
     PreenchimentoForma p;
-    const QDate moeda = cabecalho.field(QStringLiteral("MOEDA")).asDate();
-    p.edtCotacao = moeda.isValid() ? moeda.toString(QStringLiteral("dd/MM/yyyy"))
-                                   : QStringLiteral("99/99/9999");
+    p.edtCotacao = RegrasMoeda::textoCotacao(cabecalho.field(QStringLiteral("MOEDA")).asDate());
     const qint64 seguro = cabecalho.field(QStringLiteral("SEGUROVAL")).asInteger();
     p.seguro = seguro >= 0 && seguro <= 2 ? int(seguro) : -1;
     const Field cpt = cabecalho.field(QStringLiteral("CPT"));

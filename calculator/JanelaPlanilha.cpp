@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -41,6 +42,23 @@ void Marca(const CaixasIncidencia &c, const calculo::Incidencias &i)
 calculo::Incidencias Padroes(const PadroesEstacao &p)
 {
     return {p.ii, p.ipi, p.pis, p.cofins, p.siscomex, p.arm, p.afrmm, p.outros};
+}
+
+void MarcaPadroes(QComboBox *usuario, QAbstractButton *capatazia, const CaixasIncidencia &caixas,
+                  const PadroesEstacao &padroes)
+{
+    usuario->setEditText(padroes.usuario);
+    Controles::marca(capatazia, padroes.cpt);
+    Marca(caixas, Padroes(padroes));
+}
+
+QButtonGroup *Grupo(QObject *dono, std::initializer_list<QAbstractButton *> botoes)
+{
+    auto *grupo = new QButtonGroup(dono);
+    int id = 0;
+    for (QAbstractButton *botao : botoes)
+        grupo->addButton(botao, id++);
+    return grupo;
 }
 
 void Destaca(QWidget *campo, bool difere)

@@ -2,16 +2,20 @@
 
 #include "calculator/Controles.h"
 #include "calculator/FormasPlanilha.h"
+#include "calculator/RegrasCabecalho.h"
 #include "calculator/calculo/Calculo.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QObject>
 #include <array>
 #include <functional>
+#include <initializer_list>
 
 struct PadroesEstacao;
 
+class QComboBox;
 class QPlainTextEdit;
 class QWidget;
 
@@ -79,6 +83,33 @@ calculo::Incidencias Marcadas(const CaixasIncidencia &caixas);
 void Marca(const CaixasIncidencia &caixas, const calculo::Incidencias &incide);
 // A station's defaults for a new worksheet.
 calculo::Incidencias Padroes(const PadroesEstacao &padroes);
+
+// A new worksheet takes the station's defaults: its user, the "CIF + capatazia" box and the
+// ICMS base.
+void MarcaPadroes(QComboBox *usuario, QAbstractButton *capatazia, const CaixasIncidencia &caixas,
+                  const PadroesEstacao &padroes);
+template <typename U> void MarcaPadroes(U &ui, const PadroesEstacao &padroes)
+{
+    MarcaPadroes(ui.edtUsuario, ui.Capatazia, Incidencias(ui), padroes);
+}
+
+// A group of exclusive buttons owned by `dono`, numbered from 0 in the order given.
+QButtonGroup *Grupo(QObject *dono, std::initializer_list<QAbstractButton *> botoes);
+
+// Shows the transport group as a chosen kind leaves it: the merchant-navy group `mm` and the
+// other AFRMM expenses only for sea transport, and the storage rate that goes with the kind.
+template <typename U>
+void MostraTransporte(U &ui, QButtonGroup *mm, const RegrasCabecalho::Transporte &t)
+{
+    ui.MM->setVisible(t.marinhaVisivel);
+    Controles::item(mm, t.marinha);
+    ui.lbOutrasDespesas->setVisible(t.marinhaVisivel);
+    ui.TXOutrasDespesasAFRMM->setVisible(t.marinhaVisivel);
+    if (t.taxaArmazenagem)
+        ui.TXArmazenagem->setValor(*t.taxaArmazenagem);
+    if (t.zeraOutrasAfrmm)
+        ui.TXOutrasDespesasAFRMM->setValor(0);
+}
 
 } // namespace JanelaPlanilha
 

@@ -7,6 +7,11 @@ bool digitada(const QString &dataCotacao)
     return dataCotacao.trimmed() == kCotacaoDigitada;
 }
 
+QString textoCotacao(const QDate &moeda)
+{
+    return moeda.isValid() ? moeda.toString(QStringLiteral("dd/MM/yyyy")) : kCotacaoDigitada;
+}
+
 bool estrangeira(const QString &codigo)
 {
     const QString c = codigo.trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <array>
 #include <functional>
@@ -19,6 +20,9 @@ inline const QString kReal = QStringLiteral("790");
 inline const QString kDolar = QStringLiteral("220");
 
 bool digitada(const QString &dataCotacao);
+// The quotation date a header holds (MOEDA) as the windows show it: "dd/mm/yyyy", or the text
+// of typed rates where it holds none.
+QString textoCotacao(const QDate &moeda);
 
 enum class Linha
 {

@@ -51,11 +51,8 @@ TfrmAddItem::TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha
     JanelaPlanilha::OcupaAreaDeTrabalho(this);
     EntradaNcm::Prepara(*m_qTec);
 
-    m_acordos = new QButtonGroup(this);
-    const QList<QAbstractButton *> acordos{ui->ACORDOS0, ui->ACORDOS1, ui->ACORDOS2, ui->ACORDOS3,
-                                           ui->ACORDOS4};
-    for (int i = 0; i < acordos.size(); ++i)
-        m_acordos->addButton(acordos[i], i);
+    m_acordos = JanelaPlanilha::Grupo(
+        this, {ui->ACORDOS0, ui->ACORDOS1, ui->ACORDOS2, ui->ACORDOS3, ui->ACORDOS4});
     using I = OpcoesTributo::Imposto;
     m_tributos = new GradeTributos(
         OpcoesTributo::Forma::EntradaAdicao,

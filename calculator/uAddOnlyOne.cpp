@@ -79,18 +79,10 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
     EntradaNcm::Prepara(*m_qTec);
     m_qsoma->setSql(LinhasTrabalho::sqlTotaisItens());
 
-    m_acordos = new QButtonGroup(this);
-    const QList<QAbstractButton *> acordos{ui->ACORDOS0, ui->ACORDOS1, ui->ACORDOS2, ui->ACORDOS3,
-                                           ui->ACORDOS4};
-    for (int i = 0; i < acordos.size(); ++i)
-        m_acordos->addButton(acordos[i], i);
-    m_mt = new QButtonGroup(this);
-    m_mt->addButton(ui->MT0, 0);
-    m_mt->addButton(ui->MT1, 1);
-    m_mt->addButton(ui->MT2, 2);
-    m_mm = new QButtonGroup(this);
-    m_mm->addButton(ui->MM0, 0);
-    m_mm->addButton(ui->MM1, 1);
+    m_acordos = JanelaPlanilha::Grupo(
+        this, {ui->ACORDOS0, ui->ACORDOS1, ui->ACORDOS2, ui->ACORDOS3, ui->ACORDOS4});
+    m_mt = JanelaPlanilha::Grupo(this, {ui->MT0, ui->MT1, ui->MT2});
+    m_mm = JanelaPlanilha::Grupo(this, {ui->MM0, ui->MM1});
 
     auto protege = [this](const std::function<void()> &acao) { Protege(this, acao); };
     using I = OpcoesTributo::Imposto;
@@ -340,13 +332,8 @@ void TfrmAddOnlyOne::carregaNova()
     const QDate hoje = c.field(QStringLiteral("DATAATUAL")).asDate();
     ui->edtHoje->setText((hoje.isValid() ? hoje : QDate::currentDate()).toString(kFormatoData));
     ui->edtHora->setText(texto(c, "HORA"));
-    const QDate moeda = c.field(QStringLiteral("MOEDA")).asDate();
-    ui->edtCotacao->setText(moeda.isValid() ? moeda.toString(kFormatoData)
-                                            : RegrasMoeda::kCotacaoDigitada);
-    const PadroesEstacao padroes = m_dm.CarregaPadroesEstacao();
-    ui->edtUsuario->setEditText(padroes.usuario);
-    Controles::marca(ui->Capatazia, padroes.cpt);
-    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), JanelaPlanilha::Padroes(padroes));
+    ui->edtCotacao->setText(RegrasMoeda::textoCotacao(c.field(QStringLiteral("MOEDA")).asDate()));
+    JanelaPlanilha::MarcaPadroes(*ui, m_dm.CarregaPadroesEstacao());
     // The one addition exists from the start, so every later write finds its row.
     item().post();
     ui->edtPlanilha->setFocus();
@@ -360,9 +347,7 @@ void TfrmAddOnlyOne::carregaAberta()
     ui->edtHora->setText(texto(c, "HORA"));
     ui->edtUsuario->setEditText(texto(c, "USUARIO"));
     ui->edtArquivo->setText(texto(c, "ARQUIVO"));
-    const QDate moeda = c.field(QStringLiteral("MOEDA")).asDate();
-    ui->edtCotacao->setText(moeda.isValid() ? moeda.toString(kFormatoData)
-                                            : RegrasMoeda::kCotacaoDigitada);
+    ui->edtCotacao->setText(RegrasMoeda::textoCotacao(c.field(QStringLiteral("MOEDA")).asDate()));
     ui->mComentario->setPlainText(texto(c, "OBS"));
 
     // Each line: value, currency, rate, so the stored rate stands over the looked-up one.
@@ -479,14 +464,7 @@ void TfrmAddOnlyOne::MTClick()
     const auto t =
         RegrasCabecalho::escolheTransporte(tipo, RegrasCabecalho::Forma::AdicaoUnica,
                                            !cabecalho().field(QStringLiteral("ARM")).isNull());
-    ui->MM->setVisible(t.marinhaVisivel);
-    Controles::item(m_mm, t.marinha);
-    ui->lbOutrasDespesas->setVisible(t.marinhaVisivel);
-    ui->TXOutrasDespesasAFRMM->setVisible(t.marinhaVisivel);
-    if (t.taxaArmazenagem)
-        ui->TXArmazenagem->setValor(*t.taxaArmazenagem);
-    if (t.zeraOutrasAfrmm)
-        ui->TXOutrasDespesasAFRMM->setValor(0);
+    JanelaPlanilha::MostraTransporte(*ui, m_mm, t);
 }
 
 void TfrmAddOnlyOne::TXArmazenagemChange()

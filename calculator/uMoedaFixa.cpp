@@ -149,13 +149,8 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
             ui->frmfrm->selectRow(linha);
     });
 
-    m_mt = new QButtonGroup(this);
-    m_mt->addButton(ui->MT0, 0);
-    m_mt->addButton(ui->MT1, 1);
-    m_mt->addButton(ui->MT2, 2);
-    m_mm = new QButtonGroup(this);
-    m_mm->addButton(ui->MM0, 0);
-    m_mm->addButton(ui->MM1, 1);
+    m_mt = JanelaPlanilha::Grupo(this, {ui->MT0, ui->MT1, ui->MT2});
+    m_mm = JanelaPlanilha::Grupo(this, {ui->MM0, ui->MM1});
 
     ui->TXArmazenagem->setValor(1);
     ui->quadro->setTituloTotal(QStringLiteral("TOTAL DO PLANILHA"));
@@ -361,13 +356,8 @@ void TfrmMoedaFixa::carregaNova()
     SqlDataset &c = cabecalho();
     ui->edtHoje->setText(c.field(QStringLiteral("DATAATUAL")).asDate().toString(kFormatoData));
     ui->edtHora->setText(texto(c, "HORA"));
-    const QDate moeda = c.field(QStringLiteral("MOEDA")).asDate();
-    ui->edtCotacao->setText(moeda.isValid() ? moeda.toString(kFormatoData)
-                                            : RegrasMoeda::kCotacaoDigitada);
-    const PadroesEstacao padroes = m_dm.CarregaPadroesEstacao();
-    ui->edtUsuario->setEditText(padroes.usuario);
-    Controles::marca(ui->Capatazia, padroes.cpt);
-    JanelaPlanilha::Marca(JanelaPlanilha::Incidencias(*ui), JanelaPlanilha::Padroes(padroes));
+    ui->edtCotacao->setText(RegrasMoeda::textoCotacao(c.field(QStringLiteral("MOEDA")).asDate()));
+    JanelaPlanilha::MarcaPadroes(*ui, m_dm.CarregaPadroesEstacao());
     abreItens();
     ui->edtPlanilha->setFocus();
 }
@@ -391,9 +381,7 @@ void TfrmMoedaFixa::carregaAberta()
         Controles::texto(l.moeda, texto(c, l.colunaMoeda));
         l.cotacao->setValor(numero(c, l.colunaCotacao));
     }
-    const QDate moeda = c.field(QStringLiteral("MOEDA")).asDate();
-    ui->edtCotacao->setText(moeda.isValid() ? moeda.toString(kFormatoData)
-                                            : RegrasMoeda::kCotacaoDigitada);
+    ui->edtCotacao->setText(RegrasMoeda::textoCotacao(c.field(QStringLiteral("MOEDA")).asDate()));
     ui->valor4->setValor(numero(c, "PESO"));
     ui->edtAdicoes->setValor(numero(c, "QTDEADICAO"));
     ui->edtSiscomex->setValor(numero(c, "SISCOMEX"));
@@ -482,14 +470,7 @@ void TfrmMoedaFixa::MTClick()
     const auto t =
         RegrasCabecalho::escolheTransporte(tipo, RegrasCabecalho::Forma::AdicoesMultiplas,
                                            !cabecalho().field(QStringLiteral("ARM")).isNull());
-    ui->MM->setVisible(t.marinhaVisivel);
-    Controles::item(m_mm, t.marinha);
-    ui->lbOutrasDespesas->setVisible(t.marinhaVisivel);
-    ui->TXOutrasDespesasAFRMM->setVisible(t.marinhaVisivel);
-    if (t.taxaArmazenagem)
-        ui->TXArmazenagem->setValor(*t.taxaArmazenagem);
-    if (t.zeraOutrasAfrmm)
-        ui->TXOutrasDespesasAFRMM->setValor(0);
+    JanelaPlanilha::MostraTransporte(*ui, m_mm, t);
     escreve(cabecalho(), "TRANSTIPO", std::max(m_mt->checkedId(), 0));
 }
 

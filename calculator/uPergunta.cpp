@@ -4,6 +4,7 @@
 #include "calculator/Dravik.h"
 #include "calculator/GravacaoPlanilha.h"
 #include "calculator/Numeracao.h"
+#include "calculator/RegrasMoeda.h"
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uDMCalculo.h"
 #include "common/VelmTools.h"
@@ -52,9 +53,7 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
         frmPergunta = this;
 
     m_qPlanilha->addCalculatedField(QStringLiteral("_cotacao"), [](const Record &r) -> QVariant {
-        const QDate moeda = r.field(QStringLiteral("moeda")).asDate();
-        return moeda.isValid() ? moeda.toString(QStringLiteral("dd/MM/yyyy"))
-                               : QStringLiteral("99/99/9999");
+        return RegrasMoeda::textoCotacao(r.field(QStringLiteral("moeda")).asDate());
     });
     m_model = std::make_unique<DatasetModel>(m_qPlanilha.get());
     m_model->setColumns(
