@@ -91,21 +91,27 @@ template <typename Entrada> void leEmbarque(Entrada &e, const QJsonObject &o)
     e.debitosBr = valores(o[u"debitosBr"]);
 }
 
+// The tax options every addition carries, with the quantity the unit values multiply.
+template <typename Item> void leTributos(Item &a, const QJsonObject &o)
+{
+    a.qtde = o[u"qtde"].toDouble();
+    a.ii = tributo(o[u"ii"]);
+    a.ipi = tributo(o[u"ipi"]);
+    a.pis = tributo(o[u"pis"]);
+    a.cofins = tributo(o[u"cofins"]);
+    a.icms = icms(o[u"icms"]);
+    a.acordo = comoEnum(o[u"acordo"], &acordo);
+    a.margem = o[u"margem"].toDouble();
+}
+
 EntradaAdicaoUnica entradaAdicaoUnica(const QJsonObject &o)
 {
     EntradaAdicaoUnica e;
     leEmbarque(e, o);
     e.ncm = o[u"ncm"].toString();
     e.peso = o[u"peso"].toDouble();
-    e.qtde = o[u"qtde"].toDouble();
-    e.ii = tributo(o[u"ii"]);
-    e.ipi = tributo(o[u"ipi"]);
-    e.pis = tributo(o[u"pis"]);
-    e.cofins = tributo(o[u"cofins"]);
-    e.icms = icms(o[u"icms"]);
+    leTributos(e, o);
     e.multa = o[u"multa"].toDouble();
-    e.acordo = comoEnum(o[u"acordo"], &acordo);
-    e.margem = o[u"margem"].toDouble();
     return e;
 }
 
@@ -119,42 +125,31 @@ EntradaPlanilha entradaPlanilha(const QJsonObject &o)
     return e;
 }
 
+// The fields an item row and the entry form share: the addition's own values and tax options.
+template <typename Item> void leAdicao(Item &a, const QJsonObject &o)
+{
+    a.peso = o[u"peso"].toDouble();
+    a.valorFob = o[u"valorFob"].toDouble();
+    leTributos(a, o);
+    a.incide = incidencias(o[u"incide"]);
+}
+
 Adicao adicao(const QJsonValue &valor)
 {
     const QJsonObject o = valor.toObject();
     Adicao a;
-    a.peso = o[u"peso"].toDouble();
-    a.valorFob = o[u"valorFob"].toDouble();
-    a.qtde = o[u"qtde"].toDouble();
-    a.ii = tributo(o[u"ii"]);
-    a.ipi = tributo(o[u"ipi"]);
-    a.pis = tributo(o[u"pis"]);
-    a.cofins = tributo(o[u"cofins"]);
-    a.icms = icms(o[u"icms"]);
-    a.acordo = comoEnum(o[u"acordo"], &acordo);
-    a.margem = o[u"margem"].toDouble();
+    leAdicao(a, o);
     a.multaBr = o[u"multaBr"].toDouble();
-    a.incide = incidencias(o[u"incide"]);
     return a;
 }
 
 EntradaAdicao entradaAdicao(const QJsonObject &o)
 {
     EntradaAdicao e;
+    leAdicao(e, o);
     e.ncm = o[u"ncm"].toString();
-    e.valorFob = o[u"valorFob"].toDouble();
-    e.peso = o[u"peso"].toDouble();
     e.multa = o[u"multa"].toDouble();
-    e.qtde = o[u"qtde"].toDouble();
-    e.ii = tributo(o[u"ii"]);
-    e.ipi = tributo(o[u"ipi"]);
-    e.pis = tributo(o[u"pis"]);
-    e.cofins = tributo(o[u"cofins"]);
-    e.icms = icms(o[u"icms"]);
-    e.acordo = comoEnum(o[u"acordo"], &acordo);
-    e.margem = o[u"margem"].toDouble();
     e.cifCapatazia = o[u"cifCapatazia"].toBool(true);
-    e.incide = incidencias(o[u"incide"]);
     return e;
 }
 

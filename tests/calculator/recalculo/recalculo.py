@@ -174,6 +174,58 @@ def embarque(o):
     return e
 
 
+def seguro_bruto(e, fob, frete):
+    """Insurance in reais before rounding, by the insurance mode."""
+    if e["modo"] == 0:
+        return e["seguro"].valor * e["seguro"].cotacao
+    if e["modo"] == 1:
+        return e["seguro"].valor * fob / 100
+    return e["seguro"].valor * (fob + frete) / 100
+
+
+def parcelas_icms(e_inc, primeiras, ii, ipi, pis, cofins, siscomex, armazenagem, afrmm, outros):
+    """The ICMS base's terms: `primeiras` (CIF, capatazia when it counts), then each figure whose
+    incidence box is ticked."""
+    parcelas = list(primeiras)
+    for k, v in (("ii", ii), ("ipi", ipi), ("pis", pis), ("cofins", cofins),
+                 ("siscomex", siscomex), ("armazenagem", armazenagem), ("afrmm", afrmm),
+                 ("outros", outros)):
+        if e_inc[k]:
+            parcelas.append(v)
+    return parcelas
+
+
+def situacao(ncm, fob, peso, tributos, icms):
+    """Not run without an NCM, a FOB or a weight; refused while a rate is still to be typed."""
+    if ncm in ("", NCM_VAZIO) or fob == 0 or peso == 0:
+        return "NaoExecutado"
+    return situacao_aliquotas(tributos, [icms])
+
+
+def situacao_aliquotas(tributos, icmss):
+    if any(t.falta() for t in tributos) or \
+            any(i["tipo"] == 0 and i["aliquota"] is None for i in icmss):
+        return "AliquotaADigitar"
+    return "Calculado"
+
+
+def rateia(c, embarque_c, taxa, peso_total, peso, fob, fob_item):
+    """An addition's freight and capatazia shares by weight and its insurance share by FOB, worked
+    out in the share currency (`embarque_c`: the shipment in it, `taxa`: its rate, None for no
+    rate) and brought back to reais."""
+    R = c.R
+    frete = capatazia = seguro = ZERO
+    if taxa is None:
+        return frete, capatazia, seguro
+    if peso_total != 0:
+        frete = R(R(embarque_c["frete"] / peso_total * peso) * taxa)
+        capatazia = R(R(embarque_c["capatazia"] / peso_total * peso) * taxa)
+    if nao_zero(fob):
+        parcela = R(div(embarque_c["seguro"], embarque_c["fob"]) * R(fob_item / taxa))
+        seguro = R(parcela * taxa)
+    return frete, capatazia, seguro
+
+
 def moeda_me(e):
     linhas = [e["fob"], e["frete"]]
     if e["modo"] == 0:
@@ -258,15 +310,10 @@ def adicao_unica(o):
     acordo, margem = o.get("acordo", 0), D(o.get("margem", 0))
     textos, numeros = {}, {}
 
-    if o.get("ncm", "") == NCM_VAZIO or o.get("ncm", "") == "" or e["fob"].valor == 0 \
-            or D(o.get("peso", 0)) == 0:
-        textos["situacao"] = "NaoExecutado"
+    textos["situacao"] = situacao(o.get("ncm", ""), e["fob"].valor, D(o.get("peso", 0)),
+                                  (ii, ipi, pis, cof), icms)
+    if textos["situacao"] != "Calculado":
         return c, numeros, textos
-    if any(t.falta() for t in (ii, ipi, pis, cof)) or \
-            (icms["tipo"] == 0 and icms["aliquota"] is None):
-        textos["situacao"] = "AliquotaADigitar"
-        return c, numeros, textos
-    textos["situacao"] = "Calculado"
 
     swift, me = moeda_me(e)
     usd = e["usd"]
@@ -278,13 +325,7 @@ def adicao_unica(o):
     fob_raw = e["fob"].valor * e["fob"].cotacao
     fre_raw = e["frete"].valor * e["frete"].cotacao
     fob, fre = R(fob_raw), R(fre_raw)
-    if e["modo"] == 0:
-        seg_raw = e["seguro"].valor * e["seguro"].cotacao
-    elif e["modo"] == 1:
-        seg_raw = e["seguro"].valor * fob_raw / 100
-    else:
-        seg_raw = e["seguro"].valor * (fob_raw + fre_raw) / 100
-    seg = R(seg_raw)
+    seg = R(seguro_bruto(e, fob_raw, fre_raw))
     cap = R(e["capatazia"].valor * e["capatazia"].cotacao)
     cif = soma(fob, fre, seg)
     cifcap = soma(R(cif), R(cap))
@@ -304,11 +345,8 @@ def adicao_unica(o):
     vicms = ZERO
     if icms["tipo"] == 0:
         inc = e["incide"]
-        parcelas = [cif] + ([cap] if e["cifCap"] else [])
-        for k, v in (("ii", vii), ("ipi", vipi), ("pis", vpis), ("cofins", vcof),
-                     ("siscomex", sis), ("armazenagem", arm), ("afrmm", afrmm), ("outros", desp)):
-            if inc[k]:
-                parcelas.append(v)
+        parcelas = parcelas_icms(inc, [cif] + ([cap] if e["cifCap"] else []), vii, vipi, vpis,
+                                 vcof, sis, arm, afrmm, desp)
         base_icms = R(soma(*parcelas, multa))
         taxa = icms["aliquota"]
         vicms = taxa * base_icms / (100 - taxa) if 100 - taxa != 0 else ZERO
@@ -380,11 +418,9 @@ def planilha(caso):
     itens = caso.get("itens", [])
     tribs = [tuple(Tributo(it[k]) for k in ("ii", "ipi", "pis", "cofins")) for it in itens]
     icmss = [le_icms(it["icms"]) for it in itens]
-    if any(t.falta() for ts in tribs for t in ts) or \
-            any(i["tipo"] == 0 and i["aliquota"] is None for i in icmss):
-        textos["situacao"] = "AliquotaADigitar"
+    textos["situacao"] = situacao_aliquotas([t for ts in tribs for t in ts], icmss)
+    if textos["situacao"] != "Calculado":
         return c, numeros, textos
-    textos["situacao"] = "Calculado"
 
     usd = e["usd"]
     me = me if swift else ZERO
@@ -392,12 +428,7 @@ def planilha(caso):
 
     fob = e["fob"].valor * e["fob"].cotacao
     fre = R(e["frete"].valor * e["frete"].cotacao)
-    if e["modo"] == 0:
-        seg = R(e["seguro"].valor * e["seguro"].cotacao)
-    elif e["modo"] == 1:
-        seg = R(e["seguro"].valor * fob / 100)
-    else:
-        seg = R(e["seguro"].valor * (fob + fre) / 100)
+    seg = R(seguro_bruto(e, fob, fre))
     cif = fob + fre + seg
     cap = R(e["capatazia"].valor * e["capatazia"].cotacao)
     cifcap = cif + cap
@@ -430,14 +461,7 @@ def planilha(caso):
         multa = D(it.get("multaBr", 0))
         acordo, margem = it.get("acordo", 0), D(it.get("margem", 0))
         fobbr = R(D(it.get("valorFob", 0)) * e["fob"].cotacao)
-        frebr = capbr = segbr = ZERO
-        if peso_total != 0 and moeda_parcela is not None:
-            frebr = R(R(emb_c["frete"] / peso_total * peso) * moeda_parcela)
-            capbr = R(R(emb_c["capatazia"] / peso_total * peso) * moeda_parcela)
-        if nao_zero(fob) and moeda_parcela is not None:
-            fob_item_c = R(fobbr / moeda_parcela)
-            parcela = R(emb_c["seguro"] / emb_c["fob"] * fob_item_c) if emb_c["fob"] != 0 else ZERO
-            segbr = R(parcela * moeda_parcela)
+        frebr, capbr, segbr = rateia(c, emb_c, moeda_parcela, peso_total, peso, fob, fobbr)
         cifbr = R(soma(fobbr, frebr, segbr))
         base_item = soma(cifbr, capbr) if e["cifCap"] else cifbr
         sissh = outbr = ZERO
@@ -456,12 +480,8 @@ def planilha(caso):
             if e["transp"] == 1 and e["marinha"] else ZERO
         vicms = ZERO
         if icms["tipo"] == 0:
-            parcelas = [cifbr] + ([capbr] if e["cifCap"] else [])
-            for k, v in (("ii", vii), ("ipi", vipi), ("pis", vpis), ("cofins", vcof),
-                         ("siscomex", sissh), ("armazenagem", arm), ("afrmm", afrmm),
-                         ("outros", outbr)):
-                if inc[k]:
-                    parcelas.append(v)
+            parcelas = parcelas_icms(inc, [cifbr] + ([capbr] if e["cifCap"] else []), vii, vipi,
+                                     vpis, vcof, sissh, arm, afrmm, outbr)
             base = soma(*parcelas, multa)
             p = icms["aliquota"]
             vicms = base * p / (100 - p) if p not in (0, 100) else ZERO
@@ -505,13 +525,7 @@ def planilha(caso):
         f, fr = e["fob"], e["frete"]
         fob_h = f.valor * f.cotacao
         fre_h = fr.valor * fr.cotacao
-        if e["modo"] == 0:
-            seg_h = e["seguro"].valor * e["seguro"].cotacao
-        elif e["modo"] == 1:
-            seg_h = e["seguro"].valor * fob_h / 100
-        else:
-            seg_h = e["seguro"].valor * (fob_h + fre_h) / 100
-        cif_h = fob_h + fre_h + seg_h
+        cif_h = fob_h + fre_h + seguro_bruto(e, fob_h, fre_h)
         sbr = R(R(cifbr) * sis / cif_h) if cif_h >= TOLERANCIA else ZERO
         valor(numeros, "parcelaSiscomex.%d" % n, sbr, R(sbr / usd) if usd != 0 else ZERO,
               R(sbr / me) if me > 0 else ZERO)
@@ -588,15 +602,10 @@ def adicao(caso):
     textos, numeros = {}, {}
     ii, ipi, pis, cof = (Tributo(a[k]) for k in ("ii", "ipi", "pis", "cofins"))
     icms = le_icms(a["icms"])
-    if a.get("ncm", "") in ("", NCM_VAZIO) or D(a.get("valorFob", 0)) == 0 or \
-            D(a.get("peso", 0)) == 0:
-        textos["situacao"] = "NaoExecutado"
+    textos["situacao"] = situacao(a.get("ncm", ""), D(a.get("valorFob", 0)), D(a.get("peso", 0)),
+                                  (ii, ipi, pis, cof), icms)
+    if textos["situacao"] != "Calculado":
         return c, numeros, textos
-    if any(t.falta() for t in (ii, ipi, pis, cof)) or \
-            (icms["tipo"] == 0 and icms["aliquota"] is None):
-        textos["situacao"] = "AliquotaADigitar"
-        return c, numeros, textos
-    textos["situacao"] = "Calculado"
     swift = o.get("swift", "")
     usd = e["usd"]
     me = D(o.get("cotacaoMe", 0)) if swift else ZERO
@@ -609,12 +618,7 @@ def adicao(caso):
     fob = R(e["fob"].valor * e["fob"].cotacao)
     fre = R(e["frete"].valor * e["frete"].cotacao)
     cap = R(e["capatazia"].valor * e["capatazia"].cotacao)
-    if e["modo"] == 0:
-        seg = R(e["seguro"].valor * e["seguro"].cotacao)
-    elif e["modo"] == 1:
-        seg = R(e["seguro"].valor * fob / 100)
-    else:
-        seg = R(e["seguro"].valor * (fob + fre) / 100)
+    seg = R(seguro_bruto(e, fob, fre))
     cif = soma(fob, fre, seg)
     emb = dict(fob=fob, frete=fre, seguro=seg, capatazia=cap)
     if me != 0:
@@ -627,17 +631,10 @@ def adicao(caso):
 
     fobbr = R(D(a["valorFob"]) * e["fob"].cotacao)
     peso = D(a["peso"])
-    frebr = capbr = segbr = ZERO
-    if peso_total != 0 and taxa_p is not None:
-        frebr = R(R(emb_c["frete"] / peso_total * peso) * taxa_p)
-        capbr = R(R(emb_c["capatazia"] / peso_total * peso) * taxa_p)
-    # Shared whenever the shipment has a FOB and the share currency a rate, as the worksheet's
-    # own calculation does: a test of R(FOB x dollar rate) would drop the insurance share of a
-    # worksheet priced in another currency without a dollar rate.
-    if nao_zero(fob) and taxa_p is not None:
-        fob_item_c = R(fobbr / taxa_p)
-        parcela = R(div(emb_c["seguro"], emb_c["fob"]) * fob_item_c)
-        segbr = R(parcela * taxa_p)
+    # The insurance share as the worksheet's own calculation makes it, whenever the shipment has
+    # a FOB and the share currency a rate: a test of R(FOB x dollar rate) would drop the share of
+    # a worksheet priced in another currency without a dollar rate.
+    frebr, capbr, segbr = rateia(c, emb_c, taxa_p, peso_total, peso, fob, fobbr)
     cifbr = soma(R(fobbr), R(frebr), R(segbr))
     cifcap = R(soma(cifbr, capbr))
     base_ii = R(cifcap) if caixa_cap else R(cifbr)
@@ -653,12 +650,8 @@ def adicao(caso):
     afrmm = R(frebr * QUARTO) if e["transp"] == 1 and e["marinha"] else ZERO
     base_icms = vicms = ZERO
     if icms["tipo"] == 0:
-        parcelas = [cifbr] + ([capbr] if caixa_cap else [])
-        for k, v in (("ii", vii), ("ipi", vipi), ("pis", vpis), ("cofins", vcof),
-                     ("siscomex", sissh), ("armazenagem", arm), ("afrmm", afrmm),
-                     ("outros", outbr)):
-            if inc[k]:
-                parcelas.append(v)
+        parcelas = parcelas_icms(inc, [cifbr] + ([capbr] if caixa_cap else []), vii, vipi, vpis,
+                                 vcof, sissh, arm, afrmm, outbr)
         base_icms = soma(R(multa), R(soma(*parcelas)))
         p = icms["aliquota"]
         vicms = base_icms * p / (100 - p) if p != 100 else ZERO
