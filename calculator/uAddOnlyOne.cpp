@@ -207,7 +207,7 @@ void TfrmAddOnlyOne::liga()
     alterado(ui->valor3, &TfrmAddOnlyOne::valor3Change);
     alterado(ui->valor4, &TfrmAddOnlyOne::valor4Change);
     alterado(ui->edtQtde, &TfrmAddOnlyOne::edtQtdeChange);
-    sai(ui->edtQtde, &TfrmAddOnlyOne::edtQtdeExit);
+    JanelaPlanilha::Salta(this, ui->edtQtde, &TfrmAddOnlyOne::edtQtdeExit);
     alterado(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemChange);
     alterado(ui->TXOutrasDespesasAFRMM, &TfrmAddOnlyOne::TXArmazenagemChange);
     sai(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemExit);
@@ -512,6 +512,10 @@ void TfrmAddOnlyOne::TabSheet4Enter()
 
 void TfrmAddOnlyOne::EDTncmChange()
 {
+    // The stored addition is shown as it stands: its quantity, rates and texts are not cleared
+    // by the code's coming in.
+    if (m_carregando)
+        return;
     // A new code starts with no tariff line chosen, so a choice made for the code before is
     // never applied to this one.
     m_idEscolhido = 0;

@@ -29,6 +29,17 @@ Connection::Connection(const QString &driver) : m_name(uniqueName())
     QSqlDatabase::addDatabase(driver, m_name);
 }
 
+Connection::Connection(const Settings &settings) : Connection(settings.driver)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setConnectOptions(settings.options);
+}
+
 Connection::~Connection()
 {
     {
@@ -71,6 +82,20 @@ void Connection::setPassword(const QString &password)
 void Connection::setConnectOptions(const QString &options)
 {
     QSqlDatabase::database(m_name, false).setConnectOptions(options);
+}
+
+Connection::Settings Connection::settings()
+{
+    const QSqlDatabase db = database();
+    Settings settings;
+    settings.driver = db.driverName();
+    settings.host = db.hostName();
+    settings.port = db.port();
+    settings.database = db.databaseName();
+    settings.user = db.userName();
+    settings.password = db.password();
+    settings.options = db.connectOptions();
+    return settings;
 }
 
 QString Connection::databaseName()

@@ -55,10 +55,31 @@ protected:
     void writeDelete(Values row) override;
 
 private:
+    friend class BackgroundRead;
     struct Target;
+    // What open() reads: the statement, its parameters and the order of its rows.
+    struct Request
+    {
+        QString sql;
+        QStringList parameterNames;
+        QHash<QString, QVariant> params;
+        QStringList order;
+        bool operator==(const Request &) const = default;
+    };
+    struct Result
+    {
+        QStringList columns;
+        Rows rows;
+        std::vector<QMetaType> types;
+    };
 
+    Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
+    // The rows of a request on a connection, in the thread that connection belongs to.
+    static Result read(Connection &connection, const Request &request);
+    static Result fetch(Connection &connection, const Request &request, const QString &sql);
     void requery();
-    Rows fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
+    // Replaces the rows with those read.
+    void install(Result result);
     void followMaster();
     Target &target();
     QString keyCondition(Values row, QVariantList &bound);

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -149,15 +150,41 @@ class tst_uMoedaFixa : public QObject
             entrou = true;
             // It fills the work area of the smallest screen the suite runs on.
             QVERIFY(f.minimumSizeHint().width() <= 1024);
+            // There the worksheet's and the partial FOB and weight show whole.
+            f.resize(1024, 692);
+            f.layout()->activate();
+            for (const auto &[nome, figura] : {std::pair{"edtfob2", "0.000.000,00"},
+                                               {"edtFOBPARCIAL", "0.000.000,00"},
+                                               {"edtPeso2", "00.000,0000000"},
+                                               {"edtPESOPARCIAL", "00.000,0000000"}}) {
+                CampoValor *campo = ::v(&f, nome);
+                QVERIFY2(campo->fontMetrics().horizontalAdvance(QLatin1String(figura)) + 12 <=
+                             campo->width(),
+                         nome);
+            }
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
             preencheAdicao(
                 f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
             QCOMPARE(w<QLabel>(&f, "lbUnidade")->text(), QStringLiteral("KG"));
             QCOMPARE(::v(&f, "edtFOBPARCIAL")->valor(), 5000.0);
+            // Leaving the quantity by the keyboard goes on to the II type; a field the user
+            // clicks keeps the focus for what is typed next.
+            CampoValor *qtde = ::v(&f, "edtQtde");
+            qtde->setFocus(Qt::TabFocusReason);
+            ::v(&f, "lbpercIcms2")->setFocus(Qt::MouseFocusReason);
+            QVERIFY(::v(&f, "lbpercIcms2")->hasFocus());
+            qtde->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(qtde, Qt::Key_Tab);
+            QVERIFY(w<QComboBox>(&f, "TipoII")->hasFocus());
             dialogs.answer(QMessageBox::Yes); // a further addition
             w<QAbstractButton>(&f, "btnGravar")->click();
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
+            // The emptied code box takes a code typed as it stands.
+            auto *codigo = w<QLineEdit>(&f, "EDTncm");
+            QTest::keyClicks(codigo, QStringLiteral("8418"));
+            QCOMPARE(codigo->text(), QStringLiteral("8418.."));
+            codigo->clear();
 
             Formulario::QuandoAbrir<TfrmBusPosicao>([](TfrmBusPosicao &busca) {
                 auto *posicao = w<QLineEdit>(&busca, "MaskEdit1");
@@ -363,6 +390,12 @@ private slots:
         QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
                                                     "CÁLCULO DA IMPORTAÇÃO"));
         QCOMPARE(frm->frameGeometry().size(), frm->screen()->availableGeometry().size());
+        // The importer's box shows a whole name of its 40 characters, on the smallest screen too.
+        QVERIFY(frm->minimumSizeHint().width() <= 1024);
+        auto *cliente = c<QComboBox>("edtPlanilha");
+        QVERIFY(cliente->lineEdit()->width() >=
+                cliente->fontMetrics().horizontalAdvance(
+                    QStringLiteral("COMERCIAL EXPORTADORA BRASILEIRA DE MAQU")));
         const QStringList ambiguos = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
         const QStringList paginas{QStringLiteral("Informações Gerais"), QStringLiteral("Itens"),
