@@ -192,6 +192,9 @@ bool Tdm1::Conecta(const QStringList &arguments)
     // try, which would keep them waiting for the same failure.
     if (!ConectaComTentativas())
         return false;
+    // The sooner the tariff is under way, the sooner the grid is filled.
+    if (m_leAoConectar)
+        IniciaLeituraTEC();
     progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
     progresso(7, QStringLiteral("ZEV - Ovudid Aruruze Varod"));
     try {
