@@ -32,6 +32,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Gerenciador Velmora");
+const QString kBalloonTitle = QStringLiteral("TEC Velmora");
 
 // Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
 bool OtherProgramsConnected()
@@ -224,6 +225,34 @@ void TFormGerenciador::ServerStatusChanged(bool running)
                                      : QStringLiteral("Servidor de banco de dados parado"));
     ui->ActionStopMySql->setEnabled(running);
     ui->ActionStartMySql->setEnabled(!running);
+    // Pellaro keeps the server running: one that went away without being stopped here (killed,
+    // crashed) is started again at once, and the user is told. Outside the poll, which must not
+    // wait for the start.
+    if (!running && !m_exiting && TMySqlManager::GetInstancia().StoppedUnexpectedly())
+        QTimer::singleShot(0, this, &TFormGerenciador::RestartLostServer);
+}
+
+void TFormGerenciador::RestartLostServer()
+{
+    TMySqlManager &manager = TMySqlManager::GetInstancia();
+    if (m_exiting || manager.IsServerRunning())
+        return;
+    if (DMPrincipal)
+        DMPrincipal->velmdb().disconnect(); // its session ended with the server
+    try {
+        manager.Start();
+        ServerStatusChanged(manager.IsServerRunning());
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("O servidor de banco de dados parou inesperadamente e foi "
+                                   "reiniciado."),
+                    false, 5000);
+    } catch (const TecError &error) {
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("O servidor de banco de dados parou e não pôde ser "
+                                   "reiniciado. Use \"Iniciar MySql\" para tentar de novo.\n") +
+                        error.message(),
+                    true, 10000);
+    }
 }
 
 void TFormGerenciador::ShowBalloon(const QString &title, const QString &text, bool error, int ms)
@@ -347,7 +376,7 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
                 m_retry.stop();
                 if (updater->UpdateTables()) {
                     ShowBalloon(
-                        QStringLiteral("TEC Velmora"),
+                        kBalloonTitle,
                         QStringLiteral("Atualização da base de dados realizada com sucesso."),
                         false, 2000);
                 } else {
@@ -387,7 +416,7 @@ void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
     if (!m_retry.isActive())
         m_retry.start();
     m_tray->setToolTip(Hint() + QStringLiteral("\nAtualização da base de dados adiada."));
-    ShowBalloon(QStringLiteral("TEC Velmora"), text, false, 10000);
+    ShowBalloon(kBalloonTitle, text, false, 10000);
 }
 
 void TFormGerenciador::RunForced(Force what)
@@ -404,7 +433,7 @@ void TFormGerenciador::RunForced(Force what)
             const bool ok = updater->UpdateTables();
             if (what == Force::Tables) {
                 ShowBalloon(
-                    QStringLiteral("TEC Velmora"),
+                    kBalloonTitle,
                     ok ? QStringLiteral("Atualização da base de dados realizada com sucesso.")
                        : QStringLiteral("Erro no processo de atualização da base de dados."),
                     !ok, ok ? 2000 : 3000);

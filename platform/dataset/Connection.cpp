@@ -15,11 +15,13 @@ QString uniqueName()
     return QStringLiteral("tec-connection-%1").arg(next++);
 }
 
-// Client errors that mean the server is gone (CR_SERVER_GONE_ERROR, CR_SERVER_LOST).
+// Client errors that mean the server is gone (CR_SERVER_GONE_ERROR, CR_SERVER_LOST,
+// CR_SERVER_LOST_EXTENDED).
 bool isConnectionLost(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("2006") || code == QLatin1String("2013");
+    return code == QLatin1String("2006") || code == QLatin1String("2013") ||
+           code == QLatin1String("2055");
 }
 
 } // namespace
@@ -121,12 +123,30 @@ void Connection::exec(QSqlQuery &query)
         fail(query);
 }
 
+void Connection::read(const std::function<void()> &attempt)
+{
+    const bool wasOpen = isConnected();
+    const int lostBefore = m_lost;
+    try {
+        attempt();
+    } catch (const TecError &) {
+        // Only a connection that was open before this read and was found lost by it: the server
+        // went away since (and may be back). A fresh connection that fails is not tried again.
+        if (!wasOpen || m_lost == lostBefore)
+            throw;
+        attempt();
+    }
+}
+
 QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    exec(query);
+    QSqlQuery query;
+    read([&] {
+        query = prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        exec(query);
+    });
     return query;
 }
 
@@ -155,10 +175,17 @@ int Connection::execute(const QString &sql, const QVariantList &values)
 void Connection::fail(const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
-    const bool lost = isConnectionLost(error);
-    if (lost)
+    if (isConnectionLost(error)) {
+        // Closed, so the next use connects again (and starts the local server when needed).
+        ++m_lost;
         disconnect();
-    throw TecError(QStringLiteral("Erro no banco de dados%1: %2\nComando: %3")
-                       .arg(lost ? QStringLiteral(" (conexão perdida)") : QString(), error.text(),
-                            query.lastQuery().left(300)));
+        qWarning("Conexão perdida: %s (%s)", qUtf8Printable(error.text()),
+                 qUtf8Printable(query.lastQuery().left(300)));
+        throw TecError(QStringLiteral(
+            "A conexão com o servidor de banco de dados foi perdida e a operação não foi "
+            "concluída.\nRepita a operação: a conexão é refeita assim que o servidor estiver de "
+            "volta."));
+    }
+    throw TecError(QStringLiteral("Erro no banco de dados: %1\nComando: %2")
+                       .arg(error.text(), query.lastQuery().left(300)));
 }

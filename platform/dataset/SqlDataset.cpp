@@ -202,6 +202,13 @@ void SqlDataset::refresh()
 
 Rows SqlDataset::fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types)
 {
+    Rows rows;
+    m_connection.read([&] { rows = fetchOnce(sql, columns, types); });
+    return rows;
+}
+
+Rows SqlDataset::fetchOnce(const QString &sql, QStringList &columns, std::vector<QMetaType> &types)
+{
     QSqlQuery query = m_connection.prepare(sql);
     for (const QString &name : std::as_const(m_parameterNames))
         query.bindValue(QLatin1Char(':') + name, param(name));

@@ -58,7 +58,9 @@ private:
     struct Target;
 
     void requery();
+    // A read, repeated once when it finds the connection lost (Connection::read).
     Rows fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
+    Rows fetchOnce(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
     void followMaster();
     Target &target();
     QString keyCondition(Values row, QVariantList &bound);
