@@ -133,6 +133,7 @@ bool TMySqlManager::Stop(bool ignoreFailure)
 bool TMySqlManager::KillAllMySQLServers()
 {
     FWanted = false;
+    FLost = false;
     const std::vector<qint64> servers = GetHandlesByPath(FMySqlFile);
     if (servers.empty())
         return true;
@@ -142,6 +143,7 @@ bool TMySqlManager::KillAllMySQLServers()
 
 void TMySqlManager::Start()
 {
+    FLost = false;
     if (IsServerRunning()) {
         FWanted = true; // one already running is kept running from now on
         return;
