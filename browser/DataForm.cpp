@@ -11,12 +11,14 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/dataset/BackgroundRead.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 Tdm1 *dm1 = nullptr;
@@ -104,7 +106,8 @@ Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
 
 Tdm1::~Tdm1()
 {
-    // The datasets go before the connection they run on.
+    // The datasets go before the connection they run on, a read of QTEC before QTEC.
+    m_leituraTEC.reset();
     m_QTEC.reset();
     m_Query1.reset();
     m_Query2.reset();
@@ -204,18 +207,58 @@ bool Tdm1::Conecta(const QStringList &arguments)
     return true;
 }
 
+QString Tdm1::EscopoInicial()
+{
+    const int exibe = ConfigSettings::Exibe();
+    return exibe >= 0 && exibe <= 2 ? ParametroInicial(exibe)
+                                    : m_QTEC->param(QStringLiteral("param_posic")).toString();
+}
+
 bool Tdm1::AbreTEC()
 {
     try {
-        const int exibe = ConfigSettings::Exibe();
-        RecarregaEscopo(exibe >= 0 && exibe <= 2
-                            ? ParametroInicial(exibe)
-                            : m_QTEC->param(QStringLiteral("param_posic")).toString());
+        if (m_leituraTEC)
+            ConcluiLeituraTEC();
+        else
+            RecarregaEscopo(EscopoInicial());
         return true;
     } catch (const TecError &e) {
         falhaAoAbrir(e);
         return false;
     }
+}
+
+void Tdm1::IniciaLeituraTEC()
+{
+    m_leituraTEC.reset();
+    // Taken before the rows, as a reload does.
+    m_assinaturaLeitura = AssinaturaTEC();
+    m_QTEC->close();
+    m_QTEC->setParam(QStringLiteral("param_posic"), EscopoInicial());
+    try {
+        m_leituraTEC = std::make_unique<BackgroundRead>(*m_QTEC);
+    } catch (const TecError &) {
+        return; // AbreTEC reads the rows itself and says what fails
+    }
+    connect(m_leituraTEC.get(), &BackgroundRead::finished, this, &Tdm1::leituraTECConcluida);
+}
+
+bool Tdm1::LendoTEC() const
+{
+    return m_leituraTEC && !m_leituraTEC->isFinished();
+}
+
+void Tdm1::ConcluiLeituraTEC()
+{
+    if (!m_leituraTEC)
+        return;
+    const std::unique_ptr<BackgroundRead> leitura = std::move(m_leituraTEC);
+    m_rolagemDesligada = true;
+    const auto religa = qScopeGuard([this] { m_rolagemDesligada = false; });
+    m_assinaturaTEC.clear();
+    leitura->deliver();
+    m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+    m_assinaturaTEC = m_assinaturaLeitura;
 }
 
 void Tdm1::falhaAoAbrir(const TecError &e)
@@ -275,6 +318,7 @@ QString Tdm1::AssinaturaTEC()
 
 void Tdm1::RecarregaEscopo(const QString &param)
 {
+    ConcluiLeituraTEC();
     m_rolagemDesligada = true;
     try {
         if (m_QTEC->isActive() && !m_assinaturaTEC.isEmpty() &&
@@ -301,6 +345,7 @@ void Tdm1::RecarregaEscopo(const QString &param)
 
 ConsultaDescricao Tdm1::BuscaDescricao(const QString &texto, bool inteira)
 {
+    ConcluiLeituraTEC();
     const QString assinatura = AssinaturaTEC();
     if (assinatura.isEmpty() || assinatura != m_assinaturaDescricoes) {
         m_descricoes.limpa();
@@ -321,6 +366,7 @@ ConsultaDescricao Tdm1::BuscaDescricao(const QString &texto, bool inteira)
 
 bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
 {
+    ConcluiLeituraTEC();
     if (!m_QTEC->isActive())
         return false;
     if (m_posicaoOrdenada) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class BackgroundRead;
 class Connection;
 class SqlDataset;
 class TecError;
@@ -48,6 +49,13 @@ public:
     // `QTEC` in the display scope that `CORVANE` `Exibe` sets at start; false when it cannot be
     // read, the user told why.
     bool AbreTEC();
+    // Starts reading `QTEC` in that scope on a second connection, while the main window is
+    // built and shown (after Conecta). AbreTEC, and everything else that reads `QTEC` through
+    // this module, takes those rows, waiting for them if need be; leituraTECConcluida() says
+    // when they are there.
+    void IniciaLeituraTEC();
+    // Whether that read is still under way.
+    bool LendoTEC() const;
 
     // Shows the settings dialog on its database page; true when the user saved and wants
     // another try. Tests replace the dialog.
@@ -94,6 +102,8 @@ public:
 signals:
     // RedrawBotoes: the main window refreshes its panels, buttons and marks.
     void redesenhaBotoes();
+    // The read IniciaLeituraTEC started is done (its rows not taken yet).
+    void leituraTECConcluida();
 
 private slots:
     void QTECAfterScroll();
@@ -105,6 +115,9 @@ private:
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
     QString AssinaturaTEC();
+    QString EscopoInicial();
+    // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
+    void ConcluiLeituraTEC();
 
     ServerControl m_serverControl;
     std::unique_ptr<Connection> m_dbt_tec;
@@ -115,6 +128,8 @@ private:
     bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
     bool m_rolagemDesligada = false;    // inside a scope reload
     QString m_assinaturaTEC;            // of table tec when QTEC was read; empty: read again
+    std::unique_ptr<BackgroundRead> m_leituraTEC; // QTEC read on a second connection
+    QString m_assinaturaLeitura;                  // of table tec when that read started
     DescricoesEmMemoria m_descricoes;
     QString m_assinaturaDescricoes; // of table tec when m_descricoes was read
 };

@@ -120,6 +120,8 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
     if (!dm.dbt_tec().isConnected())
         return 1;
 
+    // The tariff is read while the main window is built and shown.
+    dm.IniciaLeituraTEC();
     splash->Progress(100, 100);
     splash->hide();
     TVelmFormTEC01 form(dm);
@@ -138,31 +140,85 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
 
 namespace {
 
-// Runs a step once a window has been exposed and painted.
-class AoExpor : public QObject
+// Fills the main window's grid at start, under the wait cursor: once the window has been
+// exposed and painted and the rows read on a second connection (IniciaLeituraTEC) are there, or
+// at once when there is no such read. A user who types or clicks before that gets the rows
+// first, so the key or click acts on them as it would afterwards.
+class PreenchimentoInicial : public QObject
 {
 public:
-    AoExpor(QWindow *janela, std::function<void()> passo)
-        : QObject(janela), m_janela(janela), m_passo(std::move(passo))
+    PreenchimentoInicial(TVelmFormTEC01 &form, Tdm1 &dm)
+        : QObject(&form), m_janela(form.windowHandle()), m_dm(dm)
     {
-        janela->installEventFilter(this);
+        // The window's own events and the user's, wherever they go.
+        QCoreApplication::instance()->installEventFilter(this);
+        connect(&dm, &Tdm1::leituraTECConcluida, this, [this] {
+            if (m_exposta)
+                preenche();
+        });
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_janela && event->type() == QEvent::Expose && m_janela->isExposed()) {
-            m_janela->removeEventFilter(this);
+        if (watched == m_janela && event->type() == QEvent::Expose && !m_exposta &&
+            m_janela->isExposed()) {
+            m_exposta = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_cursor = true;
             // Posted, so that the window paints itself first.
-            QTimer::singleShot(0, m_janela, [passo = std::move(m_passo)] { passo(); });
-            deleteLater();
+            if (!m_dm.LendoTEC())
+                QTimer::singleShot(0, this, [this] { preenche(); });
+        } else if (doUsuario(event->type()) && !preenche()) {
+            return true; // the program ends: the tables could not be read
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static bool doUsuario(QEvent::Type tipo)
+    {
+        switch (tipo) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // False when the tables cannot be read: the user was told, and the message loop ends.
+    bool preenche()
+    {
+        if (m_feito)
+            return true;
+        m_feito = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+        if (!m_cursor)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The painted window reaches the screen before a wait.
+        QGuiApplication::sync();
+        if (!m_dm.AbreTEC()) {
+            QCoreApplication::exit(1);
+            return false;
+        }
+        m_dm.RedrawBotoes();
+        QApplication::restoreOverrideCursor();
+        return true;
+    }
+
     QWindow *m_janela;
-    std::function<void()> m_passo;
+    Tdm1 &m_dm;
+    bool m_exposta = false;
+    bool m_cursor = false;
+    bool m_feito = false;
 };
 
 } // namespace
@@ -170,15 +226,5 @@ private:
 void PreencheAoMostrar(TVelmFormTEC01 &form, Tdm1 &dm)
 {
     form.createWinId();
-    new AoExpor(form.windowHandle(), [&dm] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // The painted window reaches the screen before the wait.
-        QGuiApplication::sync();
-        if (!dm.AbreTEC()) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        dm.RedrawBotoes();
-        QApplication::restoreOverrideCursor();
-    });
+    new PreenchimentoInicial(form, dm);
 }

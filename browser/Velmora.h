@@ -27,9 +27,10 @@ void RegistraVersaoDravik();
 // then the main window, on screen at once, its grid filled right after. The exit code.
 int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleServidor = {});
 
-// Reads the tariff into the main window's grid as soon as the window is on screen, under the
-// wait cursor, then refreshes its panels. When the tables cannot be read the user is told why
-// and the message loop ends with code 1.
+// Fills the main window's grid with the tariff as soon as the window is on screen (taking the
+// rows of Tdm1::IniciaLeituraTEC when it was started, or reading them), under the wait cursor,
+// then refreshes its panels; sooner when the user acts first. When the tables cannot be read
+// the user is told why and the message loop ends with code 1.
 void PreencheAoMostrar(TVelmFormTEC01 &form, Tdm1 &dm);
 
 // The name of the lock and socket that keep Velmora to one instance per user.

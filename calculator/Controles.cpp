@@ -170,6 +170,9 @@ namespace Controles {
 void texto(QLineEdit *edit, const QString &texto)
 {
     edit->setText(texto);
+    // A code box takes typing only where its mask has room: from its start, as on entering it.
+    if (!edit->inputMask().isEmpty())
+        edit->setCursorPosition(0);
 }
 
 void indice(QComboBox *combo, int indice)

@@ -25,19 +25,19 @@ class ValorDaGrade : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &valor, const QLocale &) const override
-    {
-        bool ok = false;
-        const double v = valor.toDouble(&ok);
-        return ok && valor.typeId() != QMetaType::QString
-                   ? calculo::textoValor(v, calculo::Separadores::de(QLocale()))
-                   : valor.toString();
-    }
+
+protected:
+    // The amounts as the total under the grid shows them, with the thousands separator.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (index.column() == 1)
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        if (index.column() != 1)
+            return;
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        bool ok = false;
+        const double v = index.data(Qt::EditRole).toDouble(&ok);
+        if (ok)
+            option->text = calculo::textoValor(v, calculo::Separadores::de(QLocale()));
     }
 };
 

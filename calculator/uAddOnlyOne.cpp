@@ -512,6 +512,10 @@ void TfrmAddOnlyOne::TabSheet4Enter()
 
 void TfrmAddOnlyOne::EDTncmChange()
 {
+    // The stored addition is shown as it stands: its quantity, rates and texts are not cleared
+    // by the code's coming in.
+    if (m_carregando)
+        return;
     // A new code starts with no tariff line chosen, so a choice made for the code before is
     // never applied to this one.
     m_idEscolhido = 0;

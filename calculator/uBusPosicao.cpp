@@ -103,6 +103,8 @@ TfrmBusPosicao::TfrmBusPosicao(TdmCalculo &dm, QWidget *parent)
     grade->setColumnWidth(1, 470);
     for (int c = 2; c < 6; ++c)
         grade->setColumnWidth(c, 50);
+    // Wide enough for its title.
+    grade->setColumnWidth(5, 62);
     grade->horizontalHeader()->setStretchLastSection(true);
     grade->setItemDelegate(new Pintura(dm.qTec(), grade));
     connect(m_modelo, &DatasetModel::currentRowChanged, this, [this](int row) {

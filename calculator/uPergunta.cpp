@@ -63,7 +63,15 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
          QStringLiteral("Arquivo"), QStringLiteral("Dt. Cotação")});
     ui->DBGrid1->setModel(m_model.get());
     ui->DBGrid1->verticalHeader()->hide();
-    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The importer's name takes the room the code, names and date leave.
+    QHeaderView *cabecalho = ui->DBGrid1->horizontalHeader();
+    const int larguras[] = {88, 0, 100, 100, 88};
+    for (int c = 0; c < 5; ++c) {
+        if (larguras[c] > 0)
+            ui->DBGrid1->setColumnWidth(c, larguras[c]);
+        cabecalho->setSectionResizeMode(c, larguras[c] > 0 ? QHeaderView::Interactive
+                                                           : QHeaderView::Stretch);
+    }
     connect(m_model.get(), &DatasetModel::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             ui->DBGrid1->selectRow(row);

@@ -308,7 +308,7 @@ void TDMacHTTP::fail(const QString &specific)
 bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBody,
                         QSaveFile *output)
 {
-    m_timedOut = m_cancelled = m_outputFailed = m_proxyAnswered = false;
+    m_timedOut = m_cancelled = m_outputFailed = m_tooLong = m_proxyAnswered = false;
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(postBody ? m_manager->post(request, *postBody)
                                                                : m_manager->get(request));
@@ -326,7 +326,12 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
     });
     connect(reply.get(), &QNetworkReply::uploadProgress, &idle, qOverload<>(&QTimer::start));
     connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
-            [this, &idle, r = reply.get()](qint64 received, qint64 total) {
+            [this, &idle, output, r = reply.get()](qint64 received, qint64 total) {
+                if (!output && std::max(received, total) > kMaxTextAnswer) {
+                    m_tooLong = true;
+                    r->abort();
+                    return;
+                }
                 idle.start();
                 emit OnProgress(progressOf(*r, received, total, m_clock.elapsed()));
             });
@@ -361,6 +366,9 @@ bool TDMacHTTP::conclude(QNetworkReply &reply, QSaveFile *output)
         fail(QStringLiteral("Tempo limite de operação alcançado. Cancelando pedido."));
     } else if (m_outputFailed) {
         fail(QStringLiteral("OutPutFileArror"));
+    } else if (m_tooLong) {
+        fail(QStringLiteral("HTTP - A resposta passa de %1 KB e foi recusada.")
+                 .arg(kMaxTextAnswer / 1024));
     } else if (reply.error() != QNetworkReply::NoError || !StatusDoErro({}, http).isEmpty()) {
         fail(StatusDoErro(reply.error(), http));
     } else if (output) {

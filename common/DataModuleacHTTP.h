@@ -89,6 +89,10 @@ public:
     // From the settings file.
     void AjustaProxy();
 
+    // A text answer (the update index, the reachability check) longer than this is refused:
+    // a server that never stops sending must not fill the memory.
+    static constexpr qint64 kMaxTextAnswer = qint64(1) << 20;
+
     // GET, or POST of the form body when fields are given; the body, or "" on any failure.
     QString GetURL(const QString &url, const QStringList &fields);
     QString GetURL(const QString &url) { return GetURL(url, {}); }
@@ -131,6 +135,7 @@ private:
     bool m_timedOut = false;
     bool m_cancelled = false;
     bool m_outputFailed = false;
+    bool m_tooLong = false;
     bool m_proxyAnswered = false;
     QElapsedTimer m_clock;
     QMetaObject::Connection m_onProgress;

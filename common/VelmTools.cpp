@@ -174,7 +174,8 @@ QString ReadVersionMarker(const QString &path)
     // Built from pieces so that this routine's own text never reads as a marker.
     const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
     const QByteArrayMatcher matcher(prefix);
-    static const QRegularExpression versionText(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    static const QRegularExpression versionText(
+        QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
     for (qsizetype at = matcher.indexIn(data, size); at >= 0;
          at = matcher.indexIn(data, size, at + 1)) {
         const qsizetype from = at + prefix.size();

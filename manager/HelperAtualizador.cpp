@@ -65,7 +65,7 @@ QString IndexRequestURL(const QString &root, const QString &channel, UpdateKind 
 
 bool IsValidTableArchiveName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}\\z"));
     return re.match(name).hasMatch();
 }
 
@@ -79,7 +79,7 @@ bool IsValidProgramFileName(const QString &name)
 
 bool IsValidVersion(const QString &version)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
     return re.match(version).hasMatch();
 }
 

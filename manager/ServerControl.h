@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
 // Stopping and starting the installation's server around work on its table files.
 
 // Stops the server and answers whether it is really gone; table files may be touched only then.
@@ -8,6 +13,11 @@ bool StopServerConfirmed();
 void StartServer();
 
 class TDMPrincipal;
+
+// After table files were replaced and the server started again: CHECK TABLE on each table,
+// through the program's module (in a new session, the old one ended with the server) or one of
+// its own. The tables that fail, each with the reason, in order.
+std::vector<std::pair<QString, QString>> FailedTableChecks(const QStringList &tables);
 
 // Sessions of other programs on the server, under the installation's login (which sees its own
 // sessions); the module's own session is not counted. Throws TecError when it cannot ask.

@@ -44,7 +44,7 @@ const QStringList &PersonalTables()
 
 QString NormaliseTableFileName(const QString &name)
 {
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_]{1,64})\\.(frm|myd|myi)$"),
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_]{1,64})\\.(frm|myd|myi)\\z"),
                                        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(name);
     if (!m.hasMatch())

@@ -1,12 +1,14 @@
 #include "manager/URestauraBKP.h"
 #include "ui_URestauraBKP.h"
 
+#include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
 #include "manager/PersonalBackup.h"
 #include "manager/ServerControl.h"
 #include "manager/TableFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QApplication>
@@ -100,19 +102,45 @@ void TfrmRestauraBkp::btnExecutarClick()
     QDir().mkpath(dataFolder);
     TableFileSwap swap(dataFolder, staging.path(), staging.path() + QStringLiteral("/old"));
     const QStringList tables = swap.StagedTables();
+    // The restored tables count only when the server reads them: a table the archive carried
+    // damaged (its files zipped sound) puts every old file back.
+    QString message = failed;
+    bool applied = false;
+    const auto stop = [] {
+        if (DMPrincipal)
+            DMPrincipal->velmdb().disconnect();
+        return StopServerConfirmed();
+    };
     try {
         if (!StopServerConfirmed())
             throw TecError(QStringLiteral("O servidor de banco de dados não parou."));
         swap.Apply(tables);
+        applied = true;
+        StartServer();
+        if (const auto damaged = FailedTableChecks(tables); !damaged.empty()) {
+            message = QStringLiteral("Não foi possível restaurar backup: a tabela %1 do arquivo "
+                                     "está danificada. Nenhuma tabela foi alterada.")
+                          .arg(damaged.front().first);
+            throw TecError(damaged.front().second);
+        }
+        // As before a restore: the server stays stopped until the programs start again.
+        stop();
         swap.Commit();
     } catch (const TecError &) {
         try {
+            if (applied) {
+                if (!stop()) {
+                    staging.setAutoRemove(false); // the old files wait there to be put back
+                    throw TecError(QStringLiteral("O servidor de banco de dados não parou."));
+                }
+                swap.Rollback(tables);
+            }
             StartServer();
         } catch (const TecError &) {
             // The message below already says the restore failed; the tray shows the state.
         }
         QApplication::restoreOverrideCursor();
-        Dialogs::critical(this, windowTitle(), failed);
+        Dialogs::critical(this, windowTitle(), message);
         return;
     }
     QApplication::restoreOverrideCursor();

@@ -372,32 +372,20 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
 
     // A replaced table counts only when the server opens it and its check passes; otherwise
     // the old files go back.
-    std::unique_ptr<TDMPrincipal> own;
-    TDMPrincipal *db = DMPrincipal;
-    if (!db) {
-        own = std::make_unique<TDMPrincipal>(nullptr, [](bool) {});
-        db = own.get();
-    }
-    db->velmdb().disconnect(); // its old session ended with the server
     std::vector<Staged *> failed;
     QStringList done;
     for (Staged *s : applied) {
-        bool ok = true;
-        for (const QString &table : std::as_const(s->tables)) {
-            try {
-                db->RunSQL(QStringLiteral("CHECK TABLE `%1`").arg(table), true);
-            } catch (const TecError &error) {
-                Log(QStringLiteral("Tabela %1 com erro: %2").arg(table, error.message()));
-                ok = false;
-            }
-        }
-        if (ok)
+        const auto errors = FailedTableChecks(s->tables);
+        for (const auto &[table, reason] : errors)
+            Log(QStringLiteral("Tabela %1 com erro: %2").arg(table, reason));
+        if (errors.empty())
             done << s->line;
         else
             failed.push_back(s);
     }
     if (!failed.empty()) {
-        db->velmdb().disconnect();
+        if (DMPrincipal)
+            DMPrincipal->velmdb().disconnect();
         if (StopServerConfirmed()) {
             for (Staged *s : failed) {
                 Log(QStringLiteral("Restaurando a versão anterior de ") + nameOf(s->line));

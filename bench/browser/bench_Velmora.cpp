@@ -313,8 +313,8 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
     f.clienteTECMs = bench::mariadbClientMs(server, kSqlTEC + kOrdem, 5);
     f.clienteTECSemOrdem = bench::mariadbClientMs(server, kSqlTEC, 5);
 
-    // The same start in this process: the start-up steps, the data module, the window on
-    // screen and its grid filled.
+    // The same start in this process: the start-up steps, the data module with the tariff read
+    // on its second connection, the window on screen and its grid filled.
     const auto semControle = [](bool) {};
     const long rssAntes = bench::residentKiB();
     std::unique_ptr<Tdm1> dm;
@@ -327,6 +327,7 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
         dm = std::make_unique<Tdm1>(nullptr, semControle);
         if (!dm->Conecta({QStringLiteral("Velmora")}))
             throw TecError(boxes.join(QLatin1Char('\n')));
+        dm->IniciaLeituraTEC();
         form = std::make_unique<TVelmFormTEC01>(*dm);
         form->resize(1280, 800);
         PreencheAoMostrar(*form, *dm);

@@ -1,6 +1,6 @@
 // RTF read speed into a QTextDocument: tables of 1,000 to 8,000 rows next to the same cells as
 // paragraphs, and a note of about 1 MB built from a note-like body (accents, bold, colours,
-// indents, a table and a link) repeated.
+// indents, a table and a link) repeated; and a text naming its code page before every word.
 #include "platform/richtext/RtfReader.h"
 
 #include <QElapsedTimer>
@@ -89,12 +89,31 @@ void tables()
     }
 }
 
+// A text that names its code page before every word, as some converters write, against the
+// same words without the code page (the yardstick).
+void codePages()
+{
+    std::printf("RTF code pages (median of 5 reads; yardstick: the same words without them)\n");
+    for (int words : {2000, 8000}) {
+        QByteArray named = "{\\rtf1 ", plain = "{\\rtf1 ";
+        for (int i = 0; i < words; ++i) {
+            named += (i % 2 ? "\\ansicpg1251 " : "\\ansicpg1252 ") + QByteArray("\\'e0 ");
+            plain += "\\'e0 ";
+        }
+        const double withPages = medianRead(named + "}");
+        const double without = medianRead(plain + "}");
+        std::printf("  %5d words: code pages named %7.1f ms; not named %7.1f ms\n", words,
+                    withPages * 1000, without * 1000);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     tables();
+    codePages();
     const QByteArray rtf = largeNote(1024 * 1024);
     const double megabytes = rtf.size() / (1024.0 * 1024.0);
     std::vector<double> seconds;

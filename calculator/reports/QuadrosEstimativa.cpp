@@ -103,6 +103,16 @@ Valor DebitosArredondados(const DadosEstimativa &d)
     return total;
 }
 
+void BasesUnica(calculo::Quadro &q, double u, double m, bool cifCapatazia)
+{
+    // A foreign cell whose rate is not above 0 shows 0.
+    const Valor &customs = cifCapatazia ? q.cifCapatazia : q.cif;
+    q.baseII = {customs.br, u > 0 ? customs.usd : 0, m > 0 ? customs.me : 0, 0};
+    q.baseIpi = {q.baseII.br + R(q.ii.br), u > 0 ? q.baseII.usd + R(q.ii.usd) : 0,
+                 m > 0 ? q.baseII.me + R(q.ii.me) : 0, 0};
+    q.basePisCofins = {q.baseII.br, PorCotacao(q.baseII.br, u), PorCotacao(q.baseII.br, m), 0};
+}
+
 Tabela Unica(const DadosEstimativa &d)
 {
     const Linha &h = d.cabecalho;
@@ -135,12 +145,7 @@ Tabela Unica(const DadosEstimativa &d)
         q.impostos.*c = somaArredondada({q.ii.*c, q.ipi.*c, q.pis.*c, q.cofins.*c, q.icms.*c});
     }
 
-    // The bases; a foreign cell whose rate is not above 0 shows 0.
-    const Valor &customs = cpt ? q.cifCapatazia : q.cif;
-    q.baseII = {customs.br, u > 0 ? customs.usd : 0, m > 0 ? customs.me : 0, 0};
-    q.baseIpi = {q.baseII.br + R(q.ii.br), u > 0 ? q.baseII.usd + R(q.ii.usd) : 0,
-                 m > 0 ? q.baseII.me + R(q.ii.me) : 0, 0};
-    q.basePisCofins = {q.baseII.br, PorCotacao(q.baseII.br, u), PorCotacao(q.baseII.br, m), 0};
+    BasesUnica(q, u, m, cpt);
     if (!d.itens.isEmpty()) {
         const Linha &item = d.itens.first();
         const double b = BaseIcms(d, item, item, siscomex);

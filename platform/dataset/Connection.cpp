@@ -31,6 +31,17 @@ Connection::Connection(const QString &driver) : m_name(uniqueName())
     QSqlDatabase::addDatabase(driver, m_name);
 }
 
+Connection::Connection(const Settings &settings) : Connection(settings.driver)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    db.setPassword(settings.password);
+    db.setConnectOptions(settings.options);
+}
+
 Connection::~Connection()
 {
     {
@@ -75,6 +86,20 @@ void Connection::setConnectOptions(const QString &options)
     QSqlDatabase::database(m_name, false).setConnectOptions(options);
 }
 
+Connection::Settings Connection::settings()
+{
+    const QSqlDatabase db = database();
+    Settings settings;
+    settings.driver = db.driverName();
+    settings.host = db.hostName();
+    settings.port = db.port();
+    settings.database = db.databaseName();
+    settings.user = db.userName();
+    settings.password = db.password();
+    settings.options = db.connectOptions();
+    return settings;
+}
+
 QString Connection::databaseName()
 {
     return database().databaseName();
@@ -110,11 +135,24 @@ QSqlDatabase Connection::database()
 
 QSqlQuery Connection::prepare(const QString &sql)
 {
+    const bool wasOpen = isConnected();
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query);
-    return query;
+    if (query.prepare(sql))
+        return query;
+    // Preparing is the first word with the server, and runs nothing: on a connection found
+    // lost (the server went away since its last use, and may be back) it is simply done again
+    // on a new one.
+    if (wasOpen && isConnectionLost(query.lastError())) {
+        ++m_lost;
+        disconnect();
+        QSqlQuery again(database());
+        again.setForwardOnly(true);
+        if (again.prepare(sql))
+            return again;
+        fail(again);
+    }
+    fail(query);
 }
 
 void Connection::exec(QSqlQuery &query)

@@ -14,7 +14,23 @@ class QSqlQuery;
 class Connection
 {
 public:
+    // What a second connection to the same database needs: the driver and the settings the
+    // connection opened with.
+    struct Settings
+    {
+        QString driver;
+        QString host;
+        int port = -1;
+        QString database;
+        QString user;
+        QString password;
+        QString options;
+    };
+
     explicit Connection(const QString &driver = QStringLiteral("QMYSQL"));
+    // A connection of its own with those settings, and no hook. It may be made and used in
+    // another thread: a connection serves only the thread it is opened in.
+    explicit Connection(const Settings &settings);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -28,6 +44,9 @@ public:
     // Driver options such as "UNIX_SOCKET=<path>".
     void setConnectOptions(const QString &options);
 
+    // The settings of this connection, connecting first (the hook may choose them).
+    Settings settings();
+
     bool isConnected() const;
     void connect();
     void disconnect();
@@ -37,7 +56,8 @@ public:
     QSqlDatabase database();
     // The database of the open connection (the hook may choose it), connecting first.
     QString databaseName();
-    // A statement prepared on the open connection (forward-only), for binding and exec().
+    // A statement prepared on the open connection (forward-only), for binding and exec(). A
+    // connection found lost while preparing is opened again and the statement prepared anew.
     QSqlQuery prepare(const QString &sql);
     void exec(QSqlQuery &query);
     // Runs `attempt`, a read (statements that change nothing). When it fails because it found

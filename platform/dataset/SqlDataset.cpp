@@ -200,61 +200,72 @@ void SqlDataset::refresh()
         setRecNo(std::min(recNo, recordCount()));
 }
 
-Rows SqlDataset::fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types)
+SqlDataset::Result SqlDataset::fetch(Connection &connection, const Request &request,
+                                     const QString &sql)
 {
-    Rows rows;
-    m_connection.read([&] { rows = fetchOnce(sql, columns, types); });
-    return rows;
+    Result result;
+    connection.read([&] { result = fetchOnce(connection, request, sql); });
+    return result;
 }
 
-Rows SqlDataset::fetchOnce(const QString &sql, QStringList &columns, std::vector<QMetaType> &types)
+SqlDataset::Result SqlDataset::fetchOnce(Connection &connection, const Request &request,
+                                         const QString &sql)
 {
-    QSqlQuery query = m_connection.prepare(sql);
-    for (const QString &name : std::as_const(m_parameterNames))
-        query.bindValue(QLatin1Char(':') + name, param(name));
-    m_connection.exec(query);
+    QSqlQuery query = connection.prepare(sql);
+    for (const QString &name : std::as_const(request.parameterNames))
+        query.bindValue(QLatin1Char(':') + name, request.params.value(name.toLower()));
+    connection.exec(query);
 
+    Result result;
     const QSqlRecord record = query.record();
-    columns.clear();
-    types.clear();
     for (int i = 0; i < record.count(); ++i) {
-        columns << record.fieldName(i);
-        types.push_back(record.field(i).metaType());
+        result.columns << record.fieldName(i);
+        result.types.push_back(record.field(i).metaType());
     }
-    const int width = int(columns.size());
-    Rows rows(width);
+    const int width = int(result.columns.size());
+    result.rows = Rows(width);
     if (query.size() > 0)
-        rows.reserve(query.size());
+        result.rows.reserve(query.size());
     while (query.next()) {
         for (int c = 0; c < width; ++c)
-            rows.append(query.value(c));
+            result.rows.append(query.value(c));
     }
     if (query.lastError().isValid())
-        m_connection.fail(query);
-    return rows;
+        connection.fail(query);
+    return result;
+}
+
+SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request)
+{
+    Result result = fetch(connection, request, request.sql);
+    if (request.order.isEmpty())
+        return result;
+    std::vector<int> keys;
+    for (const QString &field : std::as_const(request.order)) {
+        const auto at =
+            std::find_if(result.columns.cbegin(), result.columns.cend(), [&](const QString &c) {
+                return c.compare(field, Qt::CaseInsensitive) == 0;
+            });
+        keys.push_back(at == result.columns.cend() ? -1 : int(at - result.columns.cbegin()));
+    }
+    const bool allFetched = std::find(keys.begin(), keys.end(), -1) == keys.end();
+    if (!allFetched || !sortLikeServer(result.rows, keys))
+        result = fetch(connection, request,
+                       request.sql + QStringLiteral(" ORDER BY ") +
+                           request.order.join(QStringLiteral(", ")));
+    return result;
 }
 
 void SqlDataset::requery()
 {
-    QStringList columns;
-    std::vector<QMetaType> types;
-    Rows rows = fetch(m_sql, columns, types);
-    if (!m_order.isEmpty()) {
-        std::vector<int> keys;
-        for (const QString &field : std::as_const(m_order)) {
-            const auto at = std::find_if(columns.cbegin(), columns.cend(), [&](const QString &c) {
-                return c.compare(field, Qt::CaseInsensitive) == 0;
-            });
-            keys.push_back(at == columns.cend() ? -1 : int(at - columns.cbegin()));
-        }
-        const bool allFetched = std::find(keys.begin(), keys.end(), -1) == keys.end();
-        if (!allFetched || !sortLikeServer(rows, keys))
-            rows = fetch(m_sql + QStringLiteral(" ORDER BY ") + m_order.join(QStringLiteral(", ")),
-                         columns, types);
-    }
+    install(read(m_connection, request()));
+}
+
+void SqlDataset::install(Result result)
+{
     if (m_target)
         m_target->checked = false;
-    load(columns, std::move(rows), std::move(types));
+    load(result.columns, std::move(result.rows), std::move(result.types));
 }
 
 void SqlDataset::setMaster(Dataset *master)

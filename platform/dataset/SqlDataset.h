@@ -55,12 +55,33 @@ protected:
     void writeDelete(Values row) override;
 
 private:
+    friend class BackgroundRead;
     struct Target;
+    // What open() reads: the statement, its parameters and the order of its rows.
+    struct Request
+    {
+        QString sql;
+        QStringList parameterNames;
+        QHash<QString, QVariant> params;
+        QStringList order;
+        bool operator==(const Request &) const = default;
+    };
+    struct Result
+    {
+        QStringList columns;
+        Rows rows;
+        std::vector<QMetaType> types;
+    };
 
-    void requery();
+    Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
+    // The rows of a request on a connection, in the thread that connection belongs to.
+    static Result read(Connection &connection, const Request &request);
     // A read, repeated once when it finds the connection lost (Connection::read).
-    Rows fetch(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
-    Rows fetchOnce(const QString &sql, QStringList &columns, std::vector<QMetaType> &types);
+    static Result fetch(Connection &connection, const Request &request, const QString &sql);
+    static Result fetchOnce(Connection &connection, const Request &request, const QString &sql);
+    void requery();
+    // Replaces the rows with those read.
+    void install(Result result);
     void followMaster();
     Target &target();
     QString keyCondition(Values row, QVariantList &bound);

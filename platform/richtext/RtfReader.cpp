@@ -288,7 +288,7 @@ CodePage windows1252()
 }
 
 // Single-byte code pages other than 1252 as far as this Qt build knows them; 1252 otherwise.
-CodePage codePage(int number)
+CodePage buildCodePage(int number)
 {
     CodePage page = windows1252();
     if (number == 1252)
@@ -304,6 +304,21 @@ CodePage codePage(int number)
         page[b] = s.at(0);
     }
     return page;
+}
+
+// Building a page takes a decoder per byte: each page is built once per thread, so a text that
+// names its code page over and over reads as fast as one that names it once. Only the few
+// numbers that name a code page are kept.
+const CodePage &codePage(int number)
+{
+    thread_local std::unordered_map<int, CodePage> known;
+    thread_local const CodePage fallback = windows1252();
+    if (const auto it = known.find(number); it != known.end())
+        return it->second;
+    CodePage page = buildCodePage(number);
+    if (number != 1252 && page == fallback)
+        return fallback;
+    return known.emplace(number, page).first->second;
 }
 
 class Parser

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
@@ -230,21 +231,73 @@ private slots:
         m_aoExpor = {};
     }
 
+    // Also when the tariff is read on a second connection: the user is told exactly what the
+    // plain read tells.
     void tarifaIlegivelEncerra()
     {
+        QStringList mensagens;
+        for (const bool segundaConexao : {false, true}) {
+            DialogScript dialogs;
+            Tdm1 dm(nullptr, semControle);
+            QVERIFY(dm.Conecta({"Velmora"}));
+            TestServer::instance().exec("RENAME TABLE tec TO tec_fora");
+            if (segundaConexao)
+                dm.IniciaLeituraTEC();
+            TVelmFormTEC01 form(dm);
+            PreencheAoMostrar(form, dm);
+            form.show();
+            // The program's message loop, as the start runs it.
+            const int codigo = QCoreApplication::exec();
+            TestServer::instance().exec("RENAME TABLE tec_fora TO tec");
+            QCOMPARE(codigo, 1);
+            const QStringList ditas = dialogs.texts().filter("Não foi possível abrir as tabelas");
+            QCOMPARE(ditas.size(), 1);
+            QVERIFY(!QApplication::overrideCursor());
+            mensagens << ditas;
+        }
+        QCOMPARE(mensagens[1], mensagens[0]);
+    }
+
+    // With the tariff read on a second connection, keys typed before its rows reach the grid
+    // act on them as keys typed afterwards do: the chapter typed is on screen, not the start's
+    // scope delivered late, and nothing is read twice.
+    void teclasAntesDasLinhas()
+    {
+        GravaIni("CORVANE", "Exibe", "0");
         DialogScript dialogs;
-        Tdm1 dm(nullptr, semControle);
-        QVERIFY(dm.Conecta({"Velmora"}));
-        TestServer::instance().exec("RENAME TABLE tec TO tec_fora");
-        TVelmFormTEC01 form(dm);
-        PreencheAoMostrar(form, dm);
-        form.show();
-        // The program's message loop, as the start runs it.
-        const int codigo = QCoreApplication::exec();
-        TestServer::instance().exec("RENAME TABLE tec_fora TO tec");
-        QCOMPARE(codigo, 1);
-        QVERIFY(!dialogs.texts().filter("Não foi possível abrir as tabelas do sistema.").isEmpty());
-        QVERIFY(!QApplication::overrideCursor());
+        QStringList resultados;
+        for (const bool antes : {true, false}) {
+            Tdm1 dm(nullptr, semControle);
+            QVERIFY(dm.Conecta({"Velmora"}));
+            int leituras = 0;
+            connect(&dm.QTEC(), &Dataset::rowsReset, this,
+                    [&] { leituras += dm.QTEC().isActive(); });
+            dm.IniciaLeituraTEC();
+            TVelmFormTEC01 form(dm);
+            PreencheAoMostrar(form, dm);
+            form.show();
+            auto *posicao = form.findChild<QLineEdit *>("posicao");
+            if (antes)
+                QVERIFY(!dm.QTEC().isActive());
+            else
+                QTRY_VERIFY(dm.QTEC().isActive() && !QApplication::overrideCursor());
+            QTest::keyClicks(posicao, "84713012");
+            QTRY_VERIFY(!dm.LendoTEC() && !QApplication::overrideCursor());
+            QTest::qWait(50); // a late delivery would show now
+            resultados << QStringList{dm.QTEC().param("param_posic").toString(),
+                                      QString::number(dm.QTEC().recordCount()),
+                                      dm.QTEC().field("posicao").asString(),
+                                      posicao->text(),
+                                      form.findChild<QLabel *>("DBText1")->text(),
+                                      QString::number(leituras)}
+                              .join(' ');
+        }
+        QCOMPARE(resultados[0], resultados[1]);
+        QVERIFY2(resultados[0].startsWith("84% "), qPrintable(resultados[0]));
+        QVERIFY2(resultados[0].endsWith(" 8471.30.12 8471.30.12 8471.30.12 2"),
+                 qPrintable(resultados[0]));
+        QVERIFY(dialogs.seen().isEmpty());
+        GravaIni("CORVANE", "Exibe", "2");
     }
 
     void convergenciaDoAno()

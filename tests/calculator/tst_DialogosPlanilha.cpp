@@ -13,6 +13,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Grade.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -73,6 +74,9 @@ private slots:
             const QStringList ambiguos = Atalhos::Ambiguos(janela);
             QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
         }
+        // The tariff search shows its column titles whole.
+        QCOMPARE(Grade::TitulosCortados(*busca.findChild<QTableView *>(QStringLiteral("frmfrm"))),
+                 QStringList());
     }
 
     void posicaoDigitada_data()

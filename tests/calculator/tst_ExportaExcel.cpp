@@ -7,6 +7,7 @@
 #include "calculator/reports/QuadrosEstimativa.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/sheet/SheetModel.h"
 #include "tests/support/DialogScript.h"
@@ -280,6 +281,31 @@ private slots:
             QCOMPARE(QProcess::execute(
                          xlsx2csv, {m_dir.filePath("cavalos.xlsx"), m_dir.filePath("cavalos.csv")}),
                      0);
+    }
+
+    // The value table of a single addition holds the figures its estimate prints, the bases in
+    // dollars included, also at a rate that leaves a remainder.
+    void unicaComoAEstimativa()
+    {
+        abre("0000010000");
+        Connection &c = dm->dbt_Calc();
+        QVERIFY(c.execute(QStringLiteral("UPDATE codfator SET fator = '5,4222' WHERE codpais = "
+                                         "42")) > 0);
+        QCOMPARE(c.execute(QStringLiteral("UPDATE planilhatual SET COTACAOUSD = 5.4222, "
+                                          "COTACAOFOB = 5.4222, COTACAOFRE = 5.4222, "
+                                          "COTACAOSEG = 5.4222")),
+                 1);
+        DialogScript dialogs;
+        const QuadrosEstimativa::Tabela impressa =
+            QuadrosEstimativa::Unica(CalculaEstimativa(*dm, TipoPlanilha::AdicaoUnica));
+        const Workbook w = exporta(TipoPlanilha::AdicaoUnica, QStringLiteral("taxa.xlsx"), dialogs);
+        QVERIFY2(w.ok(), qPrintable(w.error));
+        QCOMPARE(w.cell("E6"), QStringLiteral("5,4222000"));
+        for (int i = 0; i < int(impressa.size()); ++i) {
+            const QString linha = QString::number(30 + i);
+            QCOMPARE(w.cell("B" + linha) + " " + w.cell("E" + linha) + " " + w.cell("G" + linha),
+                     w.cell("B" + linha) + " " + impressa[i].br + " " + impressa[i].usd);
+        }
     }
 
     // The multi-addition worksheet: the worksheet's totals, one block per addition with its

@@ -282,6 +282,7 @@ private slots:
         w<QComboBox>("edtPlanilha")->setEditText(QStringLiteral("IMPORTADORA NOVA"));
         w<QComboBox>("edtUsuario")->setEditText(QStringLiteral("ANA"));
         e("edtArquivo")->setText(QStringLiteral("ACUCAR"));
+        v("edtQtde")->setValor(25);
         clica("RxSpeedButton2");
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Planilha gravada com sucesso!")});
         QVERIFY(!frm->isVisible());
@@ -299,6 +300,8 @@ private slots:
         QCOMPARE(v("lbPercIpi2")->valor(), 10.0);
         QCOMPARE(v("lbpercIcms2")->valor(), 18.0);
         QCOMPARE(w<QComboBox>("edtPlanilha")->currentText(), QStringLiteral("IMPORTADORA NOVA"));
+        QCOMPARE(v("edtQtde")->valor(), 25.0);
+        QCOMPARE(scalar("SELECT QTDE FROM itematual WHERE planilha = 10002").toInt(), 25);
         QVERIFY(dialogs.texts().isEmpty());
 
         // Saved again as a new worksheet: the one it came from stays as it was.

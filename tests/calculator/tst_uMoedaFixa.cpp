@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -149,6 +150,18 @@ class tst_uMoedaFixa : public QObject
             entrou = true;
             // It fills the work area of the smallest screen the suite runs on.
             QVERIFY(f.minimumSizeHint().width() <= 1024);
+            // There the worksheet's and the partial FOB and weight show whole.
+            f.resize(1024, 692);
+            f.layout()->activate();
+            for (const auto &[nome, figura] : {std::pair{"edtfob2", "0.000.000,00"},
+                                               {"edtFOBPARCIAL", "0.000.000,00"},
+                                               {"edtPeso2", "00.000,0000000"},
+                                               {"edtPESOPARCIAL", "00.000,0000000"}}) {
+                CampoValor *campo = ::v(&f, nome);
+                QVERIFY2(campo->fontMetrics().horizontalAdvance(QLatin1String(figura)) + 12 <=
+                             campo->width(),
+                         nome);
+            }
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
             preencheAdicao(
@@ -158,6 +171,11 @@ class tst_uMoedaFixa : public QObject
             dialogs.answer(QMessageBox::Yes); // a further addition
             w<QAbstractButton>(&f, "btnGravar")->click();
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
+            // The emptied code box takes a code typed as it stands.
+            auto *codigo = w<QLineEdit>(&f, "EDTncm");
+            QTest::keyClicks(codigo, QStringLiteral("8418"));
+            QCOMPARE(codigo->text(), QStringLiteral("8418.."));
+            codigo->clear();
 
             Formulario::QuandoAbrir<TfrmBusPosicao>([](TfrmBusPosicao &busca) {
                 auto *posicao = w<QLineEdit>(&busca, "MaskEdit1");

@@ -5,6 +5,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/Grade.h"
 #include "tests/support/Widgets.h"
 
 #include <QCheckBox>
@@ -71,6 +72,11 @@ private slots:
         start();
         const QStringList ambiguous = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
+        // The list's titles are whole and the importer's name has the widest column.
+        auto *grid = child<QTableView>("DBGrid1");
+        QCOMPARE(Grade::TitulosCortados(*grid), QStringList());
+        for (int c : {0, 2, 3, 4})
+            QVERIFY(grid->columnWidth(1) > grid->columnWidth(c));
     }
 
     // Creation clears this station's left-over working rows and no other station's.

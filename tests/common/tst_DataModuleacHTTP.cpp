@@ -226,6 +226,10 @@ private slots:
         QTest::newRow("cut in the middle")
             << Reply{200, QByteArray(4000, 'x'), {}, false, 100}
             << QStringList{"HTTP - Connection Lost", "HTTP - Algum erro ocorreu"};
+        QTest::newRow("longer than any index")
+            << Reply{200, QByteArray(TDMacHTTP::kMaxTextAnswer + 1, '\n'), {}, false, -1}
+            << QStringList{"HTTP - A resposta passa de 1024 KB e foi recusada.",
+                           "HTTP - Algum erro ocorreu"};
     }
     void failuresGiveAnEmptyResult()
     {

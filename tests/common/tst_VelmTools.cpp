@@ -117,6 +117,7 @@ private slots:
         QTest::newRow("far into the file") << junk + z(m("3.1.0.7")) << "3.1.0.7";
         QTest::newRow("bad marker skipped")
             << z(m("")) + z(m("1.x")) + z(m("1.2.3.4")) << "1.2.3.4";
+        QTest::newRow("line break after the number") << z(m("9.9\n")) + z(m("1.2")) << "1.2";
         QTest::newRow("unterminated") << m("9.9.9.9") << "";
         QTest::newRow("none") << QByteArray("just bytes") << "";
     }

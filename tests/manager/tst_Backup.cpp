@@ -219,6 +219,11 @@ private slots:
                                            "backup.\nInforme a senha do arquivo:";
         QTest::newRow("truncated") << "truncated"
                                    << "Não foi possível restaurar backup.";
+        // A sound archive whose table the server cannot read: the old files go back.
+        QTest::newRow("damaged table")
+            << "damaged"
+            << "Não foi possível restaurar backup: a tabela planilha do arquivo está danificada. "
+               "Nenhuma tabela foi alterada.";
     }
     void refusedRestoresChangeNothing()
     {

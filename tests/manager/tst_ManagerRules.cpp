@@ -197,6 +197,8 @@ private slots:
                                          << "";
         QTest::newRow("folder") << "x/item.frm"
                                 << "";
+        QTest::newRow("line break") << "item.frm\n"
+                                    << "";
     }
     void tableFileNames()
     {

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/dataset/BackgroundRead.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/TestServer.h"
@@ -19,6 +20,28 @@ QStringList tableRows(const QString &sql)
     while (q.next())
         rows << q.value(0).toString() + "=" + q.value(1).toString();
     return rows;
+}
+
+// Every value of every row with its type, in the dataset's order.
+QStringList allValues(const Dataset &ds)
+{
+    QStringList out;
+    for (int row = 0; row < ds.recordCount(); ++row) {
+        QStringList values;
+        for (int field = 0; field < ds.fieldCount(); ++field) {
+            const QVariant v = ds.valueAt(row, field);
+            values << QString::fromLatin1(v.typeName()) + (v.isNull() ? "-" : ":" + v.toString());
+        }
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Delivers a read whose worker is done, as the programs take it from the message loop.
+void deliverWhenDone(BackgroundRead &read)
+{
+    QVERIFY(QTest::qWaitFor([&] { return read.isFinished(); }, 60000));
+    read.deliver();
 }
 
 } // namespace
@@ -304,7 +327,87 @@ private slots:
         here.open();
         QCOMPARE(order(here), order(server));
         QCOMPARE(here.recordCount(), int(positions.size()) * 4);
+
+        // Read by a worker on a connection of its own: the same rows, values and order.
+        SqlDataset elsewhere(*db);
+        elsewhere.setSql(here.sql());
+        elsewhere.setParam("nenhum", 0);
+        elsewhere.setOrder({"posicao", "tipo", "ant"});
+        BackgroundRead read(elsewhere);
+        // Delivered from the worker, without the dataset's connection.
+        int connects = 0;
+        db->disconnect();
+        db->setBeforeConnect([&](Connection &) { ++connects; });
+        deliverWhenDone(read);
+        db->setBeforeConnect({});
+        QCOMPARE(connects, 0);
+        QCOMPARE(allValues(elsewhere), allValues(here));
+        QCOMPARE(elsewhere.fieldNames(), here.fieldNames());
         QVERIFY_THROWS_EXCEPTION(TecError, here.setOrder({"posicao; DROP TABLE t_ordem"}));
+    }
+
+    // A read in a worker that fails leaves the dataset to its own connection, so the caller
+    // meets exactly what open() gives: its error, or its rows when only the worker's second
+    // connection was refused. Rows asked for after the start are read anew.
+    void backgroundReadEndsAsOpenDoes()
+    {
+        SqlDataset missing(*db);
+        missing.setSql("SELECT * FROM t_nada WHERE id = :id");
+        QString plainError;
+        try {
+            missing.open();
+        } catch (const TecError &e) {
+            plainError = e.message();
+        }
+        QVERIFY(!plainError.isEmpty());
+        {
+            BackgroundRead read(missing);
+            try {
+                deliverWhenDone(read);
+                QFAIL("no error");
+            } catch (const TecError &e) {
+                QCOMPARE(e.message(), plainError);
+            }
+            QVERIFY(!missing.isActive());
+        }
+
+        // A login allowed one connection at a time, as hosted servers may give.
+        TestServer &s = TestServer::instance();
+        s.exec("CREATE USER IF NOT EXISTS 'so_um'@'127.0.0.1' IDENTIFIED BY 'so-um-1' WITH "
+               "MAX_USER_CONNECTIONS 1");
+        s.exec("GRANT SELECT ON tec.* TO 'so_um'@'127.0.0.1'");
+        Connection single;
+        s.configure(single);
+        single.setUserName("so_um");
+        single.setPassword("so-um-1");
+        single.connect();
+        Connection second(single.settings());
+        QVERIFY_THROWS_EXCEPTION(TecError, second.connect());
+        const QString sql = "SELECT * FROM t_item WHERE planilha = :id";
+        SqlDataset plain(*db);
+        plain.setSql(sql);
+        plain.setParam("id", 1);
+        plain.setOrder({"ip", "id"});
+        plain.open();
+        SqlDataset limited(single);
+        limited.setSql(sql);
+        limited.setParam("id", 1);
+        limited.setOrder({"ip", "id"});
+        {
+            BackgroundRead read(limited);
+            deliverWhenDone(read);
+        }
+        QCOMPARE(allValues(limited), allValues(plain));
+        QCOMPARE(limited.recordCount(), 3);
+
+        SqlDataset changed(*db);
+        changed.setSql(sql);
+        changed.setParam("id", 2);
+        BackgroundRead read(changed);
+        changed.setParam("id", 1);
+        changed.setOrder({"ip", "id"});
+        deliverWhenDone(read);
+        QCOMPARE(allValues(changed), allValues(plain));
     }
 
     void failuresAreErrorsAndALostConnectionComesBack()

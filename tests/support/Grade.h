@@ -2,7 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
 #include <QTableView>
 
 // A grid whose rows take their height when painted moves its rows after a move of the current
@@ -36,6 +40,23 @@ inline bool LinhaAtualVisivel(const QTableView &grade)
 {
     const QRect linha = grade.visualRect(grade.currentIndex());
     return linha.isValid() && grade.viewport()->rect().contains(linha);
+}
+
+// The column titles that do not fit their columns, a bold title included.
+inline QStringList TitulosCortados(const QTableView &grade)
+{
+    QStringList cortados;
+    const QHeaderView *cabecalho = grade.horizontalHeader();
+    QFont negrito = cabecalho->font();
+    negrito.setBold(true);
+    const int margem =
+        2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho);
+    for (int c = 0; c < grade.model()->columnCount(); ++c) {
+        const QString titulo = grade.model()->headerData(c, Qt::Horizontal).toString();
+        if (QFontMetrics(negrito).horizontalAdvance(titulo) + margem > cabecalho->sectionSize(c))
+            cortados << titulo;
+    }
+    return cortados;
 }
 
 } // namespace Grade

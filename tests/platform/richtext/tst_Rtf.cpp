@@ -70,6 +70,10 @@ private slots:
         QTest::newRow("cut escape") << QByteArray("{\\rtf1 a\\'") << QStringLiteral("a");
         QTest::newRow("cut binary")
             << QByteArray("{\\rtf1 a{\\bin999999 xyz}") << QStringLiteral("a");
+        QTest::newRow("code pages named again and again")
+            << QByteArray("{\\rtf1\\ansicpg1251 \\'e0\\ansicpg1252 \\'e0\\ansicpg1251 \\'e0"
+                          "\\ansicpg99999 \\'e0}")
+            << QString::fromUtf8("аàаà");
         QTest::newRow("cells without table")
             << QByteArray("{\\rtf1 x\\cell y\\row z\\par}") << QStringLiteral("x||yz");
     }

@@ -1,0 +1,67 @@
+// Texts the user types and the programs parse: NCM codes key by key, search words (description,
+// index and NESH searches), rates and amounts, dates and numbers in fields, the calculator's
+// keys, and the client code Velmora passes to Dravik on its command line.
+#include "FuzzSupport.h"
+#include "browser/BuscaIndice.h"
+#include "browser/BuscarNCMHelper.h"
+#include "browser/Calculadora.h"
+#include "browser/MontarRTF.h"
+#include "browser/UnitDMMoedas.h"
+#include "browser/uHistoricos.h"
+#include "calculator/Numeracao.h"
+#include "calculator/calculo/Formatos.h"
+#include "common/RTFTools.h"
+#include "platform/Error.h"
+#include "platform/dataset/Field.h"
+
+TEC_FUZZ_START
+
+namespace {
+
+template <typename Read> void tryRead(Read read)
+{
+    try {
+        (void)read();
+    } catch (const TecError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(fuzz::bytes(data, size));
+
+    QString ncm;
+    MaquinaCalculadora calculadora;
+    for (const QChar key : text) {
+        ncm = TeclaCodigoNCM(ncm, key);
+        calculadora.tecla(key);
+    }
+    (void)calculadora.visor();
+    (void)calculadora.operacao();
+
+    for (const bool inteira : {false, true}) {
+        (void)BuscaPorDescricao(text, inteira);
+        (void)PadroesNesh(text, inteira);
+        (void)SelecionaPosicao(text, inteira);
+        (void)SelecionaInicio(text, inteira);
+        (void)SelecionaPalavraInteira(text, inteira);
+        (void)SelecionaTodas(text, inteira);
+    }
+    (void)LimparCaracteres(text);
+    (void)Moedas::PrefixoLike(text);
+    (void)RotuloNesh(text);
+    (void)TextoSimples(text);
+    QString semAcentos = text;
+    RemoveAcentos(semAcentos);
+    (void)Retira(text, 3);
+
+    (void)calculo::aliquotaDeTexto(text);
+    const Field field(QStringLiteral("campo"), text);
+    tryRead([&] { return field.asFloat(); });
+    tryRead([&] { return field.asInteger(); });
+    tryRead([&] { return field.asDateTime(); });
+    tryRead([&] { return ValidaCliente(text); });
+    return 0;
+}
