@@ -114,6 +114,7 @@ void Connection::connect()
 {
     if (isConnected())
         return;
+    ++m_connects;
     if (m_beforeConnect)
         m_beforeConnect(*this);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -165,12 +166,14 @@ void Connection::read(const std::function<void()> &attempt)
 {
     const bool wasOpen = isConnected();
     const int lostBefore = m_lost;
+    const int connectsBefore = m_connects;
     try {
         attempt();
     } catch (const TecError &) {
         // Only a connection that was open before this read and was found lost by it: the server
-        // went away since (and may be back). A fresh connection that fails is not tried again.
-        if (!wasOpen || m_lost == lostBefore)
+        // went away since (and may be back). A connection that failed to open, here or while
+        // the statement was prepared anew, is not tried again.
+        if (!wasOpen || m_lost == lostBefore || m_connects != connectsBefore)
             throw;
         attempt();
     }

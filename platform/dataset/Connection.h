@@ -79,5 +79,6 @@ public:
 private:
     QString m_name;
     std::function<void(Connection &)> m_beforeConnect;
-    int m_lost = 0; // connections found lost so far
+    int m_lost = 0;     // connections found lost so far
+    int m_connects = 0; // attempts to connect so far
 };

@@ -442,8 +442,8 @@ private slots:
         QCOMPARE(ds->recordCount(), 4);
         QCOMPARE(hookRuns, 2);
 
-        // The server went away and came back between two uses: a read just goes on, on a new
-        // connection; a write is not repeated (it may have reached the server) and says so.
+        // The server went away and came back between two uses: a statement is prepared anew
+        // on a new connection and just goes on, a read or a write.
         TestServer::instance().killHard();
         TestServer::instance().start();
         ds->refresh();
@@ -452,8 +452,13 @@ private slots:
         QCOMPARE(hookRuns, 3);
         TestServer::instance().killHard();
         TestServer::instance().start();
+        QCOMPARE(db->execute("UPDATE t_item SET ncm = 'x' WHERE id = ? AND ip = ''", {1}), 0);
+        QCOMPARE(hookRuns, 4);
+        // A statement sent as text is not repeated: it may have run before the answer was lost.
+        TestServer::instance().killHard();
+        TestServer::instance().start();
         try {
-            db->execute("UPDATE t_item SET ncm = ncm WHERE id = ?", {1});
+            db->execute("UPDATE t_item SET ncm = ncm WHERE id = 1");
             QFAIL("no error");
         } catch (const TecError &e) {
             // Said plainly, without the client library's English or the statement.
@@ -463,7 +468,7 @@ private slots:
                      "estiver de volta.");
         }
         db->execute("UPDATE t_item SET ncm = ncm WHERE id = ?", {1}); // connects again
-        QCOMPARE(hookRuns, 4);
+        QCOMPARE(hookRuns, 5);
         db->setBeforeConnect({});
     }
 };
