@@ -137,11 +137,8 @@ bool Tdm1::ConfiguraTEC()
 
 void Tdm1::progresso(int passo, const QString &texto)
 {
-    if (TSplashForm *splash = TSplashForm::Current()) {
-        if (!texto.isEmpty())
-            splash->SetTexto(texto);
-        splash->Progress(9, passo);
-    }
+    if (TSplashForm *splash = TSplashForm::Current())
+        splash->Progress(9, passo, texto);
 }
 
 void Tdm1::dbt_tecBeforeConnect(Connection &connection)

@@ -44,8 +44,8 @@ bool leNumero(const QString &texto, double &valor)
 class FiltroFoco : public QObject
 {
 public:
-    FiltroFoco(QWidget *alvo, std::function<void()> acao)
-        : QObject(alvo), m_alvo(alvo), m_acao(std::move(acao))
+    FiltroFoco(QWidget *alvo, std::function<void()> acao, bool soTeclado)
+        : QObject(alvo), m_alvo(alvo), m_acao(std::move(acao)), m_soTeclado(soTeclado)
     {
         alvo->installEventFilter(this);
     }
@@ -55,7 +55,9 @@ protected:
     {
         if (watched == m_alvo && event->type() == QEvent::FocusOut) {
             const auto razao = static_cast<QFocusEvent *>(event)->reason();
-            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason)
+            const bool teclado = razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason;
+            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
+                (teclado || !m_soTeclado))
                 m_acao();
         }
         return false;
@@ -64,6 +66,7 @@ protected:
 private:
     QWidget *m_alvo;
     std::function<void()> m_acao;
+    bool m_soTeclado;
 };
 
 } // namespace
@@ -200,7 +203,12 @@ int escolha(const QComboBox *combo, int padrao)
 
 void aoSair(QWidget *widget, std::function<void()> acao)
 {
-    new FiltroFoco(widget, std::move(acao)); // owned by the widget
+    new FiltroFoco(widget, std::move(acao), false); // owned by the widget
+}
+
+void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao)
+{
+    new FiltroFoco(widget, std::move(acao), true);
 }
 
 void aoEntrar(QWidget *area, std::function<void()> acao)

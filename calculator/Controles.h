@@ -74,6 +74,9 @@ int escolha(const QComboBox *combo, int padrao = 0);
 // Runs `acao` when the focus leaves the widget for another control of the same window (not
 // when the window itself loses the focus, nor for a popup).
 void aoSair(QWidget *widget, std::function<void()> acao);
+// The same, only when the user leaves it by the keyboard (Tab, Shift+Tab, Enter): a control the
+// user clicks keeps the focus and takes what is typed next.
+void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao);
 // Runs `acao` when the focus enters `area` (a page) from a control outside it.
 void aoEntrar(QWidget *area, std::function<void()> acao);
 

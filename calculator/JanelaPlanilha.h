@@ -51,6 +51,13 @@ template <typename J> void Sai(J *janela, QWidget *campo, void (J::*slot)())
 {
     Controles::aoSair(campo, [janela, slot] { Protege(janela, [&] { (janela->*slot)(); }); });
 }
+// A jump to another page and field on leaving `campo`, made only when the user leaves it by the
+// keyboard.
+template <typename J> void Salta(J *janela, QWidget *campo, void (J::*slot)())
+{
+    Controles::aoSairPeloTeclado(campo,
+                                 [janela, slot] { Protege(janela, [&] { (janela->*slot)(); }); });
+}
 
 // What the list window fills on a worksheet it opened, into the controls both worksheet forms
 // have: the quotation date, the insurance mode, the "CIF + capatazia" box, the id and the

@@ -99,7 +99,7 @@ void TfrmAddItem::liga()
     alterado(ui->valor2, &TfrmAddItem::valor2Change);
     sai(ui->valor1, &TfrmAddItem::valor1Exit);
     sai(ui->valor2, &TfrmAddItem::valor2Exit);
-    sai(ui->edtQtde, &TfrmAddItem::edtQtdeExit);
+    JanelaPlanilha::Salta(this, ui->edtQtde, &TfrmAddItem::edtQtdeExit);
     connect(ui->IncideOutros, &QCheckBox::toggled, this,
             [this] { Protege(this, [&] { IncideOutrosClick(); }); });
     // The partial sums turn red while they differ from the worksheet's; the weight's only for a

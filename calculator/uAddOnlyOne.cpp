@@ -207,7 +207,7 @@ void TfrmAddOnlyOne::liga()
     alterado(ui->valor3, &TfrmAddOnlyOne::valor3Change);
     alterado(ui->valor4, &TfrmAddOnlyOne::valor4Change);
     alterado(ui->edtQtde, &TfrmAddOnlyOne::edtQtdeChange);
-    sai(ui->edtQtde, &TfrmAddOnlyOne::edtQtdeExit);
+    JanelaPlanilha::Salta(this, ui->edtQtde, &TfrmAddOnlyOne::edtQtdeExit);
     alterado(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemChange);
     alterado(ui->TXOutrasDespesasAFRMM, &TfrmAddOnlyOne::TXArmazenagemChange);
     sai(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemExit);

@@ -77,8 +77,10 @@ void TfrmDescricoes::le()
     const QByteArray bytes = arquivo.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texto = utf8.decode(bytes);
-    if (utf8.hasError())
-        texto = QString::fromLatin1(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder windows("windows-1252");
+        texto = windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
+    }
     QStringList linhas;
     for (const QString &linha : texto.split(QLatin1Char('\n')))
         if (!linha.trimmed().isEmpty())

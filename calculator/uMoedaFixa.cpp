@@ -253,7 +253,7 @@ void TfrmMoedaFixa::liga()
     alterado(ui->TXOutrasDespesasAFRMM, &TfrmMoedaFixa::TXArmazenagemChange);
     sai(ui->TXArmazenagem, &TfrmMoedaFixa::TXArmazenagemExit);
     sai(ui->TXOutrasDespesasAFRMM, &TfrmMoedaFixa::TXArmazenagemExit);
-    sai(ui->edtArquivo, &TfrmMoedaFixa::edtArquivoExit);
+    JanelaPlanilha::Salta(this, ui->edtArquivo, &TfrmMoedaFixa::edtArquivoExit);
     connect(m_mt, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
             Protege(this, [&] { MTClick(); });

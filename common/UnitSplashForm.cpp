@@ -43,6 +43,15 @@ void TSplashForm::Progress(int maximum, int position)
     RepaintNow(this);
 }
 
+void TSplashForm::Progress(int maximum, int position, const QString &text)
+{
+    if (!text.isEmpty() && text != m_texto) {
+        m_texto = text;
+        ui->lbabertura->setText(text);
+    }
+    Progress(maximum, position);
+}
+
 void TSplashForm::SetTexto(const QString &text)
 {
     if (text == m_texto)

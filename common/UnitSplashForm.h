@@ -19,6 +19,8 @@ public:
     ~TSplashForm() override;
 
     void Progress(int maximum, int position);
+    // The gauge and, when not empty, the text of one step, painted together.
+    void Progress(int maximum, int position, const QString &text);
     // An equal text changes nothing, not even a repaint.
     void SetTexto(const QString &text);
 

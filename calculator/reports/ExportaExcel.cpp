@@ -176,17 +176,11 @@ void Exportacao::adicao(const Linha &item, int r)
         q.total.*c = totalItem.*c + outros.*c;
     }
 
-    // The customs base; a single addition shows its bases as its window and estimate do.
-    if (multipla) {
-        q.baseII.br = cpt ? q.cifCapatazia.br : q.cif.br;
-        q.baseII.usd = cpt ? q.cifCapatazia.usd : q.cif.usd;
-        q.baseII.me = cpt ? q.cifCapatazia.me : q.cif.me;
-        q.basePisCofins = q.baseII;
-        for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me})
-            q.baseIpi.*c = q.ii.*c + q.baseII.*c;
-    } else {
+    // The bases as the addition's estimate prints them.
+    if (multipla)
+        QuadrosEstimativa::BasesItem(q, m_u, m_m, cpt);
+    else
         QuadrosEstimativa::BasesUnica(q, m_u, m_m, cpt);
-    }
     const double b = QuadrosEstimativa::BaseIcms(m_d, item, multipla ? h : item, siscomex.br);
     q.baseIcms = {b, PorCotacao(b, m_u), PorCotacao(b, m_m), 0};
 

@@ -154,6 +154,18 @@ Tabela Unica(const DadosEstimativa &d)
     return formata(d, q, q.total.br);
 }
 
+void BasesItem(calculo::Quadro &q, double u, double m, bool cifCapatazia)
+{
+    q.baseII.br = R(cifCapatazia ? q.cifCapatazia.br : q.cif.br);
+    for (double Valor::*c : {&Valor::usd, &Valor::me})
+        q.baseII.*c = R(somaArredondada({q.fob.*c, q.frete.*c, q.seguro.*c}) +
+                        (cifCapatazia ? R(q.capatazia.*c) : 0));
+    q.baseIpi = {R(q.baseII.br + R(q.ii.br)), R(q.baseII.usd + q.ii.usd), R(q.baseII.me + q.ii.me),
+                 0};
+    q.basePisCofins = {q.baseII.br, R(PorCotacao(q.baseII.br, u)), R(PorCotacao(q.baseII.br, m)),
+                       0};
+}
+
 Tabela Item(const DadosEstimativa &d, const Linha &item)
 {
     const Linha &h = d.cabecalho;
@@ -189,14 +201,7 @@ Tabela Item(const DadosEstimativa &d, const Linha &item)
     q.total.usd = somaTotal(&Valor::usd, u);
     q.total.me = m != 0 ? somaTotal(&Valor::me, m) : 0;
 
-    q.baseII.br = R(cpt ? q.cifCapatazia.br : q.cif.br);
-    for (double Valor::*c : {&Valor::usd, &Valor::me})
-        q.baseII.*c =
-            R(somaArredondada({q.fob.*c, q.frete.*c, q.seguro.*c}) + (cpt ? R(q.capatazia.*c) : 0));
-    q.baseIpi = {R(q.baseII.br + R(q.ii.br)), R(q.baseII.usd + q.ii.usd), R(q.baseII.me + q.ii.me),
-                 0};
-    q.basePisCofins = {q.baseII.br, R(PorCotacao(q.baseII.br, u)), R(PorCotacao(q.baseII.br, m)),
-                       0};
+    BasesItem(q, u, m, cpt);
     const double b = BaseIcms(d, item, h, q.siscomex.br);
     q.baseIcms = {b, R(PorCotacao(b, u)), R(PorCotacao(b, m)), 0};
     return formata(d, q, item.num(S("TOTALITEMBR")) + s);

@@ -41,6 +41,10 @@ double BaseIcms(const DadosEstimativa &d, const Linha &item, const Linha &flags,
 // converted.
 void BasesUnica(calculo::Quadro &q, double u, double m, bool cifCapatazia);
 
+// The same bases of one addition of a multi-addition worksheet: in the foreign currencies the
+// customs base is the sum of the rounded FOB, freight, insurance (and capatazia) values.
+void BasesItem(calculo::Quadro &q, double u, double m, bool cifCapatazia);
+
 // The single-addition estimate's debit totals: each debit rounded before it is added.
 calculo::Valor DebitosArredondados(const DadosEstimativa &d);
 

@@ -269,6 +269,17 @@ private slots:
         QCOMPARE(linhas.first(), QStringLiteral("ARMAZENAGEM"));
         QVERIFY(!linhas.contains(QStringLiteral("DEMURRAGE")));
         QVERIFY(dialogs.texts().isEmpty());
+        arquivo.close();
+
+        // A list an older installation wrote in the Windows code page.
+        QVERIFY(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write("HONOR\xc1RIO \x96 DESPACHANTE\r\n\x80 TAXA\r\n");
+        arquivo.close();
+        TfrmDescricoes antiga(*dm);
+        auto *itens = w<QListWidget>(antiga, "ListBox1");
+        QCOMPARE(itens->count(), 2);
+        QCOMPARE(itens->item(0)->text(), QStringLiteral("€ TAXA"));
+        QCOMPARE(itens->item(1)->text(), QStringLiteral("HONORÁRIO – DESPACHANTE"));
     }
 };
 

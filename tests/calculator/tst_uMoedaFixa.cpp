@@ -168,6 +168,15 @@ class tst_uMoedaFixa : public QObject
                 f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
             QCOMPARE(w<QLabel>(&f, "lbUnidade")->text(), QStringLiteral("KG"));
             QCOMPARE(::v(&f, "edtFOBPARCIAL")->valor(), 5000.0);
+            // Leaving the quantity by the keyboard goes on to the II type; a field the user
+            // clicks keeps the focus for what is typed next.
+            CampoValor *qtde = ::v(&f, "edtQtde");
+            qtde->setFocus(Qt::TabFocusReason);
+            ::v(&f, "lbpercIcms2")->setFocus(Qt::MouseFocusReason);
+            QVERIFY(::v(&f, "lbpercIcms2")->hasFocus());
+            qtde->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(qtde, Qt::Key_Tab);
+            QVERIFY(w<QComboBox>(&f, "TipoII")->hasFocus());
             dialogs.answer(QMessageBox::Yes); // a further addition
             w<QAbstractButton>(&f, "btnGravar")->click();
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00002"));
@@ -381,6 +390,12 @@ private slots:
         QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
                                                     "CÁLCULO DA IMPORTAÇÃO"));
         QCOMPARE(frm->frameGeometry().size(), frm->screen()->availableGeometry().size());
+        // The importer's box shows a whole name of its 40 characters, on the smallest screen too.
+        QVERIFY(frm->minimumSizeHint().width() <= 1024);
+        auto *cliente = c<QComboBox>("edtPlanilha");
+        QVERIFY(cliente->lineEdit()->width() >=
+                cliente->fontMetrics().horizontalAdvance(
+                    QStringLiteral("COMERCIAL EXPORTADORA BRASILEIRA DE MAQU")));
         const QStringList ambiguos = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
         const QStringList paginas{QStringLiteral("Informações Gerais"), QStringLiteral("Itens"),

@@ -66,6 +66,18 @@ private slots:
         QCOMPARE(gauge->maximum(), 9);
         QCOMPARE(gauge->value(), 2);
         QVERIFY(gaugePaints.count > before);
+
+        // A step's text and gauge are painted together.
+        const int labelBefore = labelPaints.count;
+        const int gaugeBefore = gaugePaints.count;
+        splash.Progress(9, 7, "Abrindo Tabelas do Sistema, aguarde...");
+        QCOMPARE(label->text(), QString("Abrindo Tabelas do Sistema, aguarde..."));
+        QCOMPARE(gauge->value(), 7);
+        QVERIFY(labelPaints.count > labelBefore);
+        QVERIFY(gaugePaints.count > gaugeBefore);
+        splash.Progress(9, 8, "");
+        QCOMPARE(label->text(), QString("Abrindo Tabelas do Sistema, aguarde..."));
+        QCOMPARE(gauge->value(), 8);
     }
 
     void currentFollowsTheLiveSplash()
