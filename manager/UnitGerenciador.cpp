@@ -235,7 +235,8 @@ void TFormGerenciador::ServerStatusChanged(bool running)
 void TFormGerenciador::RestartLostServer()
 {
     TMySqlManager &manager = TMySqlManager::GetInstancia();
-    if (m_exiting || manager.IsServerRunning())
+    // Not when it was started or stopped here meanwhile (a backup, an update).
+    if (m_exiting || !manager.StoppedUnexpectedly() || manager.IsServerRunning())
         return;
     if (DMPrincipal)
         DMPrincipal->velmdb().disconnect(); // its session ended with the server

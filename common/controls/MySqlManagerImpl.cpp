@@ -145,7 +145,8 @@ void TMySqlManager::Start()
 {
     FLost = false;
     if (IsServerRunning()) {
-        FWanted = true; // one already running is kept running from now on
+        FWanted = true;  // one already running is kept running from now on
+        FTimerOnTimer(); // seen running, so that its end is noticed however soon it comes
         return;
     }
     // An option file that cannot be removed is used as it stands.
@@ -179,6 +180,7 @@ void TMySqlManager::Start()
                                  FStartTimeoutMs, 20, UserInput::Held);
     if (ready && process::isAlive(pid)) {
         FWanted = true;
+        FTimerOnTimer();
         return;
     }
     if (!process::isAlive(pid)) {

@@ -273,6 +273,7 @@ private slots:
     // the user is told; one stopped from the menu stays stopped.
     void lostServerIsStartedAgain()
     {
+        DialogScript dialogs; // none expected; a failure must not wait for an answer
         TMySqlManager &manager = TMySqlManager::GetInstancia();
         TFormGerenciador form;
         form.Iniciar(false); // takes over the running server
@@ -290,6 +291,7 @@ private slots:
         manager.FTimerOnTimer(); // the poll sees it stopped, as it was asked to be
         QCoreApplication::processEvents();
         QVERIFY(!serverRunning());
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join('\n')));
         TestServer::instance().start();
     }
 };
