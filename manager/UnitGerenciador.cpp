@@ -179,6 +179,24 @@ void TFormGerenciador::Iniciar(bool configMissing)
         ShowMenuWindow();
     TMySqlManager &manager = TMySqlManager::GetInstancia();
     manager.SetOnStatus([this](TMySqlManager *, bool running) { ServerStatusChanged(running); });
+    // Before the server opens the tables: files of an update or restore that was cut off go
+    // back to what they were.
+    try {
+        const QStringList tables = RecoverInterruptedTableSwaps();
+        if (!tables.isEmpty())
+            ShowBalloon(
+                kBalloonTitle,
+                QStringLiteral("Uma atualização ou restauração de tabelas foi "
+                               "interrompida e foi desfeita; voltaram à versão anterior: ") +
+                    tables.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                false, 10000);
+    } catch (const TecError &error) {
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("Uma atualização ou restauração de tabelas foi interrompida "
+                                   "e não pôde ser desfeita:\n") +
+                        error.message(),
+                    true, 10000);
+    }
     ActionStartMySqlExecute();
 }
 
