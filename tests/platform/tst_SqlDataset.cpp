@@ -346,6 +346,56 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TecError, here.setOrder({"posicao; DROP TABLE t_ordem"}));
     }
 
+    // A large ordered read on two connections, in two ranges of its first key joined: the rows
+    // and the order of a plain read, with NULL keys, ties, and keys only the server can order.
+    void readInTwoRangesAsInOne()
+    {
+        TestServer &s = TestServer::instance();
+        s.exec("DROP TABLE IF EXISTS t_grande");
+        s.exec("CREATE TABLE t_grande (c INT, posicao VARCHAR(12), tipo INT, ant INT, "
+               "descricao TEXT) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
+               "COLLATE=utf8mb4_unicode_ci");
+        s.exec("INSERT INTO t_grande SELECT seq, CASE WHEN seq % 997 = 0 THEN NULL WHEN seq % "
+               "1009 = 0 THEN CONCAT('item ', seq % 7) ELSE CONCAT(LPAD(seq * 7 % 9973, 4, "
+               "'0'), '.', LPAD(seq % 100, 2, '0')) END, seq % 3, IF(seq % 2, NULL, seq % 5), "
+               "CONCAT('linha ', seq) FROM seq_1_to_60000");
+        const auto ordered = [&](SqlDataset &ds) {
+            ds.setSql("SELECT * FROM t_grande WHERE c > :nenhum");
+            ds.setParam("nenhum", 0);
+            ds.setOrder({"posicao", "tipo", "ant"});
+        };
+        const auto keys = [](const Dataset &ds) {
+            QStringList out;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                out << ds.valueAt(row, 1).toString() + "/" + ds.valueAt(row, 2).toString() + "/" +
+                           ds.valueAt(row, 3).toString();
+            return out;
+        };
+        SqlDataset plain(*db);
+        ordered(plain);
+        plain.open();
+        SqlDataset split(*db);
+        ordered(split);
+        const auto opened = [&] {
+            QSqlQuery q = db->select("SHOW GLOBAL STATUS LIKE 'Connections'");
+            return q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = opened();
+        {
+            BackgroundRead read(split, BackgroundRead::Connections::Two);
+            deliverWhenDone(read);
+        }
+        QCOMPARE(opened() - before, 2); // the two ranges, each on its own
+        QCOMPARE(split.recordCount(), 60000);
+        QCOMPARE(keys(split), keys(plain));
+        QStringList a = allValues(split);
+        QStringList b = allValues(plain);
+        a.sort();
+        b.sort();
+        QCOMPARE(a, b);
+        s.exec("DROP TABLE t_grande");
+    }
+
     // A read in a worker that fails leaves the dataset to its own connection, so the caller
     // meets exactly what open() gives: its error, or its rows when only the worker's second
     // connection was refused. Rows asked for after the start are read anew.
