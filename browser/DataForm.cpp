@@ -233,7 +233,7 @@ void Tdm1::IniciaLeituraTEC()
     m_QTEC->close();
     m_QTEC->setParam(QStringLiteral("param_posic"), EscopoInicial());
     try {
-        m_leituraTEC = std::make_unique<BackgroundRead>(*m_QTEC);
+        m_leituraTEC = std::make_unique<BackgroundRead>(*m_QTEC, BackgroundRead::Connections::Two);
     } catch (const TecError &) {
         return; // AbreTEC reads the rows itself and says what fails
     }
@@ -254,8 +254,15 @@ void Tdm1::ConcluiLeituraTEC()
     const auto religa = qScopeGuard([this] { m_rolagemDesligada = false; });
     m_assinaturaTEC.clear();
     leitura->deliver();
+    // A large tariff is read in two parts: when table tec changed meanwhile (an update replaced
+    // it), they may not belong together, and it is read again.
+    const QString assinatura = AssinaturaTEC();
+    if (assinatura.isEmpty() || assinatura != m_assinaturaLeitura) {
+        m_QTEC->close();
+        m_QTEC->open();
+    }
     m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
-    m_assinaturaTEC = m_assinaturaLeitura;
+    m_assinaturaTEC = assinatura;
 }
 
 void Tdm1::falhaAoAbrir(const TecError &e)
@@ -318,9 +325,11 @@ void Tdm1::RecarregaEscopo(const QString &param)
     ConcluiLeituraTEC();
     m_rolagemDesligada = true;
     try {
-        if (m_QTEC->isActive() && !m_assinaturaTEC.isEmpty() &&
-            m_QTEC->param(QStringLiteral("param_posic")).toString() == param &&
-            AssinaturaTEC() == m_assinaturaTEC) {
+        // Read before it is compared: asking may connect again, which forgets the signature.
+        const bool mesmoEscopo =
+            m_QTEC->isActive() && m_QTEC->param(QStringLiteral("param_posic")).toString() == param;
+        const QString atual = mesmoEscopo ? AssinaturaTEC() : QString();
+        if (!atual.isEmpty() && atual == m_assinaturaTEC) {
             // Typing within the scope on screen: the rows are the same.
             m_QTEC->first();
         } else {

@@ -49,10 +49,10 @@ public:
     // `QTEC` in the display scope that `CORVANE` `Exibe` sets at start; false when it cannot be
     // read, the user told why.
     bool AbreTEC();
-    // Starts reading `QTEC` in that scope on a second connection, while the main window is
-    // built and shown (after Conecta). AbreTEC, and everything else that reads `QTEC` through
-    // this module, takes those rows, waiting for them if need be; leituraTECConcluida() says
-    // when they are there.
+    // Starts reading `QTEC` in that scope on other connections (two for a large tariff), while
+    // the main window is built and shown (after Conecta). AbreTEC, and everything else that reads
+    // `QTEC` through this module, takes those rows, waiting for them if need be;
+    // leituraTECConcluida() says when they are there.
     void IniciaLeituraTEC();
     // Whether that read is still under way.
     bool LendoTEC() const;

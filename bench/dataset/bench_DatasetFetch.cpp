@@ -1,6 +1,7 @@
 // Fetching the whole tariff (table `tec`) into a SqlDataset, at one and at ten times the sample
 // tariff, next to a plain QSqlQuery loop and the `mariadb` command-line client fetching the
-// same rows in the same run. Run by hand:
+// same rows in the same run, and read on two connections at once in two key ranges joined in
+// order. Run by hand:
 //
 //   cmake --build build --target bench && build/bench/bench_DatasetFetch [sample.sql
 //   [sample10.sql] | --synthetic]
@@ -10,6 +11,7 @@
 // same shape are used instead, and the report says so.
 #include "bench/support/BenchSupport.h"
 #include "platform/Error.h"
+#include "platform/dataset/BackgroundRead.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
@@ -89,6 +91,7 @@ struct Figures
     int rows = 0;
     int fields = 0;
     double orderedMs = 0;       // SqlDataset, rows ordered in the program
+    double twoRangesMs = 0;     // the same read on two connections in two key ranges
     double serverOrderMs = 0;   // SqlDataset, ORDER BY on the server
     double withModelMs = 0;     // the same with a grid model attached
     double unorderedMs = 0;     // SqlDataset, no order
@@ -100,6 +103,7 @@ struct Figures
     long peakKiB = 0;
     double locateMs = 0;
     bool sameOrder = false;
+    bool sameOrderTwo = false;
 };
 
 Figures measure(TestServer &server)
@@ -133,6 +137,11 @@ Figures measure(TestServer &server)
         byServer.setSql(ordered);
         byServer.open();
         f.sameOrder = keys(ds) == keys(byServer);
+        f.twoRangesMs = medianMs([&] {
+            BackgroundRead read(ds, BackgroundRead::Connections::Two);
+            read.deliver();
+        });
+        f.sameOrderTwo = keys(ds) == keys(byServer);
         f.serverOrderMs = medianMs([&] { byServer.refresh(); });
         DatasetModel model(&byServer);
         f.withModelMs = medianMs([&] { byServer.refresh(); });
@@ -190,6 +199,7 @@ int main(int argc, char **argv)
             std::printf("%-44s %7.1f ms %7.1f ms %7.2f\n", what, a, b, b / a);
         };
         line("ordered fetch, sorted in the program", one.orderedMs, ten.orderedMs);
+        line("  two key ranges on two connections at once", one.twoRangesMs, ten.twoRangesMs);
         line("SqlDataset open/refresh, ORDER BY on server", one.serverOrderMs, ten.serverOrderMs);
         line("  with a DatasetModel", one.withModelMs, ten.withModelMs);
         line("SqlDataset, no order", one.unorderedMs, ten.unorderedMs);
@@ -203,6 +213,8 @@ int main(int argc, char **argv)
         };
         ratio("ratio ordered fetch / client, no order", one.orderedMs / one.clientUnorderedMs,
               ten.orderedMs / ten.clientUnorderedMs, "(goal <= 1.2)");
+        ratio("  two key ranges / client, no order", one.twoRangesMs / one.clientUnorderedMs,
+              ten.twoRangesMs / ten.clientUnorderedMs, "(goal <= 1.2)");
         ratio("ratio ordered fetch / client, ORDER BY", one.orderedMs / one.clientOrderedMs,
               ten.orderedMs / ten.clientOrderedMs, "");
         ratio("ratio SqlDataset / plain loop, no order", one.unorderedMs / one.loopUnorderedMs,
@@ -211,6 +223,8 @@ int main(int argc, char **argv)
               ten.serverOrderMs / ten.clientOrderedMs, "(goal <= 2)");
         std::printf("same order as ORDER BY on the server:        %10s %10s\n",
                     one.sameOrder ? "yes" : "NO", ten.sameOrder ? "yes" : "NO");
+        std::printf("  the same, two key ranges:                  %10s %10s\n",
+                    one.sameOrderTwo ? "yes" : "NO", ten.sameOrderTwo ? "yes" : "NO");
         std::printf("RSS held by the rows:      %8ld KiB (%.0f bytes per row), 10x %8ld KiB (%.0f "
                     "bytes per row)\n",
                     one.heldKiB, one.rows ? one.heldKiB * 1024.0 / one.rows : 0.0, ten.heldKiB,

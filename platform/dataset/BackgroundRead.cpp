@@ -4,8 +4,19 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
+#include <QSqlQuery>
 #include <QThread>
 #include <optional>
+#include <thread>
+
+namespace {
+
+// Fewer rows than this are read faster on one connection than split.
+constexpr qint64 kRowsWorthSplitting = 50000;
+
+const QString kLimit = QStringLiteral("parte_limite");
+
+} // namespace
 
 // What the worker reads and what it got; the worker writes the result, the owner's thread reads
 // it only after the worker ended.
@@ -13,23 +24,81 @@ struct BackgroundRead::Work
 {
     Connection::Settings settings;
     SqlDataset::Request request;
+    bool split = false;
     std::optional<SqlDataset::Result> result;
+
+    void run();
+    SqlDataset::Result readSplit(Connection &connection);
 };
 
-BackgroundRead::BackgroundRead(SqlDataset &dataset, QObject *parent)
+void BackgroundRead::Work::run()
+{
+    try {
+        Connection connection(settings);
+        result = split ? readSplit(connection) : SqlDataset::read(connection, request);
+    } catch (...) {
+        // deliver() reads again on the dataset's own connection, which reports the error as
+        // the program reports every read of it.
+    }
+}
+
+// The rows in two ranges of the first order field, split at its middle value, each read on a
+// connection of its own at the same time; the first range holds the NULLs, which come first.
+// Both are in the server's order and every key of the first is below every key of the second
+// by the server's own comparison, so one after the other they are in the order of the whole.
+SqlDataset::Result BackgroundRead::Work::readSplit(Connection &connection)
+{
+    if (request.order.isEmpty() || request.parameterNames.contains(kLimit, Qt::CaseInsensitive))
+        return SqlDataset::read(connection, request);
+    const QString all = QStringLiteral("(%1) AS parte").arg(request.sql);
+    // Plain names only (setOrder).
+    const QString key = QLatin1Char('`') + request.order.first() + QLatin1Char('`');
+    QSqlQuery count =
+        SqlDataset::run(connection, request, QStringLiteral("SELECT COUNT(*) FROM ") + all);
+    const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+    if (rows < kRowsWorthSplitting)
+        return SqlDataset::read(connection, request);
+    QSqlQuery middle = SqlDataset::run(
+        connection, request,
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 LIMIT 1 OFFSET %3")
+            .arg(key, all)
+            .arg(rows / 2));
+    if (!middle.next())
+        return SqlDataset::read(connection, request);
+
+    SqlDataset::Request first = request;
+    first.parameterNames << kLimit;
+    first.params.insert(kLimit, middle.value(0));
+    SqlDataset::Request second = first;
+    first.sql =
+        QStringLiteral("SELECT * FROM %1 WHERE %2 IS NULL OR %2 < :%3").arg(all, key, kLimit);
+    second.sql = QStringLiteral("SELECT * FROM %1 WHERE %2 >= :%3").arg(all, key, kLimit);
+
+    std::optional<SqlDataset::Result> upper;
+    // Joined also when the first range throws.
+    std::jthread other([this, &second, &upper] {
+        try {
+            Connection own(settings);
+            upper = SqlDataset::read(own, second);
+        } catch (...) {
+            // The whole read fails below.
+        }
+    });
+    SqlDataset::Result lower = SqlDataset::read(connection, first);
+    other.join();
+    if (!upper || upper->columns != lower.columns)
+        throw TecError(QStringLiteral("A leitura em duas partes falhou."));
+    lower.rows.append(std::move(upper->rows));
+    return lower;
+}
+
+BackgroundRead::BackgroundRead(SqlDataset &dataset, Connections connections, QObject *parent)
     : QObject(parent), m_dataset(&dataset), m_work(std::make_shared<Work>())
 {
     m_work->settings = dataset.m_connection.settings();
     m_work->request = dataset.request();
-    m_thread = QThread::create([work = m_work] {
-        try {
-            Connection connection(work->settings);
-            work->result = SqlDataset::read(connection, work->request);
-        } catch (...) {
-            // deliver() reads again on the dataset's own connection, which reports the error
-            // as the program reports every read of it.
-        }
-    });
+    m_work->split = connections == Connections::Two;
+    m_thread = QThread::create([work = m_work] { work->run(); });
     m_thread->setObjectName(QStringLiteral("BackgroundRead"));
     connect(m_thread, &QThread::finished, this, &BackgroundRead::finished);
     m_thread->start();

@@ -13,6 +13,10 @@ class SqlDataset;
 // dataset's statement with its parameters and order as open() would: the same rows, in the
 // same order.
 //
+// With two connections, an ordered read of many rows is split in two ranges of its first order
+// field, read at the same time and joined in order. The two ranges are two statements, so a
+// caller whose rows can change meanwhile checks, once they are delivered, that they did not.
+//
 // deliver() hands them to the dataset in one move. When the worker failed (its connection
 // refused, the statement, the server gone) or the dataset asks for other rows by then,
 // deliver() opens the dataset the plain way instead, so what the caller meets, rows or error,
@@ -21,8 +25,14 @@ class BackgroundRead : public QObject
 {
     Q_OBJECT
 public:
+    enum class Connections
+    {
+        One,
+        Two
+    };
     // Starts at once; the dataset's connection is opened first when it is not.
-    explicit BackgroundRead(SqlDataset &dataset, QObject *parent = nullptr);
+    explicit BackgroundRead(SqlDataset &dataset, Connections connections = Connections::One,
+                            QObject *parent = nullptr);
     // Waits for the worker.
     ~BackgroundRead() override;
 

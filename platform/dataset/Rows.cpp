@@ -188,6 +188,23 @@ void Rows::reorder(const std::vector<int> &order)
     m_cells = std::move(cells);
 }
 
+void Rows::append(Rows &&rows)
+{
+    const size_t others = m_other.size();
+    m_cells.reserve(m_cells.size() + rows.m_cells.size());
+    for (Cell cell : rows.m_cells) {
+        if (cell.kind == Other)
+            cell.u.other += others;
+        m_cells.push_back(cell);
+    }
+    m_other.insert(m_other.end(), std::make_move_iterator(rows.m_other.begin()),
+                   std::make_move_iterator(rows.m_other.end()));
+    // The blocks keep their place, so the texts they hold stay where the cells point.
+    m_texts.insert(m_texts.end(), std::make_move_iterator(rows.m_texts.begin()),
+                   std::make_move_iterator(rows.m_texts.end()));
+    rows.clear();
+}
+
 void Rows::clear()
 {
     m_cells.clear();

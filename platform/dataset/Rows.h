@@ -30,6 +30,8 @@ public:
 
     // Values go in row after row; every columnCount() of them make one row.
     void append(const QVariant &value) { m_cells.push_back(store(value)); }
+    // Moves the rows of another set of the same width after these; `rows` is left empty.
+    void append(Rows &&rows);
 
     QVariant value(int row, int column) const { return load(at(row, column)); }
     bool isNull(int row, int column) const { return at(row, column).kind == Null; }

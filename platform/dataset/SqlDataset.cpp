@@ -203,11 +203,15 @@ void SqlDataset::refresh()
 SqlDataset::Result SqlDataset::fetch(Connection &connection, const Request &request,
                                      const QString &sql)
 {
-    QSqlQuery query = connection.prepare(sql);
-    for (const QString &name : std::as_const(request.parameterNames))
-        query.bindValue(QLatin1Char(':') + name, request.params.value(name.toLower()));
-    connection.exec(query);
+    Result result;
+    connection.read([&] { result = fetchOnce(connection, request, sql); });
+    return result;
+}
 
+SqlDataset::Result SqlDataset::fetchOnce(Connection &connection, const Request &request,
+                                         const QString &sql)
+{
+    QSqlQuery query = run(connection, request, sql);
     Result result;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i) {
@@ -225,6 +229,15 @@ SqlDataset::Result SqlDataset::fetch(Connection &connection, const Request &requ
     if (query.lastError().isValid())
         connection.fail(query);
     return result;
+}
+
+QSqlQuery SqlDataset::run(Connection &connection, const Request &request, const QString &sql)
+{
+    QSqlQuery query = connection.prepare(sql);
+    for (const QString &name : std::as_const(request.parameterNames))
+        query.bindValue(QLatin1Char(':') + name, request.params.value(name.toLower()));
+    connection.exec(query);
+    return query;
 }
 
 SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request)

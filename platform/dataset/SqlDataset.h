@@ -6,6 +6,7 @@
 #include <memory>
 
 class Connection;
+class QSqlQuery;
 
 // Rows of one SELECT, fetched at open through a prepared statement whose named parameters
 // (":id") are bound, never pasted into the text.
@@ -76,7 +77,11 @@ private:
     Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
     // The rows of a request on a connection, in the thread that connection belongs to.
     static Result read(Connection &connection, const Request &request);
+    // A read, repeated once when it finds the connection lost (Connection::read).
     static Result fetch(Connection &connection, const Request &request, const QString &sql);
+    static Result fetchOnce(Connection &connection, const Request &request, const QString &sql);
+    // A statement of the request's parameters, run.
+    static QSqlQuery run(Connection &connection, const Request &request, const QString &sql);
     void requery();
     // Replaces the rows with those read.
     void install(Result result);

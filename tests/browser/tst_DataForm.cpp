@@ -258,6 +258,27 @@ private slots:
         QCOMPARE(mensagens[1], mensagens[0]);
     }
 
+    // Table tec changed after the start's read began (an update replaced it): the grid gets the
+    // rows it holds now, not those read before.
+    void tabelaMudaDuranteALeitura()
+    {
+        GravaIni("CORVANE", "Exibe", "2");
+        DialogScript dialogs;
+        Tdm1 dm(nullptr, semControle);
+        QVERIFY(dm.Conecta({"Velmora"}));
+        dm.IniciaLeituraTEC();
+        QTRY_VERIFY(!dm.LendoTEC());
+        TestServer::instance().exec("INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) "
+                                    "VALUES (9002, 9002, '0101.99.98', 3, 0, '- - Novos')");
+        QVERIFY(dm.AbreTEC());
+        QVERIFY(dm.LocalizaPosicao("0101.99.98", true));
+        SqlDataset todas(dm.dbt_tec());
+        todas.setSql("SELECT c FROM tec");
+        todas.open();
+        QCOMPARE(dm.QTEC().recordCount(), todas.recordCount());
+        TestServer::instance().exec("DELETE FROM tec WHERE c = 9002");
+    }
+
     // With the tariff read on a second connection, keys typed before its rows reach the grid
     // act on them as keys typed afterwards do: the chapter typed is on screen, not the start's
     // scope delivered late, and nothing is read twice.

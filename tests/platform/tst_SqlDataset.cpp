@@ -346,6 +346,56 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TecError, here.setOrder({"posicao; DROP TABLE t_ordem"}));
     }
 
+    // A large ordered read on two connections, in two ranges of its first key joined: the rows
+    // and the order of a plain read, with NULL keys, ties, and keys only the server can order.
+    void readInTwoRangesAsInOne()
+    {
+        TestServer &s = TestServer::instance();
+        s.exec("DROP TABLE IF EXISTS t_grande");
+        s.exec("CREATE TABLE t_grande (c INT, posicao VARCHAR(12), tipo INT, ant INT, "
+               "descricao TEXT) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 "
+               "COLLATE=utf8mb4_unicode_ci");
+        s.exec("INSERT INTO t_grande SELECT seq, CASE WHEN seq % 997 = 0 THEN NULL WHEN seq % "
+               "1009 = 0 THEN CONCAT('item ', seq % 7) ELSE CONCAT(LPAD(seq * 7 % 9973, 4, "
+               "'0'), '.', LPAD(seq % 100, 2, '0')) END, seq % 3, IF(seq % 2, NULL, seq % 5), "
+               "CONCAT('linha ', seq) FROM seq_1_to_60000");
+        const auto ordered = [&](SqlDataset &ds) {
+            ds.setSql("SELECT * FROM t_grande WHERE c > :nenhum");
+            ds.setParam("nenhum", 0);
+            ds.setOrder({"posicao", "tipo", "ant"});
+        };
+        const auto keys = [](const Dataset &ds) {
+            QStringList out;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                out << ds.valueAt(row, 1).toString() + "/" + ds.valueAt(row, 2).toString() + "/" +
+                           ds.valueAt(row, 3).toString();
+            return out;
+        };
+        SqlDataset plain(*db);
+        ordered(plain);
+        plain.open();
+        SqlDataset split(*db);
+        ordered(split);
+        const auto opened = [&] {
+            QSqlQuery q = db->select("SHOW GLOBAL STATUS LIKE 'Connections'");
+            return q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = opened();
+        {
+            BackgroundRead read(split, BackgroundRead::Connections::Two);
+            deliverWhenDone(read);
+        }
+        QCOMPARE(opened() - before, 2); // the two ranges, each on its own
+        QCOMPARE(split.recordCount(), 60000);
+        QCOMPARE(keys(split), keys(plain));
+        QStringList a = allValues(split);
+        QStringList b = allValues(plain);
+        a.sort();
+        b.sort();
+        QCOMPARE(a, b);
+        s.exec("DROP TABLE t_grande");
+    }
+
     // A read in a worker that fails leaves the dataset to its own connection, so the caller
     // meets exactly what open() gives: its error, or its rows when only the worker's second
     // connection was refused. Rows asked for after the start are read anew.
@@ -431,13 +481,44 @@ private slots:
             ds->refresh();
             QFAIL("no error");
         } catch (const TecError &e) {
-            QVERIFY2(e.message().contains("banco de dados"), qPrintable(e.message()));
+            // The read tried to connect again at once (the hook starts the local server) and
+            // found no server.
+            QVERIFY2(e.message().startsWith("Não foi possível conectar"), qPrintable(e.message()));
         }
+        QCOMPARE(hookRuns, 1);
         QCOMPARE(ds->recordCount(), 4); // the rows read before stay
         TestServer::instance().start();
         ds->refresh(); // connects again, through the hook
         QCOMPARE(ds->recordCount(), 4);
-        QCOMPARE(hookRuns, 1);
+        QCOMPARE(hookRuns, 2);
+
+        // The server went away and came back between two uses: a statement is prepared anew
+        // on a new connection and just goes on, a read or a write.
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        ds->refresh();
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(db->value("SELECT COUNT(*) FROM t_item").toInt(), 4);
+        QCOMPARE(hookRuns, 3);
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        QCOMPARE(db->execute("UPDATE t_item SET ncm = 'x' WHERE id = ? AND ip = ''", {1}), 0);
+        QCOMPARE(hookRuns, 4);
+        // A statement sent as text is not repeated: it may have run before the answer was lost.
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        try {
+            db->execute("UPDATE t_item SET ncm = ncm WHERE id = 1");
+            QFAIL("no error");
+        } catch (const TecError &e) {
+            // Said plainly, without the client library's English or the statement.
+            QCOMPARE(e.message(),
+                     "A conexão com o servidor de banco de dados foi perdida e a operação não foi "
+                     "concluída.\nRepita a operação: a conexão é refeita assim que o servidor "
+                     "estiver de volta.");
+        }
+        db->execute("UPDATE t_item SET ncm = ncm WHERE id = ?", {1}); // connects again
+        QCOMPARE(hookRuns, 5);
         db->setBeforeConnect({});
     }
 };
