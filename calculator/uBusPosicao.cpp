@@ -100,7 +100,7 @@ TfrmBusPosicao::TfrmBusPosicao(TdmCalculo &dm, QWidget *parent)
     grade->verticalHeader()->hide();
     grade->verticalHeader()->setDefaultSectionSize(19);
     grade->setColumnWidth(0, 90);
-    grade->setColumnWidth(1, 470);
+    grade->setColumnWidth(1, 458);
     for (int c = 2; c < 6; ++c)
         grade->setColumnWidth(c, 50);
     // Wide enough for its title.

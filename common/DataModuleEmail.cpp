@@ -54,7 +54,7 @@ bool TDMEmail::EnviaEmail()
         m_assunto.clear();
         return false;
     }
-    return handOver(Export1.PDFFileName());
+    return handOver(Export1.PDFFileName(), true);
 }
 
 bool TDMEmail::EnviaEmail(const PagedDocument &document)
@@ -71,7 +71,7 @@ bool TDMEmail::EnviaEmail(const PagedDocument &document)
                           ExportError + QStringLiteral("\n\n") + error.message());
         return false;
     }
-    return handOver(file);
+    return handOver(file, true);
 }
 
 bool TDMEmail::EnviarEmail()
@@ -82,10 +82,10 @@ bool TDMEmail::EnviarEmail()
                           QStringLiteral("O arquivo a anexar não existe:\n") + Anexo);
         return false;
     }
-    return handOver(Anexo);
+    return handOver(Anexo, false);
 }
 
-bool TDMEmail::handOver(const QString &file)
+bool TDMEmail::handOver(const QString &file, bool temporario)
 {
     outlook.Subject = std::exchange(m_assunto, QString());
     outlook.Body = QStringLiteral(" ");
@@ -95,6 +95,9 @@ bool TDMEmail::handOver(const QString &file)
     case TMapiControl::Success:
         return true;
     case TMapiControl::MailProgramMissing:
+        // No program will ever read the report written for it.
+        if (temporario)
+            QFile::remove(file);
         Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
                           QStringLiteral("Nenhum programa de e-mail foi encontrado.\n"
                                          "Configure um programa de e-mail no sistema para "

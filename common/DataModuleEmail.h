@@ -37,7 +37,8 @@ public:
     bool EnviarEmail();
 
 private:
-    bool handOver(const QString &file);
+    // `temporario`: the file was written for the message (not the caller's own).
+    bool handOver(const QString &file, bool temporario);
 
     QString m_assunto;
 };

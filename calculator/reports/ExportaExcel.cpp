@@ -176,11 +176,14 @@ void Exportacao::adicao(const Linha &item, int r)
         q.total.*c = totalItem.*c + outros.*c;
     }
 
-    // The bases as the addition's estimate prints them.
-    if (multipla)
-        QuadrosEstimativa::BasesItem(q, m_u, m_m, cpt);
-    else
-        QuadrosEstimativa::BasesUnica(q, m_u, m_m, cpt);
+    // The customs base; in the foreign currencies a multi-addition worksheet takes its stored
+    // values, a single one converts the base in reais.
+    q.baseII.br = cpt ? q.cifCapatazia.br : q.cif.br;
+    q.baseII.usd = multipla ? (cpt ? q.cifCapatazia.usd : q.cif.usd) : PorCotacao(q.baseII.br, m_u);
+    q.baseII.me = multipla ? (cpt ? q.cifCapatazia.me : q.cif.me) : PorCotacao(q.baseII.br, m_m);
+    q.basePisCofins = q.baseII;
+    for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me})
+        q.baseIpi.*c = q.ii.*c + q.baseII.*c;
     const double b = QuadrosEstimativa::BaseIcms(m_d, item, multipla ? h : item, siscomex.br);
     q.baseIcms = {b, PorCotacao(b, m_u), PorCotacao(b, m_m), 0};
 

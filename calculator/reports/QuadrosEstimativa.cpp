@@ -103,16 +103,6 @@ Valor DebitosArredondados(const DadosEstimativa &d)
     return total;
 }
 
-void BasesUnica(calculo::Quadro &q, double u, double m, bool cifCapatazia)
-{
-    // A foreign cell whose rate is not above 0 shows 0.
-    const Valor &customs = cifCapatazia ? q.cifCapatazia : q.cif;
-    q.baseII = {customs.br, u > 0 ? customs.usd : 0, m > 0 ? customs.me : 0, 0};
-    q.baseIpi = {q.baseII.br + R(q.ii.br), u > 0 ? q.baseII.usd + R(q.ii.usd) : 0,
-                 m > 0 ? q.baseII.me + R(q.ii.me) : 0, 0};
-    q.basePisCofins = {q.baseII.br, PorCotacao(q.baseII.br, u), PorCotacao(q.baseII.br, m), 0};
-}
-
 Tabela Unica(const DadosEstimativa &d)
 {
     const Linha &h = d.cabecalho;
@@ -145,25 +135,18 @@ Tabela Unica(const DadosEstimativa &d)
         q.impostos.*c = somaArredondada({q.ii.*c, q.ipi.*c, q.pis.*c, q.cofins.*c, q.icms.*c});
     }
 
-    BasesUnica(q, u, m, cpt);
+    // The bases; a foreign cell whose rate is not above 0 shows 0.
+    const Valor &customs = cpt ? q.cifCapatazia : q.cif;
+    q.baseII = {customs.br, u > 0 ? customs.usd : 0, m > 0 ? customs.me : 0, 0};
+    q.baseIpi = {q.baseII.br + R(q.ii.br), u > 0 ? q.baseII.usd + R(q.ii.usd) : 0,
+                 m > 0 ? q.baseII.me + R(q.ii.me) : 0, 0};
+    q.basePisCofins = {q.baseII.br, PorCotacao(q.baseII.br, u), PorCotacao(q.baseII.br, m), 0};
     if (!d.itens.isEmpty()) {
         const Linha &item = d.itens.first();
         const double b = BaseIcms(d, item, item, siscomex);
         q.baseIcms = {b, PorCotacao(b, u), PorCotacao(b, m), 0};
     }
     return formata(d, q, q.total.br);
-}
-
-void BasesItem(calculo::Quadro &q, double u, double m, bool cifCapatazia)
-{
-    q.baseII.br = R(cifCapatazia ? q.cifCapatazia.br : q.cif.br);
-    for (double Valor::*c : {&Valor::usd, &Valor::me})
-        q.baseII.*c = R(somaArredondada({q.fob.*c, q.frete.*c, q.seguro.*c}) +
-                        (cifCapatazia ? R(q.capatazia.*c) : 0));
-    q.baseIpi = {R(q.baseII.br + R(q.ii.br)), R(q.baseII.usd + q.ii.usd), R(q.baseII.me + q.ii.me),
-                 0};
-    q.basePisCofins = {q.baseII.br, R(PorCotacao(q.baseII.br, u)), R(PorCotacao(q.baseII.br, m)),
-                       0};
 }
 
 Tabela Item(const DadosEstimativa &d, const Linha &item)
@@ -201,7 +184,14 @@ Tabela Item(const DadosEstimativa &d, const Linha &item)
     q.total.usd = somaTotal(&Valor::usd, u);
     q.total.me = m != 0 ? somaTotal(&Valor::me, m) : 0;
 
-    BasesItem(q, u, m, cpt);
+    q.baseII.br = R(cpt ? q.cifCapatazia.br : q.cif.br);
+    for (double Valor::*c : {&Valor::usd, &Valor::me})
+        q.baseII.*c =
+            R(somaArredondada({q.fob.*c, q.frete.*c, q.seguro.*c}) + (cpt ? R(q.capatazia.*c) : 0));
+    q.baseIpi = {R(q.baseII.br + R(q.ii.br)), R(q.baseII.usd + q.ii.usd), R(q.baseII.me + q.ii.me),
+                 0};
+    q.basePisCofins = {q.baseII.br, R(PorCotacao(q.baseII.br, u)), R(PorCotacao(q.baseII.br, m)),
+                       0};
     const double b = BaseIcms(d, item, h, q.siscomex.br);
     q.baseIcms = {b, R(PorCotacao(b, u)), R(PorCotacao(b, m)), 0};
     return formata(d, q, item.num(S("TOTALITEMBR")) + s);

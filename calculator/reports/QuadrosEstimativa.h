@@ -35,16 +35,6 @@ calculo::Quadro ValoresDoItem(const Linha &item);
 // the fee; rounded again, plus the fine.
 double BaseIcms(const DadosEstimativa &d, const Linha &item, const Linha &flags, double siscomex);
 
-// The customs, IPI and PIS/COFINS bases of a single-addition worksheet as its window shows them,
-// from `q`'s CIF, capatazia and II: the customs base in the foreign currencies is the sum of the
-// stored values (0 where the rate is not above 0), the PIS/COFINS base the one in reais
-// converted.
-void BasesUnica(calculo::Quadro &q, double u, double m, bool cifCapatazia);
-
-// The same bases of one addition of a multi-addition worksheet: in the foreign currencies the
-// customs base is the sum of the rounded FOB, freight, insurance (and capatazia) values.
-void BasesItem(calculo::Quadro &q, double u, double m, bool cifCapatazia);
-
 // The single-addition estimate's debit totals: each debit rounded before it is added.
 calculo::Valor DebitosArredondados(const DadosEstimativa &d);
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -74,9 +75,12 @@ private slots:
             const QStringList ambiguos = Atalhos::Ambiguos(janela);
             QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
         }
-        // The tariff search shows its column titles whole.
-        QCOMPARE(Grade::TitulosCortados(*busca.findChild<QTableView *>(QStringLiteral("frmfrm"))),
-                 QStringList());
+        // The tariff search shows its column titles whole, and its columns without scrolling.
+        auto *grade = busca.findChild<QTableView *>(QStringLiteral("frmfrm"));
+        QCOMPARE(Grade::TitulosCortados(*grade), QStringList());
+        busca.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&busca));
+        QVERIFY(!grade->horizontalScrollBar()->isVisible());
     }
 
     void posicaoDigitada_data()

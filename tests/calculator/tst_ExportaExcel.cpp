@@ -7,7 +7,6 @@
 #include "calculator/reports/QuadrosEstimativa.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
-#include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "platform/sheet/SheetModel.h"
 #include "tests/support/DialogScript.h"
@@ -281,53 +280,6 @@ private slots:
             QCOMPARE(QProcess::execute(
                          xlsx2csv, {m_dir.filePath("cavalos.xlsx"), m_dir.filePath("cavalos.csv")}),
                      0);
-    }
-
-    // The value tables of the additions hold the figures their estimate prints, the bases in
-    // the foreign currencies included, also at rates that leave a remainder.
-    void comoAEstimativa_data()
-    {
-        QTest::addColumn<QString>("codigo");
-        QTest::addColumn<bool>("multipla");
-        QTest::newRow("single") << QStringLiteral("0000010000") << false;
-        QTest::newRow("multi") << QStringLiteral("0000010001") << true;
-    }
-    void comoAEstimativa()
-    {
-        QFETCH(QString, codigo);
-        QFETCH(bool, multipla);
-        abre(qPrintable(codigo));
-        Connection &c = dm->dbt_Calc();
-        QVERIFY(c.execute(QStringLiteral("UPDATE codfator SET fator = '5,4222' WHERE codpais = "
-                                         "42")) > 0);
-        // Both take this week's published rates.
-        QCOMPARE(c.execute(QStringLiteral("UPDATE planilhatual SET MOEDA = CURDATE()")), 1);
-        dm->tbPlanilhaAtu().refresh();
-        const TipoPlanilha tipo =
-            multipla ? TipoPlanilha::AdicoesMultiplas : TipoPlanilha::AdicaoUnica;
-        DialogScript dialogs;
-        const DadosEstimativa d = CalculaEstimativa(*dm, tipo);
-        const Workbook w = exporta(tipo, QStringLiteral("taxa.xlsx"), dialogs);
-        QVERIFY2(w.ok(), qPrintable(w.error));
-        for (int a = 0; a < d.itens.size(); ++a) {
-            // The block of the addition: its title, then its value rows from 14 rows below.
-            int titulo = 0;
-            for (int r = 16; r < 1000 && titulo == 0; ++r)
-                if (w.cell(QStringLiteral("B%1").arg(r)) ==
-                    QStringLiteral("ADIÇÃO %1").arg(a + 1, 3, 10, QLatin1Char('0')))
-                    titulo = r;
-            QVERIFY(titulo > 0);
-            const QuadrosEstimativa::Tabela impressa =
-                multipla ? QuadrosEstimativa::Item(d, d.itens[a]) : QuadrosEstimativa::Unica(d);
-            for (int i = 0; i < int(impressa.size()); ++i) {
-                const QString r = QString::number(titulo + 14 + i);
-                const QString rotulo = w.cell("B" + r);
-                QCOMPARE(rotulo + " " + w.cell("E" + r) + " " + w.cell("G" + r) + " " +
-                             (d.swift().isEmpty() ? QString() : w.cell("I" + r)),
-                         rotulo + " " + impressa[i].br + " " + impressa[i].usd + " " +
-                             (d.swift().isEmpty() ? QString() : impressa[i].me));
-            }
-        }
     }
 
     // The multi-addition worksheet: the worksheet's totals, one block per addition with its

@@ -171,9 +171,11 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not installed") << "/nao/existe/xdg-email" << 0 << "Nenhum programa";
-        QTest::newRow("no mail program") << "" << 3 << "Nenhum programa";
-        QTest::newRow("refused") << "" << 4 << "não aceitou";
+        QTest::addColumn<bool>("kept"); // the report written for the message
+        QTest::newRow("not installed")
+            << "/nao/existe/xdg-email" << 0 << "Nenhum programa" << false;
+        QTest::newRow("no mail program") << "" << 3 << "Nenhum programa" << false;
+        QTest::newRow("refused") << "" << 4 << "não aceitou" << true;
     }
     void handOffFailureIsReported()
     {
@@ -191,6 +193,9 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QCOMPARE(dialogs.seen().size(), 1);
         QVERIFY2(dialogs.texts().at(0).contains(message), qPrintable(dialogs.texts().at(0)));
+        // Kept where the message names it, gone where no mail program can take it.
+        QFETCH(bool, kept);
+        QCOMPARE(QFile::exists(dm.Export1.PDFFileName()), kept);
     }
 
     void recipientsAndCopies()
