@@ -758,6 +758,14 @@ CLIENT = "0"
 STATION = "0.0.0.0"
 
 
+def rate_figure(text):
+    """The figure a worksheet calculates with for a tariff rate text: "2,1" is 2.1, "NT" is 0."""
+    try:
+        return float((text or "0").replace(",", "."))
+    except ValueError:
+        return 0.0
+
+
 def write_user_examples(w, lines, today):
     for table in ("favoritos", "ids", "planilha", "item", "debito"):
         w.mark_empty(table)
@@ -786,12 +794,14 @@ def write_user_examples(w, lines, today):
     w.insert("item", [
         "ID", "PLANILHA", "ITEM", "NCM", "TIPO", "C", "DESCRICAO", "COMENTARIO", "TEXTO",
         "UNIDADE", "NVE", "TECII", "TECIPI", "TECPIS", "TECCOFINS", "TECICMS", "QTDE", "PESO",
-        "TIPOII", "TIPOIPI", "TIPOPIS", "TIPOCOFINS", "TIPOICMS", "PERCICMS", "MOEDAFOB",
+        "TIPOII", "TIPOIPI", "TIPOPIS", "TIPOCOFINS", "TIPOICMS", "PERCII", "PERCIPI", "PERCPIS",
+        "PERCCOFINS", "PERCICMS", "MOEDAFOB",
         "COTACAOFOB", "VALORFOB", "MOEDAFRETE", "COTACAOFRE", "MOEDASEGUR", "COTACAOSEG", "ACORDO",
         "IP", "CLIENTE"], [(
             10000, 10000, 1, item["posicao"], item["tipo"], item["c"], item["descricao"], "",
             item["descricao"], item.get("um"), "NÃO", item.get("ii"), item.get("ipi"),
-            item.get("pis"), item.get("confins"), item.get("icms"), 2, 120.0, 0, 0, 0, 0, 0, 18.0,
+            item.get("pis"), item.get("confins"), item.get("icms"), 2, 120.0, 0, 0, 0, 0, 0,
+            *(rate_figure(item.get(t)) for t in ("ii", "ipi", "pis", "confins")), 18.0,
             "220", usd, fob, "220", usd, "220", usd, 0, STATION, CLIENT)], only_if_empty=True)
     w.insert("debito", ["id", "Planilha", "Descricao", "ValorBR", "ValorUSD", "ValorME", "ip",
                         "CLIENTE"],

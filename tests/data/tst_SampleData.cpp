@@ -96,6 +96,7 @@ private slots:
         QVERIFY2(built.exitCode == 0, built.errors.constData());
 
         TestServer::instance().resetDatabase();
+        TestServer::instance().exec(QStringLiteral("DELETE FROM item")); // the sample fills it
         TestServer::instance().loadSqlFile(out);
         QCOMPARE(scalar("SELECT descricao FROM tec WHERE posicao = '0101.21.00' AND tipo = 3")
                      .toString(),
@@ -105,6 +106,15 @@ private slots:
             "table_name = 'convergencia' ORDER BY ordinal_position");
         QCOMPARE(columns.mid(columns.size() - 4), QStringList({"x041", "x042", "x043", "tabela"}));
         QVERIFY(!scalar("SELECT x043 FROM convergencia WHERE Cod = 1").toString().isEmpty());
+        // The example worksheet's addition holds the rates it is calculated with, as a saved
+        // worksheet does: the tariff's figures ("NT" is 0).
+        QCOMPARE(scalar("SELECT COUNT(*) FROM item WHERE ID = 10000 AND "
+                        "PERCII = REPLACE(TECII, ',', '.') + 0 AND "
+                        "PERCIPI = REPLACE(TECIPI, ',', '.') + 0 AND "
+                        "PERCPIS = REPLACE(TECPIS, ',', '.') + 0 AND "
+                        "PERCCOFINS = REPLACE(TECCOFINS, ',', '.') + 0")
+                     .toInt(),
+                 1);
     }
 
     // Subheadings carry the tariff's level marks ("- ", "- - ") that the start-of-item search
