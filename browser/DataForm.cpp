@@ -192,6 +192,9 @@ bool Tdm1::Conecta(const QStringList &arguments)
     // try, which would keep them waiting for the same failure.
     if (!ConectaComTentativas())
         return false;
+    // The sooner the tariff is under way, the sooner the grid is filled.
+    if (m_leAoConectar)
+        IniciaLeituraTEC();
     progresso(2, QStringLiteral("Abrindo Tabelas do Sistema, aguarde..."));
     progresso(7, QStringLiteral("ZEV - Ovudid Aruruze Varod"));
     try {
@@ -325,9 +328,11 @@ void Tdm1::RecarregaEscopo(const QString &param)
     ConcluiLeituraTEC();
     m_rolagemDesligada = true;
     try {
-        if (m_QTEC->isActive() && !m_assinaturaTEC.isEmpty() &&
-            m_QTEC->param(QStringLiteral("param_posic")).toString() == param &&
-            AssinaturaTEC() == m_assinaturaTEC) {
+        // Read before it is compared: asking may connect again, which forgets the signature.
+        const bool mesmoEscopo =
+            m_QTEC->isActive() && m_QTEC->param(QStringLiteral("param_posic")).toString() == param;
+        const QString atual = mesmoEscopo ? AssinaturaTEC() : QString();
+        if (!atual.isEmpty() && atual == m_assinaturaTEC) {
             // Typing within the scope on screen: the rows are the same.
             m_QTEC->first();
         } else {

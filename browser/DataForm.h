@@ -50,10 +50,12 @@ public:
     // read, the user told why.
     bool AbreTEC();
     // Starts reading `QTEC` in that scope on other connections (two for a large tariff), while
-    // the main window is built and shown (after Conecta). AbreTEC, and everything else that reads
+    // the main window is built and shown (after Conecta, or within it once connected when
+    // LeTECAoConectar was called). AbreTEC, and everything else that reads
     // `QTEC` through this module, takes those rows, waiting for them if need be;
     // leituraTECConcluida() says when they are there.
     void IniciaLeituraTEC();
+    void LeTECAoConectar() { m_leAoConectar = true; }
     // Whether that read is still under way.
     bool LendoTEC() const;
 
@@ -130,6 +132,7 @@ private:
     QString m_assinaturaTEC;            // of table tec when QTEC was read; empty: read again
     std::unique_ptr<BackgroundRead> m_leituraTEC; // QTEC read on a second connection
     QString m_assinaturaLeitura;                  // of table tec when that read started
+    bool m_leAoConectar = false;                  // Conecta starts that read
     DescricoesEmMemoria m_descricoes;
     QString m_assinaturaDescricoes; // of table tec when m_descricoes was read
 };

@@ -179,6 +179,8 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
 
     connect(&m_dm, &Tdm1::redesenhaBotoes, this, &TVelmFormTEC01::AtualizaPaineis);
     ligaBotoesDeNotas();
+    // Codes are what users type first: the window opens, and comes back, with the caret there.
+    ui->posicao->setFocus();
 }
 
 void TVelmFormTEC01::ligaBotoesDeNotas()

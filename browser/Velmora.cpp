@@ -115,13 +115,13 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
     QCoreApplication::processEvents();
 
     Tdm1 dm(nullptr, std::move(controleServidor));
+    // The tariff is read while the start goes on and the main window is built and shown.
+    dm.LeTECAoConectar();
     if (!dm.Conecta(QCoreApplication::arguments()))
         return 1;
     if (!dm.dbt_tec().isConnected())
         return 1;
 
-    // The tariff is read while the main window is built and shown.
-    dm.IniciaLeituraTEC();
     splash->Progress(100, 100);
     splash->hide();
     TVelmFormTEC01 form(dm);

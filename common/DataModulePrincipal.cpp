@@ -3,6 +3,7 @@
 #include "common/ConfigSettings.h"
 #include "common/MySQLTools.h"
 #include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
@@ -64,8 +65,15 @@ TDMPrincipal::ServerControl TDMPrincipal::serverControlFor(const QString &progra
 {
     const bool inPellaro = programName == GetPellaroAppName();
     return [inPellaro](bool start) {
-        if (start || !inPellaro)
+        if (!inPellaro) {
             StartMySql(start);
+        } else if (start) {
+            // Pellaro runs the server itself: waiting for it to be started by Pellaro would
+            // wait for nothing.
+            TMySqlManager &manager = TMySqlManager::GetInstancia();
+            manager.SetMySqlFile(GetTecFolder() + QStringLiteral("mysql/bin/mysqld-opt"));
+            manager.Start();
+        }
     };
 }
 

@@ -21,8 +21,8 @@ public:
 
     explicit TDMPrincipal(QObject *parent = nullptr, ServerControl serverControl = {});
 
-    // StartMySql, except that inside Pellaro the stop branch is skipped: it would end Pellaro
-    // itself, and Pellaro decides about its server on its own.
+    // StartMySql, except inside Pellaro, which runs the server itself: there a start starts the
+    // server when it does not run, and the stop branch is skipped (it would end Pellaro itself).
     static ServerControl serverControlFor(const QString &programName);
     ~TDMPrincipal() override;
 

@@ -4,6 +4,8 @@
 
 // How long StartMySql waits for the server to accept connections.
 inline constexpr int kServerStartTimeoutMs = 60000;
+// How long StartMySql waits for a running Pellaro to start a server that is not there.
+inline constexpr int kServerAbsentMs = 15000;
 // How long a connection waits for the server to answer before it fails.
 inline constexpr int kConnectTimeoutS = 10;
 

@@ -43,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     for (const bool inteira : {false, true}) {
         (void)BuscaPorDescricao(text, inteira);
-        (void)PadroesNesh(text, inteira);
-        (void)SelecionaPosicao(text, inteira);
-        (void)SelecionaInicio(text, inteira);
-        (void)SelecionaPalavraInteira(text, inteira);
-        (void)SelecionaTodas(text, inteira);
+        (void)NotasTEC::PadroesNesh(text, inteira);
+        (void)BuscaIndice::SelecionaPosicao(text, inteira);
+        (void)BuscaIndice::SelecionaInicio(text, inteira);
+        (void)BuscaIndice::SelecionaPalavraInteira(text, inteira);
+        (void)BuscaIndice::SelecionaTodas(text, inteira);
     }
-    (void)LimparCaracteres(text);
+    (void)BuscaIndice::LimparCaracteres(text);
     (void)Moedas::PrefixoLike(text);
-    (void)RotuloNesh(text);
-    (void)TextoSimples(text);
+    (void)NotasTEC::RotuloNesh(text);
+    (void)NotasTEC::TextoSimples(text);
     QString semAcentos = text;
     RemoveAcentos(semAcentos);
     (void)Retira(text, 3);

@@ -1,10 +1,14 @@
 #include "manager/ServerControl.h"
 
 #include "common/DataModulePrincipal.h"
+#include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
+#include "manager/TableFiles.h"
+#include "manager/UpdateRun.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <memory>
 
@@ -17,6 +21,34 @@ bool StopServerConfirmed()
 void StartServer()
 {
     TMySqlManager::GetInstancia().Start();
+}
+
+QStringList RecoverInterruptedTableSwaps()
+{
+    // Where updates (one folder per archive) and restores keep the files they replace.
+    QStringList pending;
+    const QDir staging(UpdateRun::GetDownloadsDir() + QStringLiteral("staging"));
+    for (const QString &folder :
+         staging.entryList({QStringLiteral("old-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        pending << staging.filePath(folder);
+    const QDir mysql(GetTecFolder() + QStringLiteral("mysql"));
+    for (const QString &folder :
+         mysql.entryList({QStringLiteral("restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        pending << mysql.filePath(folder) + QStringLiteral("/old");
+    pending.removeIf([](const QString &keep) { return !TableFileSwap::Interrupted(keep); });
+    if (pending.isEmpty())
+        return {};
+    if (DMPrincipal)
+        DMPrincipal->velmdb().disconnect();
+    if (!StopServerConfirmed())
+        throw TecError(QStringLiteral("O servidor de banco de dados não parou."));
+    QStringList tables;
+    for (const QString &keep : std::as_const(pending)) {
+        tables << TableFileSwap::RecoverInterrupted(keep);
+        if (keep.endsWith(QLatin1String("/old"))) // a restore's own folder, no longer needed
+            QDir(keep.chopped(4)).removeRecursively();
+    }
+    return tables;
 }
 
 int OtherClientConnections(TDMPrincipal &db)

@@ -12,6 +12,11 @@ bool StopServerConfirmed();
 // Starts the server; throws TecError when it does not come up.
 void StartServer();
 
+// Table files left half replaced by an update or a restore that did not finish (Pellaro ended in
+// the middle): the server is stopped and the old files go back. Returns the tables put back;
+// throws TecError when the server does not stop or a file cannot be moved.
+QStringList RecoverInterruptedTableSwaps();
+
 class TDMPrincipal;
 
 // After table files were replaced and the server started again: CHECK TABLE on each table,

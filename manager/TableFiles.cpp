@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -98,10 +101,55 @@ QStringList TableFileSwap::StagedTables() const
     return tables;
 }
 
+namespace {
+
+const QString kJournal = QStringLiteral("troca-pendente.txt");
+
+// The journal of a swap: the data folder, then one line per table with the extensions of the
+// files it had there before ("item .frm .MYD .MYI"; "novo" alone when it had none).
+QMap<QString, QStringList> readJournal(const QString &keepFolder, QString &dataFolder)
+{
+    QMap<QString, QStringList> before;
+    QFile file(QDir(keepFolder).filePath(kJournal));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return before;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    dataFolder = lines.value(0);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QStringList words = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString table = words.takeFirst();
+        words.removeAll(QStringLiteral("novo"));
+        before.insert(table, words);
+    }
+    return before;
+}
+
+} // namespace
+
 void TableFileSwap::Apply(const QStringList &tables)
 {
     if (!QDir().mkpath(m_keep))
         throw TecError(QStringLiteral("Não foi possível criar a pasta %1.").arg(m_keep));
+    // Written before the first file moves: a program that ends in the middle (killed, power
+    // lost) leaves what is needed to put every table back as it was.
+    QStringList lines{m_data};
+    for (const QString &table : tables) {
+        QStringList had;
+        for (const QString &ext : extensions()) {
+            if (QFile::exists(QDir(m_data).filePath(table + ext)))
+                had << ext;
+        }
+        m_before.insert(table, had);
+        lines << table + QLatin1Char(' ') +
+                     (had.isEmpty() ? QStringLiteral("novo") : had.join(' '));
+    }
+    QSaveFile journal(QDir(m_keep).filePath(kJournal));
+    if (!journal.open(QIODevice::WriteOnly) ||
+        journal.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !journal.commit())
+        throw TecError(QStringLiteral("Não foi possível gravar %1: %2")
+                           .arg(journal.fileName(), journal.errorString()));
     QStringList done;
     try {
         for (const QString &table : tables) {
@@ -131,8 +179,9 @@ void TableFileSwap::Rollback(const QStringList &tables)
             const QString current = data.filePath(table + ext);
             if (QFile::exists(kept))
                 moveFile(kept, current);
-            else
-                QFile::remove(current); // the table did not exist before
+            else if (!m_before.value(table).contains(ext))
+                QFile::remove(current); // a file the swap brought; it was not there before
+            // else: the swap stopped before it moved this one, which is still the old file
         }
     }
 }
@@ -140,4 +189,23 @@ void TableFileSwap::Rollback(const QStringList &tables)
 void TableFileSwap::Commit()
 {
     QDir(m_keep).removeRecursively();
+}
+
+QStringList TableFileSwap::RecoverInterrupted(const QString &keepFolder)
+{
+    QString dataFolder;
+    TableFileSwap swap(QString(), QString(), keepFolder);
+    swap.m_before = readJournal(keepFolder, dataFolder);
+    if (dataFolder.isEmpty())
+        return {};
+    swap.m_data = dataFolder;
+    const QStringList tables = swap.m_before.keys();
+    swap.Rollback(tables); // throws when a file cannot be put back; the journal then stays
+    swap.Commit();
+    return tables;
+}
+
+bool TableFileSwap::Interrupted(const QString &keepFolder)
+{
+    return QFileInfo::exists(QDir(keepFolder).filePath(kJournal));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,7 +29,8 @@ QByteArray ArchivePassword();
 // Replaces table files in `dataFolder` by the files staged in `stagingFolder` (normalised names),
 // moving the files they replace, and those of the same tables that no longer come, into
 // `keepFolder`. The server must be stopped. Commit or Rollback afterwards; Rollback puts the old
-// files of the given tables back.
+// files of the given tables back. A journal in `keepFolder` records, before anything moves, what
+// was there, so that a swap cut off by the end of the program is undone at its next start.
 class TableFileSwap
 {
 public:
@@ -39,11 +41,18 @@ public:
     // Moves the staged files of `tables` in; throws TecError after putting back what it moved.
     void Apply(const QStringList &tables);
     void Rollback(const QStringList &tables);
-    // Drops the kept files.
+    // Drops the kept files and the journal.
     void Commit();
+
+    // A swap into `keepFolder` was begun and neither committed nor rolled back.
+    static bool Interrupted(const QString &keepFolder);
+    // Puts back the old files of such a swap (the server must be stopped) and returns its
+    // tables; nothing when there is none. Throws TecError when a file cannot be put back.
+    static QStringList RecoverInterrupted(const QString &keepFolder);
 
 private:
     QString m_data;
     QString m_staging;
     QString m_keep;
+    QMap<QString, QStringList> m_before; // table -> extensions of its files before the swap
 };

@@ -32,6 +32,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Gerenciador Velmora");
+const QString kBalloonTitle = QStringLiteral("TEC Velmora");
 
 // Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
 bool OtherProgramsConnected()
@@ -178,6 +179,24 @@ void TFormGerenciador::Iniciar(bool configMissing)
         ShowMenuWindow();
     TMySqlManager &manager = TMySqlManager::GetInstancia();
     manager.SetOnStatus([this](TMySqlManager *, bool running) { ServerStatusChanged(running); });
+    // Before the server opens the tables: files of an update or restore that was cut off go
+    // back to what they were.
+    try {
+        const QStringList tables = RecoverInterruptedTableSwaps();
+        if (!tables.isEmpty())
+            ShowBalloon(
+                kBalloonTitle,
+                QStringLiteral("Uma atualização ou restauração de tabelas foi "
+                               "interrompida e foi desfeita; voltaram à versão anterior: ") +
+                    tables.join(QStringLiteral(", ")) + QLatin1Char('.'),
+                false, 10000);
+    } catch (const TecError &error) {
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("Uma atualização ou restauração de tabelas foi interrompida "
+                                   "e não pôde ser desfeita:\n") +
+                        error.message(),
+                    true, 10000);
+    }
     ActionStartMySqlExecute();
 }
 
@@ -224,6 +243,35 @@ void TFormGerenciador::ServerStatusChanged(bool running)
                                      : QStringLiteral("Servidor de banco de dados parado"));
     ui->ActionStopMySql->setEnabled(running);
     ui->ActionStartMySql->setEnabled(!running);
+    // Pellaro keeps the server running: one that went away without being stopped here (killed,
+    // crashed) is started again at once, and the user is told. Outside the poll, which must not
+    // wait for the start.
+    if (!running && !m_exiting && TMySqlManager::GetInstancia().StoppedUnexpectedly())
+        QTimer::singleShot(0, this, &TFormGerenciador::RestartLostServer);
+}
+
+void TFormGerenciador::RestartLostServer()
+{
+    TMySqlManager &manager = TMySqlManager::GetInstancia();
+    // Not when it was started or stopped here meanwhile (a backup, an update).
+    if (m_exiting || !manager.StoppedUnexpectedly() || manager.IsServerRunning())
+        return;
+    if (DMPrincipal)
+        DMPrincipal->velmdb().disconnect(); // its session ended with the server
+    try {
+        manager.Start();
+        ServerStatusChanged(manager.IsServerRunning());
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("O servidor de banco de dados parou inesperadamente e foi "
+                                   "reiniciado."),
+                    false, 5000);
+    } catch (const TecError &error) {
+        ShowBalloon(kBalloonTitle,
+                    QStringLiteral("O servidor de banco de dados parou e não pôde ser "
+                                   "reiniciado. Use \"Iniciar MySql\" para tentar de novo.\n") +
+                        error.message(),
+                    true, 10000);
+    }
 }
 
 void TFormGerenciador::ShowBalloon(const QString &title, const QString &text, bool error, int ms)
@@ -347,7 +395,7 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
                 m_retry.stop();
                 if (updater->UpdateTables()) {
                     ShowBalloon(
-                        QStringLiteral("TEC Velmora"),
+                        kBalloonTitle,
                         QStringLiteral("Atualização da base de dados realizada com sucesso."),
                         false, 2000);
                 } else {
@@ -387,7 +435,7 @@ void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
     if (!m_retry.isActive())
         m_retry.start();
     m_tray->setToolTip(Hint() + QStringLiteral("\nAtualização da base de dados adiada."));
-    ShowBalloon(QStringLiteral("TEC Velmora"), text, false, 10000);
+    ShowBalloon(kBalloonTitle, text, false, 10000);
 }
 
 void TFormGerenciador::RunForced(Force what)
@@ -404,7 +452,7 @@ void TFormGerenciador::RunForced(Force what)
             const bool ok = updater->UpdateTables();
             if (what == Force::Tables) {
                 ShowBalloon(
-                    QStringLiteral("TEC Velmora"),
+                    kBalloonTitle,
                     ok ? QStringLiteral("Atualização da base de dados realizada com sucesso.")
                        : QStringLiteral("Erro no processo de atualização da base de dados."),
                     !ok, ok ? 2000 : 3000);

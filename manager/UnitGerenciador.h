@@ -94,6 +94,7 @@ private:
     // Moves program files prepared in mysql/bin/scripts/ into place (the common self-update).
     void MoveWaitingProgramFiles(bool includeVelmora);
     void SetIcon(int index);
+    void RestartLostServer();
     // A balloon of the tray icon; without a tray the notice shows in the menu window.
     void ShowBalloon(const QString &title, const QString &text, bool error, int ms);
     QString Hint() const;

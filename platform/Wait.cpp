@@ -16,7 +16,7 @@ bool eventsFlow()
     return QCoreApplication::instance() && !QCoreApplication::closingDown();
 }
 
-void pause(int ms)
+void pause(int ms, UserInput input)
 {
     if (!eventsFlow()) {
         QThread::msleep(ms);
@@ -24,12 +24,13 @@ void pause(int ms)
     }
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    loop.exec(input == UserInput::Held ? QEventLoop::ExcludeUserInputEvents
+                                       : QEventLoop::AllEvents);
 }
 
 } // namespace
 
-bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
+bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs, UserInput input)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -37,7 +38,7 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs, int pollMs)
         if (left == 0)
             return done();
         // The last look falls on the deadline itself.
-        pause(left < 0 ? pollMs : int(std::min<qint64>(pollMs, left)));
+        pause(left < 0 ? pollMs : int(std::min<qint64>(pollMs, left)), input);
     }
     return true;
 }

@@ -325,9 +325,9 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
         VerificaAno(QDate::currentDate());
         RegistraVersao();
         dm = std::make_unique<Tdm1>(nullptr, semControle);
+        dm->LeTECAoConectar();
         if (!dm->Conecta({QStringLiteral("Velmora")}))
             throw TecError(boxes.join(QLatin1Char('\n')));
-        dm->IniciaLeituraTEC();
         form = std::make_unique<TVelmFormTEC01>(*dm);
         form->resize(1280, 800);
         PreencheAoMostrar(*form, *dm);

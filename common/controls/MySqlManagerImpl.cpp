@@ -132,6 +132,8 @@ bool TMySqlManager::Stop(bool ignoreFailure)
 
 bool TMySqlManager::KillAllMySQLServers()
 {
+    FWanted = false;
+    FLost = false;
     const std::vector<qint64> servers = GetHandlesByPath(FMySqlFile);
     if (servers.empty())
         return true;
@@ -141,8 +143,12 @@ bool TMySqlManager::KillAllMySQLServers()
 
 void TMySqlManager::Start()
 {
-    if (IsServerRunning())
+    FLost = false;
+    if (IsServerRunning()) {
+        FWanted = true;  // one already running is kept running from now on
+        FTimerOnTimer(); // seen running, so that its end is noticed however soon it comes
         return;
+    }
     // An option file that cannot be removed is used as it stands.
     QFile::remove(FIniFile);
     if (!QFileInfo::exists(FIniFile))
@@ -171,9 +177,12 @@ void TMySqlManager::Start()
         ExecAndGo(FMySqlFile, {QStringLiteral("--defaults-file=") + FIniFile}, kShowHide, false);
     FProcess = pid;
     const bool ready = WaitUntil([&] { return !process::isAlive(pid) || AcceptsConnections(); },
-                                 FStartTimeoutMs, 20);
-    if (ready && process::isAlive(pid))
+                                 FStartTimeoutMs, 20, UserInput::Held);
+    if (ready && process::isAlive(pid)) {
+        FWanted = true;
+        FTimerOnTimer();
         return;
+    }
     if (!process::isAlive(pid)) {
         throw TecError(QStringLiteral("O servidor de banco de dados não iniciou.\r\n%1")
                            .arg(lastServerError()));
@@ -264,7 +273,7 @@ bool TMySqlManager::AcceptsConnections(int timeoutMs) const
             return socket.state() == QAbstractSocket::UnconnectedState ||
                    socket.bytesAvailable() >= 5;
         },
-        timeoutMs, 10);
+        timeoutMs, 10, UserInput::Held);
     // A packet header of four bytes, then the greeting's protocol version 10 (or an error
     // packet, 0xff, which still comes from a server that is up).
     const QByteArray greeting = socket.read(5);
@@ -277,6 +286,9 @@ void TMySqlManager::FTimerOnTimer()
     if (running == FRunning)
         return;
     FRunning = running;
+    // Gone without a stop of ours: killed, crashed, or stopped by hand.
+    FLost = !running && FWanted;
+    FWanted = running && FWanted;
     if (FOnStatus)
         FOnStatus(this, running);
 }

@@ -49,6 +49,9 @@ public:
 
     void SetOnStatus(StatusCallback callback);
     bool IsServerRunning() const;
+    // The last change the poll reported was a server that had been started here and ended
+    // without being stopped here (killed, crashed, or ended by another program).
+    bool StoppedUnexpectedly() const { return FLost; }
 
     // The server answers a client on its port with its greeting within `timeoutMs`. Window
     // events go on while it waits, so a port that takes a connection and stays silent does not
@@ -81,6 +84,8 @@ private:
     StatusCallback FOnStatus;
     qint64 FProcess = 0;
     bool FRunning = false;
+    bool FWanted = false; // started here and not stopped since
+    bool FLost = false;
     QTimer FTimer;
     QString FDataFolder;
     int FStartTimeoutMs = 120000;

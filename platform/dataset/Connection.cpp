@@ -15,11 +15,13 @@ QString uniqueName()
     return QStringLiteral("tec-connection-%1").arg(next++);
 }
 
-// Client errors that mean the server is gone (CR_SERVER_GONE_ERROR, CR_SERVER_LOST).
+// Client errors that mean the server is gone (CR_SERVER_GONE_ERROR, CR_SERVER_LOST,
+// CR_SERVER_LOST_EXTENDED).
 bool isConnectionLost(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("2006") || code == QLatin1String("2013");
+    return code == QLatin1String("2006") || code == QLatin1String("2013") ||
+           code == QLatin1String("2055");
 }
 
 } // namespace
@@ -112,6 +114,7 @@ void Connection::connect()
 {
     if (isConnected())
         return;
+    ++m_connects;
     if (m_beforeConnect)
         m_beforeConnect(*this);
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -133,11 +136,24 @@ QSqlDatabase Connection::database()
 
 QSqlQuery Connection::prepare(const QString &sql)
 {
+    const bool wasOpen = isConnected();
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query);
-    return query;
+    if (query.prepare(sql))
+        return query;
+    // Preparing is the first word with the server, and runs nothing: on a connection found
+    // lost (the server went away since its last use, and may be back) it is simply done again
+    // on a new one.
+    if (wasOpen && isConnectionLost(query.lastError())) {
+        ++m_lost;
+        disconnect();
+        QSqlQuery again(database());
+        again.setForwardOnly(true);
+        if (again.prepare(sql))
+            return again;
+        fail(again);
+    }
+    fail(query);
 }
 
 void Connection::exec(QSqlQuery &query)
@@ -146,12 +162,32 @@ void Connection::exec(QSqlQuery &query)
         fail(query);
 }
 
+void Connection::read(const std::function<void()> &attempt)
+{
+    const bool wasOpen = isConnected();
+    const int lostBefore = m_lost;
+    const int connectsBefore = m_connects;
+    try {
+        attempt();
+    } catch (const TecError &) {
+        // Only a connection that was open before this read and was found lost by it: the server
+        // went away since (and may be back). A connection that failed to open, here or while
+        // the statement was prepared anew, is not tried again.
+        if (!wasOpen || m_lost == lostBefore || m_connects != connectsBefore)
+            throw;
+        attempt();
+    }
+}
+
 QSqlQuery Connection::select(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery query = prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    exec(query);
+    QSqlQuery query;
+    read([&] {
+        query = prepare(sql);
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        exec(query);
+    });
     return query;
 }
 
@@ -180,10 +216,17 @@ int Connection::execute(const QString &sql, const QVariantList &values)
 void Connection::fail(const QSqlQuery &query)
 {
     const QSqlError error = query.lastError();
-    const bool lost = isConnectionLost(error);
-    if (lost)
+    if (isConnectionLost(error)) {
+        // Closed, so the next use connects again (and starts the local server when needed).
+        ++m_lost;
         disconnect();
-    throw TecError(QStringLiteral("Erro no banco de dados%1: %2\nComando: %3")
-                       .arg(lost ? QStringLiteral(" (conexão perdida)") : QString(), error.text(),
-                            query.lastQuery().left(300)));
+        qWarning("Conexão perdida: %s (%s)", qUtf8Printable(error.text()),
+                 qUtf8Printable(query.lastQuery().left(300)));
+        throw TecError(QStringLiteral(
+            "A conexão com o servidor de banco de dados foi perdida e a operação não foi "
+            "concluída.\nRepita a operação: a conexão é refeita assim que o servidor estiver de "
+            "volta."));
+    }
+    throw TecError(QStringLiteral("Erro no banco de dados: %1\nComando: %2")
+                       .arg(error.text(), query.lastQuery().left(300)));
 }

@@ -56,10 +56,16 @@ public:
     QSqlDatabase database();
     // The database of the open connection (the hook may choose it), connecting first.
     QString databaseName();
-    // A statement prepared on the open connection (forward-only), for binding and exec().
+    // A statement prepared on the open connection (forward-only), for binding and exec(). A
+    // connection found lost while preparing is opened again and the statement prepared anew.
     QSqlQuery prepare(const QString &sql);
     void exec(QSqlQuery &query);
+    // Runs `attempt`, a read (statements that change nothing). When it fails because it found
+    // the connection, open before, lost (the server went away and may be back), it connects
+    // again and runs once more. Writes never go through here: they may have reached the server.
+    void read(const std::function<void()> &attempt);
     // Runs one query with its values bound in order ("?") and returns it before its first row.
+    // A read: repeated once on a lost connection (see read).
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
     // The first column of the first row of a query; an invalid QVariant when there is no row
     // (a NULL column gives a valid, null one).
@@ -73,4 +79,6 @@ public:
 private:
     QString m_name;
     std::function<void(Connection &)> m_beforeConnect;
+    int m_lost = 0;     // connections found lost so far
+    int m_connects = 0; // attempts to connect so far
 };

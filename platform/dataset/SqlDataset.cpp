@@ -203,6 +203,14 @@ void SqlDataset::refresh()
 SqlDataset::Result SqlDataset::fetch(Connection &connection, const Request &request,
                                      const QString &sql)
 {
+    Result result;
+    connection.read([&] { result = fetchOnce(connection, request, sql); });
+    return result;
+}
+
+SqlDataset::Result SqlDataset::fetchOnce(Connection &connection, const Request &request,
+                                         const QString &sql)
+{
     QSqlQuery query = run(connection, request, sql);
     Result result;
     const QSqlRecord record = query.record();

@@ -77,7 +77,9 @@ private:
     Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
     // The rows of a request on a connection, in the thread that connection belongs to.
     static Result read(Connection &connection, const Request &request);
+    // A read, repeated once when it finds the connection lost (Connection::read).
     static Result fetch(Connection &connection, const Request &request, const QString &sql);
+    static Result fetchOnce(Connection &connection, const Request &request, const QString &sql);
     // A statement of the request's parameters, run.
     static QSqlQuery run(Connection &connection, const Request &request, const QString &sql);
     void requery();

@@ -42,6 +42,8 @@ class tst_Form01 : public QObject
         form = std::make_unique<TVelmFormTEC01>(*dm);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // The window opens ready for a code.
+        QCOMPARE(form->focusWidget(), posicao());
         posicao()->setFocus();
     }
 

@@ -158,6 +158,7 @@ private slots:
         QVERIFY(!m_manager->AcceptsConnections());
         QVERIFY(!QFileInfo::exists(m_manager->PidFile())); // a clean shutdown removes it
         QTRY_COMPARE(reports, QList<bool>{false});
+        QVERIFY(!m_manager->StoppedUnexpectedly()); // stopped here
         // Nothing left to stop is no failure.
         QVERIFY(m_manager->Stop(false));
 
@@ -177,6 +178,17 @@ private slots:
         reports.clear();
         QVERIFY(process::terminate(GetHandlesByPath(m_server), 30000));
         QTRY_COMPARE_WITH_TIMEOUT(reports, QList<bool>{false}, 2000);
+        QVERIFY(m_manager->StoppedUnexpectedly()); // started here, ended elsewhere
+
+        // Killed outright: the same, and the server starts again on its data.
+        m_manager->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(reports, (QList<bool>{false, true}), 2000);
+        QVERIFY(!m_manager->StoppedUnexpectedly());
+        TestServer::instance().killHard();
+        QTRY_COMPARE_WITH_TIMEOUT(reports, (QList<bool>{false, true, false}), 2000);
+        QVERIFY(m_manager->StoppedUnexpectedly());
+        m_manager->Start();
+        QVERIFY(m_manager->AcceptsConnections());
     }
 
     void portTakenIsReportedAndNothingRuns()
@@ -281,8 +293,15 @@ private slots:
         StartMySql(true, 5000); // the server runs: returns at once, starts nothing
         QCOMPARE(GetHandlesByPath(pellaro).size(), size_t(1));
 
+        // Pellaro runs but the server does not (stopped by the user): the wait ends with what to
+        // do, long before its limit, and says so rather than blaming a missing Pellaro.
         QVERIFY(m_manager->Stop(false));
-        expectError([] { StartMySql(true, 500); }, QStringLiteral("não respondeu"));
+        expectError([] { StartMySql(true, 500); }, QStringLiteral("Iniciar MySql"));
+        QElapsedTimer clock;
+        clock.start();
+        expectError([] { StartMySql(true, 10 * kServerAbsentMs); },
+                    QStringLiteral("não está em execução"));
+        QVERIFY(clock.elapsed() < 5 * kServerAbsentMs);
 
         m_manager->Start();
         StartMySql(false); // ends Pellaro and the server, and waits for both

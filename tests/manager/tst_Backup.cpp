@@ -5,11 +5,13 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
+#include "manager/UnitGerenciador.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -265,6 +267,32 @@ private slots:
         QVERIFY(result != TfrmRestauraBkp::Restored);
         QVERIFY(serverRunning());
         QCOMPARE(rows("planilha").join('\n'), before);
+    }
+
+    // Pellaro keeps the server running: one killed outright is started again on its data, and
+    // the user is told; one stopped from the menu stays stopped.
+    void lostServerIsStartedAgain()
+    {
+        DialogScript dialogs; // none expected; a failure must not wait for an answer
+        TMySqlManager &manager = TMySqlManager::GetInstancia();
+        TFormGerenciador form;
+        form.Iniciar(false); // takes over the running server
+        const QStringList before = rows("planilha");
+        QVERIFY(!before.isEmpty());
+        TestServer::instance().killHard();
+        QTRY_VERIFY_WITH_TIMEOUT(serverRunning() && manager.AcceptsConnections(), 120000);
+        QTRY_COMPARE(form.findChild<QLabel *>("lblAviso")->text(),
+                     QString("O servidor de banco de dados parou inesperadamente e foi "
+                             "reiniciado."));
+        QCOMPARE(rows("planilha"), before);
+
+        form.ActionStopMySqlExecute();
+        QVERIFY(!serverRunning());
+        manager.FTimerOnTimer(); // the poll sees it stopped, as it was asked to be
+        QCoreApplication::processEvents();
+        QVERIFY(!serverRunning());
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join('\n')));
+        TestServer::instance().start();
     }
 };
 

@@ -233,6 +233,64 @@ private slots:
         DeleteFolderFiles(root, true);
         QVERIFY(!QDir(root).exists());
     }
+
+    // A swap of table files cut off by the end of the program (Pellaro killed) is undone at the
+    // next start from its journal: every table as it was, also the files it had not moved yet.
+    void interruptedTableSwapIsUndone_data()
+    {
+        QTest::addColumn<bool>("cutInsideTable"); // else: every file moved, nothing committed
+        QTest::newRow("after the swap, before its checks") << false;
+        QTest::newRow("after the first file of a table") << true;
+    }
+    void interruptedTableSwapIsUndone()
+    {
+        QFETCH(bool, cutInsideTable);
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath("data") && dir.mkpath("staging"));
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const auto read = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        const QStringList exts{".frm", ".MYD", ".MYI"};
+        for (const QString &ext : exts) {
+            QVERIFY(write(dir.filePath("data/a" + ext), "old a" + ext.toLatin1()));
+            QVERIFY(write(dir.filePath("data/b" + ext), "old b" + ext.toLatin1()));
+            QVERIFY(write(dir.filePath("staging/a" + ext), "new a" + ext.toLatin1()));
+            QVERIFY(write(dir.filePath("staging/c" + ext), "new c" + ext.toLatin1()));
+        }
+        const QString keep = dir.filePath("keep");
+        QVERIFY(!TableFileSwap::Interrupted(keep));
+        {
+            TableFileSwap swap(dir.filePath("data"), dir.filePath("staging"), keep);
+            QCOMPARE(swap.StagedTables(), QStringList({"a", "c"}));
+            swap.Apply({"a", "c"});
+            QCOMPARE(read(dir.filePath("data/a.MYD")), QByteArray("new a.MYD"));
+        } // the program ends here: neither committed nor rolled back
+        if (cutInsideTable) {
+            // As if it had ended once a.frm was moved aside: the rest never moved.
+            for (const QString &ext : exts.mid(1)) {
+                QVERIFY(QFile::remove(dir.filePath("data/a" + ext)));
+                QVERIFY(QFile::rename(dir.filePath("keep/a" + ext), dir.filePath("data/a" + ext)));
+            }
+            QVERIFY(QFile::remove(dir.filePath("data/a.frm")));
+            for (const QString &ext : exts)
+                QVERIFY(QFile::remove(dir.filePath("data/c" + ext)));
+        }
+        QVERIFY(TableFileSwap::Interrupted(keep));
+        QCOMPARE(TableFileSwap::RecoverInterrupted(keep), QStringList({"a", "c"}));
+        for (const QString &ext : exts) {
+            QCOMPARE(read(dir.filePath("data/a" + ext)), "old a" + ext.toLatin1());
+            QCOMPARE(read(dir.filePath("data/b" + ext)), "old b" + ext.toLatin1());
+            QVERIFY(!QFile::exists(dir.filePath("data/c" + ext)));
+        }
+        QVERIFY(!TableFileSwap::Interrupted(keep));
+        QVERIFY(TableFileSwap::RecoverInterrupted(keep).isEmpty()); // nothing left to undo
+    }
 };
 
 QTEST_MAIN(tst_ManagerRules)

@@ -481,13 +481,44 @@ private slots:
             ds->refresh();
             QFAIL("no error");
         } catch (const TecError &e) {
-            QVERIFY2(e.message().contains("banco de dados"), qPrintable(e.message()));
+            // The read tried to connect again at once (the hook starts the local server) and
+            // found no server.
+            QVERIFY2(e.message().startsWith("Não foi possível conectar"), qPrintable(e.message()));
         }
+        QCOMPARE(hookRuns, 1);
         QCOMPARE(ds->recordCount(), 4); // the rows read before stay
         TestServer::instance().start();
         ds->refresh(); // connects again, through the hook
         QCOMPARE(ds->recordCount(), 4);
-        QCOMPARE(hookRuns, 1);
+        QCOMPARE(hookRuns, 2);
+
+        // The server went away and came back between two uses: a statement is prepared anew
+        // on a new connection and just goes on, a read or a write.
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        ds->refresh();
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(db->value("SELECT COUNT(*) FROM t_item").toInt(), 4);
+        QCOMPARE(hookRuns, 3);
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        QCOMPARE(db->execute("UPDATE t_item SET ncm = 'x' WHERE id = ? AND ip = ''", {1}), 0);
+        QCOMPARE(hookRuns, 4);
+        // A statement sent as text is not repeated: it may have run before the answer was lost.
+        TestServer::instance().killHard();
+        TestServer::instance().start();
+        try {
+            db->execute("UPDATE t_item SET ncm = ncm WHERE id = 1");
+            QFAIL("no error");
+        } catch (const TecError &e) {
+            // Said plainly, without the client library's English or the statement.
+            QCOMPARE(e.message(),
+                     "A conexão com o servidor de banco de dados foi perdida e a operação não foi "
+                     "concluída.\nRepita a operação: a conexão é refeita assim que o servidor "
+                     "estiver de volta.");
+        }
+        db->execute("UPDATE t_item SET ncm = ncm WHERE id = ?", {1}); // connects again
+        QCOMPARE(hookRuns, 5);
         db->setBeforeConnect({});
     }
 };
