@@ -1,10 +1,14 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSet>
 
 namespace Dialogs {
 namespace {
@@ -23,6 +27,69 @@ void keepOver(QDialog &dialog, QWidget *parent)
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
 }
 
+// Keeps the keys meant for a dialog inside it. A key that answers the dialog may still be held
+// down when the dialog closes; its auto-repeat would then reach the window beneath, where the
+// same mnemonic presses another button (Alt+N: "Não" in the box, "Ca&ncelar" in the form).
+// The keys pressed in the dialog are followed until they are released, and their repeats after
+// the dialog closed are dropped. A fresh press is the user's and goes through.
+class KeyGuard : public QObject
+{
+public:
+    explicit KeyGuard(QDialog &dialog) : m_dialog(&dialog) { qApp->installEventFilter(this); }
+    ~KeyGuard() override { qApp->removeEventFilter(this); }
+
+    // The dialog has closed: the guard lives on, on its own, while one of its keys is held.
+    void dialogClosed()
+    {
+        m_dialog = nullptr;
+        if (m_held.isEmpty())
+            delete this;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_dialog) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!widget || widget->window() != m_dialog || key->isAutoRepeat())
+                return false;
+            if (type == QEvent::KeyRelease)
+                m_held.remove(key->key());
+            else
+                m_held.insert(key->key());
+            return false;
+        }
+        if (!m_held.contains(key->key()))
+            return false;
+        if (!key->isAutoRepeat()) {
+            m_held.remove(key->key());
+            if (m_held.isEmpty())
+                deleteLater();
+            if (type != QEvent::KeyRelease)
+                return false; // pressed again
+        }
+        key->accept(); // an accepted override keeps the key from the window's shortcuts
+        return true;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+    QSet<int> m_held;
+};
+
+int exec(QDialog &dialog)
+{
+    auto *guard = new KeyGuard(dialog);
+    const int result = dialog.exec();
+    guard->dialogClosed();
+    return result;
+}
+
 QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title,
                                 const QString &text, QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton)
@@ -39,7 +106,7 @@ QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title
     QMessageBox message(icon, title, text, buttons, parent);
     message.setDefaultButton(defaultButton);
     keepOver(message, parent);
-    if (message.exec() == -1)
+    if (exec(message) == -1)
         return QMessageBox::Cancel;
     return message.standardButton(message.clickedButton());
 }
@@ -65,7 +132,7 @@ QString file(QWidget *parent, Kind kind, const QString &caption, const QString &
         dialog.setOption(QFileDialog::ShowDirsOnly);
     }
     keepOver(dialog, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (exec(dialog) != QDialog::Accepted)
         return {};
     if (selectedFilter)
         *selectedFilter = dialog.selectedNameFilter();
@@ -131,7 +198,7 @@ bool print(QWidget *parent, const QString &title, QPrinter &printer, int pageCou
     dialog.setWindowTitle(title);
     keepOver(dialog, parent);
     dialog.setMinMax(1, std::max(1, pageCount));
-    return dialog.exec() == QDialog::Accepted;
+    return exec(dialog) == QDialog::Accepted;
 }
 
 namespace {
@@ -150,7 +217,7 @@ std::optional<QString> prompt(QWidget *parent, Kind kind, const QString &title,
     dialog.setLabelText(label);
     dialog.setTextEchoMode(kind == Kind::Password ? QLineEdit::Password : QLineEdit::Normal);
     keepOver(dialog, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }

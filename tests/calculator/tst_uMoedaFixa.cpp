@@ -22,6 +22,7 @@
 #include "calculator/uDescricao.h"
 #include "calculator/uExs.h"
 #include "calculator/uMoedaFixa.h"
+#include "platform/Application.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +91,7 @@ class tst_uMoedaFixa : public QObject
     std::unique_ptr<TdmCalculo> dm;
     std::unique_ptr<dravik::Tdm1> tarifa;
     std::unique_ptr<TfrmMoedaFixa> frm;
+    bool m_traduzido = false;
 
     template <typename T> T *c(const char *nome) { return w<T>(frm.get(), nome); }
     CampoValor *v(const char *nome) { return ::v(frm.get(), nome); }
@@ -838,6 +841,74 @@ private slots:
         QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st' AND PESO <> 0")), 0);
         QTRY_VERIFY(!l("PI")->isHidden());
         QVERIFY(l("PC")->isHidden());
+    }
+
+    // A key that answers a real message box stays in the box, even held down until it
+    // repeats: Alt+N ("Não") must not also press the form's "Ca&ncelar" and discard the
+    // worksheet, nor Alt+S ("Sim") its "&Salvar Planilha", nor Esc or Enter reach the form.
+    void teclaDaCaixaFicaNaCaixa_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificador");
+        QTest::addColumn<bool>("outro"); // the box's answer is Yes: a further debit is offered
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << false;
+        QTest::newRow("Alt+S") << int(Qt::Key_S) << int(Qt::AltModifier) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    }
+    void teclaDaCaixaFicaNaCaixa()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, modificador);
+        QFETCH(bool, outro);
+        const auto mods = Qt::KeyboardModifiers(modificador);
+        // The box's buttons as the programs show them: "&Sim" and "&Não".
+        if (!m_traduzido)
+            QVERIFY(m_traduzido = Application::loadQtTranslations(*qApp));
+        DialogScript dialogs;
+        abreExemplo();
+        auto *paginas = c<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(c<QWidget>("TabSheet3"));
+        clica("btnNovoDebito");
+        QTRY_COMPARE(QApplication::focusWidget(), e("edtDesc"));
+        Digita(e("edtDesc"), QStringLiteral("FRETE"), v("edttotal"));
+        Digita(v("edttotal"), QStringLiteral("10"), e("edtDesc"));
+        // The box itself, answered by the key as the window system delivers it; the key is
+        // still down when the box has closed.
+        const Dialogs::Hook script = Dialogs::setHook({});
+        QString pergunta;
+        Formulario::QuandoAbrir<QMessageBox>([&](QMessageBox &caixa) {
+            pergunta = caixa.text();
+            if (modificador)
+                qt_handleKeyEvent(caixa.windowHandle(), QEvent::KeyPress, Qt::Key_Alt, mods);
+            qt_handleKeyEvent(caixa.windowHandle(), QEvent::KeyPress, tecla, mods);
+            QTRY_VERIFY(!caixa.isVisible());
+        });
+        QTest::keyClick(e("edtDesc"), Qt::Key_R, Qt::AltModifier); // G&ravar
+        QTRY_VERIFY(!pergunta.isEmpty());
+        Dialogs::setHook(script);
+        QVERIFY(pergunta.endsWith(QStringLiteral("Deseja incluir novo item?")));
+        QVERIFY(frm->isVisible());
+        QVERIFY(Formulario::Ativa(frm.get()));
+        // Held on: it repeats in the form, then it is let go.
+        const qsizetype perguntas = dialogs.seen().size();
+        QWindow *janela = frm->windowHandle();
+        for (int n = 0; n < 3; ++n) {
+            qt_handleKeyEvent(janela, QEvent::KeyRelease, tecla, mods, {}, true);
+            qt_handleKeyEvent(janela, QEvent::KeyPress, tecla, mods, {}, true);
+        }
+        qt_handleKeyEvent(janela, QEvent::KeyRelease, tecla, mods);
+        if (modificador)
+            qt_handleKeyEvent(janela, QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        // A button pressed by a mnemonic shows down and clicks a moment later.
+        const auto botoes = frm->findChildren<QAbstractButton *>();
+        QTRY_VERIFY(std::none_of(botoes.begin(), botoes.end(),
+                                 [](QAbstractButton *b) { return b->isDown(); }));
+        QVERIFY(frm->isVisible());
+        QCOMPARE(dialogs.seen().size(), perguntas);
+        QCOMPARE(c<QWidget>("pnNovoDebito")->isVisibleTo(frm.get()), outro);
+        QCOMPARE(conta(QStringLiteral("planilhatual"), QStringLiteral("ip = 'st'")), 1);
+        QCOMPARE(conta(QStringLiteral("itematual"), QStringLiteral("ip = 'st'")), 3);
     }
 
     // Closing asks; No keeps everything, Yes drops this station's working rows and nothing
