@@ -4,6 +4,7 @@
 // a private folder, and inputs as Qt's byte arrays and texts.
 
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -50,6 +51,15 @@ inline QString writeFile(const QString &path, const QByteArray &contents)
     if (file.open(QIODevice::WriteOnly))
         file.write(contents);
     return path;
+}
+
+// Runs a reader whose refusals are errors of ours; only crashes and sanitizer reports count.
+template <typename Read> void tryRead(Read read)
+{
+    try {
+        (void)read();
+    } catch (const TecError &) {
+    }
 }
 
 } // namespace fuzz

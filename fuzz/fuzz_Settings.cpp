@@ -6,28 +6,15 @@
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "manager/HelperAtualizador.h"
-#include "platform/Error.h"
 #include "platform/signature/Signature.h"
 
 TEC_FUZZ_START
-
-namespace {
-
-template <typename Read> void tryRead(Read read)
-{
-    try {
-        (void)read();
-    } catch (const TecError &) {
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray input = fuzz::bytes(data, size);
     const QString text = QString::fromUtf8(input);
-    tryRead([&] { return DeCript(text, kChaveConfig); });
+    fuzz::tryRead([&] { return DeCript(text, kChaveConfig); });
     (void)Signature::FromHex(text, Signature::kPublicKeyBytes);
     (void)ConfigSettings::MinutosDeVerificacao(text, 3);
     (void)ConfigSettings::PortaDoTexto(text);
@@ -37,23 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     SetMissingIniHandler([](const QString &, bool) {});
     fuzz::writeFile(folder + QStringLiteral("ConfigDataBase.ini"), input);
     namespace C = ConfigSettings;
-    tryRead(C::Load);
-    tryRead(C::PortaBanco);
-    tryRead(C::SenhaBanco);
-    tryRead(C::UsuarioBanco);
-    tryRead(C::CodigoCliente);
-    tryRead(C::PrimeiraVerificacao);
-    tryRead(C::ProximaVerificacao);
-    tryRead(C::ProxyPorta);
-    tryRead(C::ProxySenha);
-    tryRead(C::SenhaArquivo);
-    tryRead(C::ChavePublicaEditor);
-    tryRead(C::TipoEmail);
-    tryRead(C::Exibe);
-    tryRead([] { return C::VersaoTabela(QStringLiteral("tec")); });
-    tryRead([] { return C::VersaoPrograma(QStringLiteral("Velmora.exe")); });
-    tryRead(GetInstallationLogin);
-    tryRead(GetUpdateSiteRoot);
-    tryRead(ExchangeFolder);
+    fuzz::tryRead(C::Load);
+    fuzz::tryRead(C::PortaBanco);
+    fuzz::tryRead(C::SenhaBanco);
+    fuzz::tryRead(C::UsuarioBanco);
+    fuzz::tryRead(C::CodigoCliente);
+    fuzz::tryRead(C::PrimeiraVerificacao);
+    fuzz::tryRead(C::ProximaVerificacao);
+    fuzz::tryRead(C::ProxyPorta);
+    fuzz::tryRead(C::ProxySenha);
+    fuzz::tryRead(C::SenhaArquivo);
+    fuzz::tryRead(C::ChavePublicaEditor);
+    fuzz::tryRead(C::TipoEmail);
+    fuzz::tryRead(C::Exibe);
+    fuzz::tryRead([] { return C::VersaoTabela(QStringLiteral("tec")); });
+    fuzz::tryRead([] { return C::VersaoPrograma(QStringLiteral("Velmora.exe")); });
+    fuzz::tryRead(GetInstallationLogin);
+    fuzz::tryRead(GetUpdateSiteRoot);
+    fuzz::tryRead(ExchangeFolder);
     return 0;
 }

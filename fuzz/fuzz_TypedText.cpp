@@ -11,22 +11,9 @@
 #include "calculator/Numeracao.h"
 #include "calculator/calculo/Formatos.h"
 #include "common/RTFTools.h"
-#include "platform/Error.h"
 #include "platform/dataset/Field.h"
 
 TEC_FUZZ_START
-
-namespace {
-
-template <typename Read> void tryRead(Read read)
-{
-    try {
-        (void)read();
-    } catch (const TecError &) {
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -59,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     (void)calculo::aliquotaDeTexto(text);
     const Field field(QStringLiteral("campo"), text);
-    tryRead([&] { return field.asFloat(); });
-    tryRead([&] { return field.asInteger(); });
-    tryRead([&] { return field.asDateTime(); });
-    tryRead([&] { return ValidaCliente(text); });
+    fuzz::tryRead([&] { return field.asFloat(); });
+    fuzz::tryRead([&] { return field.asInteger(); });
+    fuzz::tryRead([&] { return field.asDateTime(); });
+    fuzz::tryRead([&] { return ValidaCliente(text); });
     return 0;
 }
