@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +18,13 @@ long double arredonda(long double v)
 
 QString texto(long double v)
 {
-    QString s = QString::number(double(arredonda(v)), 'f', 10);
+    // A double holds 15 significant digits faithfully; printing more shows the binary
+    // error (1.234.567,89 x 3 would read 3.703.703,6699999999).
+    const double d = double(arredonda(v));
+    int inteiros = 1;
+    for (double a = std::fabs(d); a >= 10 && inteiros < 15; a /= 10)
+        ++inteiros;
+    QString s = QString::number(d, 'f', std::min(10, 15 - inteiros));
     while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith('.')))
         s.chop(1);
     return s == QLatin1String("-0") ? QStringLiteral("0") : s;

@@ -200,6 +200,11 @@ private slots:
                                            << "5";
         QTest::newRow("thousands") << "1234567,5*2="
                                    << "2.469.135";
+        // Shown as typed on paper, not as the nearest binary fraction.
+        QTest::newRow("centavos times three") << "1234567,89*3="
+                                              << "3.703.703,67";
+        QTest::newRow("small decimals") << "0,0000000001*3="
+                                        << "0,0000000003";
         QTest::newRow("division by zero") << "5/0="
                                           << "Erro";
         QTest::newRow("cleared") << "5/0=C7"
