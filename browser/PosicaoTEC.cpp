@@ -1,6 +1,7 @@
 #include "browser/PosicaoTEC.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -105,4 +106,11 @@ bool FocoDoUsuario(QEvent *event)
         return false;
     const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
     return motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason;
+}
+
+bool TeclaDaJanela(const QKeyEvent &tecla)
+{
+    return tecla.key() == Qt::Key_Escape || tecla.key() == Qt::Key_F4 ||
+           tecla.key() == Qt::Key_Tab || tecla.key() == Qt::Key_Backtab ||
+           (tecla.modifiers() & (Qt::AltModifier | Qt::ControlModifier));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 class QObject;
 
@@ -41,3 +42,6 @@ void CaixaMaiuscula(QLineEdit &caixa);
 // Whether `event` is a focus the user moved to a box, not one given back when the window is
 // activated again or a popup closes.
 bool FocoDoUsuario(QEvent *event);
+// Whether a key typed in a code box belongs to the window instead (Esc, F4, Tab, Shift+Tab and
+// any Alt or Ctrl combination): the box's filter lets it pass.
+bool TeclaDaJanela(const QKeyEvent &tecla);

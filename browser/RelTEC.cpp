@@ -66,9 +66,8 @@ TRelTEC::TRelTEC(Tdm1 &dm, QWidget *parent)
     connect(ui->BitBtn3, &QAbstractButton::clicked, this, &TRelTEC::BitBtn3Click);
     connect(ui->btnTodas, &QAbstractButton::clicked, this, &TRelTEC::btnTodasClick);
     connect(ui->btnNenhuma, &QAbstractButton::clicked, this, &TRelTEC::btnNenhumaClick);
-    connect(ui->BitBtnAdicionar, &QAbstractButton::clicked, this, &TRelTEC::BitBtnAdicionarClick);
-    connect(ui->BitBtnExcluir, &QAbstractButton::clicked, this, &TRelTEC::BitBtnExcluirClick);
-    connect(ui->Edit3, &QLineEdit::textChanged, this, [this] { escolhe(m_escolha); });
+    m_faixa = std::make_unique<FaixaDePosicoes>(*ui->Edit1, *ui->Edit2, *ui->Edit3, *ui->Lista,
+                                                *ui->BitBtnAdicionar, *ui->BitBtnExcluir);
     // Clicking a range or list box chooses its report.
     for (QLineEdit *edit : {ui->Edit1, ui->Edit2, ui->Edit3}) {
         edit->installEventFilter(this);
@@ -139,7 +138,7 @@ bool TRelTEC::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (edit == ui->Edit3 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         if (ui->BitBtnAdicionar->isEnabled())
-            BitBtnAdicionarClick();
+            ui->BitBtnAdicionar->click();
         return true;
     }
     edit->setText(organiza(edit->text(), key->key(), key->text()));
@@ -155,12 +154,7 @@ void TRelTEC::escolhe(Escolha escolha)
     ui->RadioLista->setChecked(escolha == Escolha::Lista);
     const bool intervalo = escolha == Escolha::Intervalo;
     const bool lista = escolha == Escolha::Lista;
-    ui->Edit1->setEnabled(intervalo);
-    ui->Edit2->setEnabled(intervalo);
-    ui->Edit3->setEnabled(lista);
-    ui->Lista->setEnabled(lista);
-    ui->BitBtnExcluir->setEnabled(lista);
-    ui->BitBtnAdicionar->setEnabled(lista && ui->Edit3->text().size() > 3);
+    m_faixa->habilita(intervalo, lista);
     ui->GroupBox2->setEnabled(intervalo || lista);
     ui->GroupBox3->setEnabled(escolha == Escolha::Analitico);
 }
@@ -196,18 +190,6 @@ void TRelTEC::btnNenhumaClick()
 {
     for (QCheckBox *box : ui->GroupBox3->findChildren<QCheckBox *>())
         box->setChecked(false);
-}
-
-void TRelTEC::BitBtnAdicionarClick()
-{
-    ui->Lista->addItem(ui->Edit3->text());
-    ui->Edit3->clear();
-    ui->Edit3->setFocus();
-}
-
-void TRelTEC::BitBtnExcluirClick()
-{
-    delete ui->Lista->currentItem(); // the list owns its items; deleting one removes it
 }
 
 void TRelTEC::BitBtn1Click()
@@ -303,9 +285,7 @@ void TRelTEC::imprime()
         return;
     }
     case Escolha::Lista: {
-        QStringList posicoes;
-        for (int i = 0; i < ui->Lista->count(); ++i)
-            posicoes << ui->Lista->item(i)->text();
+        const QStringList posicoes = m_faixa->posicoes();
         if (posicoes.isEmpty()) {
             pronto();
             Dialogs::information(this, windowTitle(), invalido);

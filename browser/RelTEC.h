@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/FaixaDePosicoes.h"
 #include "common/WPPrvFrm.h"
 
 #include <QDialog>
@@ -57,8 +58,6 @@ public slots:
     void BitBtn3Click();
     void btnTodasClick();
     void btnNenhumaClick();
-    void BitBtnAdicionarClick();
-    void BitBtnExcluirClick();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +76,7 @@ private:
     void imprimeTexto(const QTextDocument &corpo, const QString &tituloDocumento);
 
     std::unique_ptr<Ui::TRelTEC> ui;
+    std::unique_ptr<FaixaDePosicoes> m_faixa;
     Tdm1 &m_dm;
     bool m_modoEmail;
     Escolha m_escolha = Escolha::Atual;

@@ -33,15 +33,8 @@ TAbreRelInternacional::TAbreRelInternacional(Connection &db, TfrmInternacional &
     connect(ui->rbIntervalo, &QAbstractButton::clicked, this,
             [this] { escolhe(Escolha::Intervalo); });
     connect(ui->rbLista, &QAbstractButton::clicked, this, [this] { escolhe(Escolha::Lista); });
-    connect(ui->Edit3, &QLineEdit::textChanged, this,
-            [this](const QString &t) { ui->btnAdicionar->setEnabled(t.size() > 3); });
-    connect(ui->btnAdicionar, &QAbstractButton::clicked, this, [this] {
-        ui->Lista->addItem(ui->Edit3->text());
-        ui->Edit3->clear();
-        ui->Edit3->setFocus();
-    });
-    connect(ui->btnExcluir, &QAbstractButton::clicked, this,
-            [this] { delete ui->Lista->currentItem(); });
+    m_faixa = std::make_unique<FaixaDePosicoes>(*ui->Edit1, *ui->Edit2, *ui->Edit3, *ui->Lista,
+                                                *ui->btnAdicionar, *ui->btnExcluir);
     connect(ui->BitBtn2, &QAbstractButton::clicked, this, &TAbreRelInternacional::ImprimirClick);
     connect(ui->BitBtn4, &QAbstractButton::clicked, this, &TAbreRelInternacional::ImprimirClick);
     connect(ui->BitBtn1, &QAbstractButton::clicked, this, &TAbreRelInternacional::FecharClick);
@@ -55,12 +48,7 @@ void TAbreRelInternacional::escolhe(Escolha escolha)
 {
     const bool intervalo = escolha == Escolha::Intervalo;
     const bool lista = escolha == Escolha::Lista;
-    ui->Edit1->setEnabled(intervalo);
-    ui->Edit2->setEnabled(intervalo);
-    ui->Edit3->setEnabled(lista);
-    ui->Lista->setEnabled(lista);
-    ui->btnExcluir->setEnabled(lista);
-    ui->btnAdicionar->setEnabled(lista && ui->Edit3->text().size() > 3);
+    m_faixa->habilita(intervalo, lista);
     if (lista) {
         ui->rbLista->setChecked(true);
         ui->Edit3->setFocus();
@@ -76,9 +64,7 @@ QList<TecInternacional::Linha> TAbreRelInternacional::Coleta(bool &ok)
     if (ui->rbAtual->isChecked()) {
         linhas << TecInternacional::Linha{m_pai.PosicaoAtual(), m_pai.DescricaoAtual()};
     } else if (ui->rbLista->isChecked()) {
-        QStringList posicoes;
-        for (int i = 0; i < ui->Lista->count(); ++i)
-            posicoes << ui->Lista->item(i)->text();
+        const QStringList posicoes = m_faixa->posicoes();
         if (posicoes.isEmpty()) {
             Dialogs::warning(this, windowTitle(), QString::fromUtf8(kIntervaloInvalido));
             return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/FaixaDePosicoes.h"
 #include "browser/TecInternacional.h"
 
 #include <QDialog>
@@ -42,6 +43,7 @@ private:
     void escolhe(Escolha escolha);
 
     std::unique_ptr<Ui::AbreRelInternacional> ui;
+    std::unique_ptr<FaixaDePosicoes> m_faixa;
     Connection &m_db;
     TfrmInternacional &m_pai;
     bool m_email;

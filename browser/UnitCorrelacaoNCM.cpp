@@ -251,9 +251,7 @@ bool TFormCorrelacaoNCM::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
-    if (tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_F4 ||
-        tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab ||
-        (tecla->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+    if (TeclaDaJanela(*tecla))
         return QDialog::eventFilter(watched, event);
     if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)
         btnLocalizarClick();

@@ -229,9 +229,7 @@ bool TfrmInternacional::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
-    if (tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_F4 ||
-        tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab ||
-        (tecla->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+    if (TeclaDaJanela(*tecla))
         return QDialog::eventFilter(watched, event);
     const QString antes = ui->editPosicao->text();
     const QString depois = TecInternacional::EditaPosicao(antes, tecla->key(), tecla->text());

@@ -327,6 +327,18 @@ class tst_uMoedaFixa : public QObject
             QCOMPARE(lidos[i].me, r.debitosConvertidos[i].me);
         }
     }
+    // The debits as above, then the worksheet's totals in the three currencies.
+    void confereDebitosETotais(const std::vector<Debito> &lidos, const calculo::EntradaPlanilha &p,
+                               const calculo::ResultadoPlanilha &r)
+    {
+        confereDebitos(lidos, r);
+        if (QTest::currentTestFailed())
+            return;
+        const calculo::ResumoPlanilha s = calculo::resumo(p, r);
+        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
+        QCOMPARE(l("lbtotplanilhausd")->text(), valor(s.quadro.total.usd));
+        QCOMPARE(l("lbtotplanilhame")->text(), valor(s.quadro.total.me));
+    }
     // The rates of its lines: the dollar on FOB and insurance, the euro on freight.
     static void cotacoes(calculo::EntradaPlanilha &p, double usd, double eur)
     {
@@ -549,13 +561,7 @@ private slots:
         const std::vector<Debito> lidos = debitos();
         QCOMPARE(lidos.size(), size_t(2));
         QCOMPARE(lidos[0].br, 1200.0);
-        confereDebitos(lidos, r);
-        if (QTest::currentTestFailed())
-            return;
-        const calculo::ResumoPlanilha s = calculo::resumo(x.p, r);
-        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
-        QCOMPARE(l("lbtotplanilhausd")->text(), valor(s.quadro.total.usd));
-        QCOMPARE(l("lbtotplanilhame")->text(), valor(s.quadro.total.me));
+        confereDebitosETotais(lidos, x.p, r);
     }
 
     // Leaving a currency field after its code or rate changed brings every addition in line
@@ -678,13 +684,7 @@ private slots:
         QCOMPARE(gravados, esperados);
         const calculo::ResultadoPlanilha r = calculo::calculoPlanilha(x.p, x.adicoes);
         QVERIFY(r.status.calculado());
-        confereDebitos(lidos, r);
-        if (QTest::currentTestFailed())
-            return;
-        const calculo::ResumoPlanilha s = calculo::resumo(x.p, r);
-        QCOMPARE(l("lbtotplanilhabr")->text(), valor(s.quadro.total.br));
-        QCOMPARE(l("lbtotplanilhausd")->text(), valor(s.quadro.total.usd));
-        QCOMPARE(l("lbtotplanilhame")->text(), valor(s.quadro.total.me));
+        confereDebitosETotais(lidos, x.p, r);
     }
 
     // An addition changed and one deleted: the rest numbered again, the status shows the FOB
