@@ -8,6 +8,7 @@
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
+#include "manager/HelperAtualizador.h"
 #include "manager/ServerControl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -44,6 +46,16 @@ bool OtherProgramsConnected()
     } catch (const TecError &) {
         return false; // the run's own steps report a server that does not answer
     }
+}
+
+// A command of the user's that needs the update site says so when there is none, instead of
+// running and reporting an update that did nothing.
+bool HasUpdateSite(QWidget *parent)
+{
+    if (!GetUpdateSiteRoot().isEmpty())
+        return true;
+    Dialogs::warning(parent, kTitle, QStringLiteral("Nenhum site de atualização configurado."));
+    return false;
 }
 
 } // namespace
@@ -369,6 +381,8 @@ void TFormGerenciador::RetryPostponed()
 void TFormGerenciador::RunScheduledUpdate(bool userAsked)
 {
     m_tray->setToolTip(Hint());
+    if (userAsked && !HasUpdateSite(this))
+        return;
     const QString channel = ConfigSettings::CanalAtualizacao();
     if (!ScheduledUpdateAllowed(channel, UpdaterIsOpen(),
                                 TMySqlManager::GetInstancia().IsServerRunning()))
@@ -440,7 +454,7 @@ void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
 
 void TFormGerenciador::RunForced(Force what)
 {
-    if (UpdaterIsOpen())
+    if (UpdaterIsOpen() || !HasUpdateSite(this))
         return;
     const bool wasActive = m_timer.isActive();
     m_timer.stop();
@@ -510,7 +524,18 @@ void TFormGerenciador::CloseForExit()
 
 void TFormGerenciador::ActionVerLogExecute()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(UpdateRun::UpdateLogFile()));
+    const QString log = UpdateRun::UpdateLogFile();
+    const QString shown = QDir::toNativeSeparators(log);
+    if (!QFileInfo::exists(log))
+        Dialogs::warning(this, kTitle,
+                         QStringLiteral("Não foi possível abrir o log da atualização: o arquivo %1 "
+                                        "não existe.")
+                             .arg(shown));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log)))
+        Dialogs::warning(this, kTitle,
+                         QStringLiteral("Não foi possível abrir o log da atualização: nenhum "
+                                        "programa do sistema abriu o arquivo %1.")
+                             .arg(shown));
 }
 
 void TFormGerenciador::JvTrayIcon1DblClick()

@@ -1,6 +1,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "manager/UpdateRun.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
@@ -160,6 +161,40 @@ private slots:
         QVERIFY(!site.requests().isEmpty());
         QVERIFY(site.requests().first().target.startsWith("/atu3/?id=1&tp=0&lc=2&dt="));
         QVERIFY(!form.UpdaterIsOpen());
+    }
+
+    // Commands that cannot do what they are asked say so, instead of staying silent or
+    // reporting a success.
+    void commandsSayWhatWasNotDone()
+    {
+        TFormGerenciador form;
+        auto *notice = form.findChild<QLabel *>("lblAviso");
+        DialogScript dialogs;
+        const qsizetype requests = site.requests().size();
+        GravaIni("INTERNET", "HostAtualizacao", "");
+        form.ActionForceTablesExecute();
+        form.ActionUpdateExecute();
+        GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(site.port()));
+        QCOMPARE(dialogs.texts(), QStringList(2, "Nenhum site de atualização configurado."));
+        QCOMPARE(site.requests().size(), requests);
+        QVERIFY2(!notice->text().contains("sucesso"), qPrintable(notice->text()));
+
+        // The update log that is not there, and one that no program opens (this test's
+        // platform opens no documents).
+        const QString log = UpdateRun::UpdateLogFile();
+        QFile::remove(log);
+        dialogs.clear();
+        form.ActionVerLogExecute();
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        form.ActionVerLogExecute();
+        QCOMPARE(dialogs.texts().size(), 2);
+        QVERIFY2(dialogs.texts()[0].contains("não existe") && dialogs.texts()[0].contains(log),
+                 qPrintable(dialogs.texts()[0]));
+        QVERIFY2(dialogs.texts()[1].contains("nenhum programa do sistema abriu") &&
+                     dialogs.texts()[1].contains(log),
+                 qPrintable(dialogs.texts()[1]));
     }
 
     void waitMilliseconds()
