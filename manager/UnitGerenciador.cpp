@@ -14,6 +14,7 @@
 #include "manager/URestauraBKP.h"
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UpdateRun.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Wait.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -29,7 +29,6 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -525,17 +524,15 @@ void TFormGerenciador::CloseForExit()
 void TFormGerenciador::ActionVerLogExecute()
 {
     const QString log = UpdateRun::UpdateLogFile();
-    const QString shown = QDir::toNativeSeparators(log);
+    const auto cannotOpen = [this, log](const QString &reason) {
+        Dialogs::warning(this, kTitle,
+                         QStringLiteral("Não foi possível abrir o log da atualização (%1): %2.")
+                             .arg(QDir::toNativeSeparators(log), reason));
+    };
     if (!QFileInfo::exists(log))
-        Dialogs::warning(this, kTitle,
-                         QStringLiteral("Não foi possível abrir o log da atualização: o arquivo %1 "
-                                        "não existe.")
-                             .arg(shown));
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(log)))
-        Dialogs::warning(this, kTitle,
-                         QStringLiteral("Não foi possível abrir o log da atualização: nenhum "
-                                        "programa do sistema abriu o arquivo %1.")
-                             .arg(shown));
+        cannotOpen(QStringLiteral("o arquivo não existe"));
+    else
+        DesktopOpen::open(log, this, cannotOpen);
 }
 
 void TFormGerenciador::JvTrayIcon1DblClick()
