@@ -4,12 +4,21 @@
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
+#include "platform/process/ExecutableFile.h"
 #include "platform/process/ProcessTable.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/richtext/RtfWriter.h"
+#include "platform/signature/Signature.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cstdlib>
 #include <vector>
 
@@ -23,9 +32,54 @@ constexpr QFileDevice::Permissions ProgramPermissions =
     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup |
     QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
+// The lines the update log keeps: enough for many runs, while refusals repeated at every start
+// cannot grow it without end.
+constexpr int LogLinesKept = 2000;
+
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString scriptsFolder()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
+}
+
+QString signatureOf(const QString &file)
+{
+    return file + QStringLiteral(".sig");
+}
+
+// A waiting program goes together with its signature.
+void removeWaiting(const QString &source)
+{
+    QFile::remove(source);
+    QFile::remove(signatureOf(source));
+}
+
+// Adds the lines to the document, one paragraph each, and writes it as the update log.
+bool writeUpdateLog(QTextDocument &document, const QStringList &lines)
+{
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    const bool empty = document.isEmpty();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0 || !empty)
+            cursor.insertBlock();
+        cursor.insertText(lines[i]);
+    }
+    if (document.blockCount() > LogLinesKept) {
+        QTextCursor oldest(&document);
+        oldest.setPosition(
+            document.findBlockByNumber(document.blockCount() - LogLinesKept).position(),
+            QTextCursor::KeepAnchor);
+        oldest.removeSelectedText();
+    }
+    QSaveFile file(UpdateLogFile());
+    QDir().mkpath(QFileInfo(file.fileName()).path());
+    return file.open(QIODevice::WriteOnly) && file.write(RtfWriter::write(&document)) >= 0 &&
+           file.commit();
 }
 
 bool isRunningProgram(const QString &target)
@@ -79,7 +133,7 @@ bool replaceFile(const QString &source, const QString &target)
     }
     QFile::remove(backup);
     // A waiting file that cannot be removed (a read-only folder) is found equal next time.
-    QFile::remove(source);
+    removeWaiting(source);
     return true;
 }
 
@@ -98,13 +152,104 @@ int CompareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+QString MissingPublisherKey()
+{
+    if (!ConfigSettings::ChavePublicaEditor().isEmpty())
+        return {};
+    return ConfigSettings::ChavePublicaGravada()
+               ? QStringLiteral("A chave pública do editor (ATUALIZACAO ChavePublica) não é "
+                                "válida")
+               : QStringLiteral("A chave pública do editor (ATUALIZACAO ChavePublica) não está "
+                                "configurada");
+}
+
+ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
+{
+    ProgramFileCheck check;
+    const QString name = QFileInfo(file).fileName();
+    const auto refuse = [&](const QString &reason) {
+        check.reason = reason;
+        return check;
+    };
+    check.version = ReadVersionMarker(file);
+    if (!check.version.isEmpty() && CompareVersions(check.version, GetAppVersion(installed)) <= 0) {
+        check.result = ProgramFileCheck::NotNewer;
+        return refuse(QStringLiteral("O programa %1 (%2) não é mais novo que o instalado.")
+                          .arg(name, check.version));
+    }
+    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
+    if (publicKey.isEmpty())
+        return refuse(MissingPublisherKey() + QLatin1Char('.'));
+    QFile program(file);
+    QFile signature(signatureOf(file));
+    if (!signature.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("O programa %1 não traz a sua assinatura (%2).")
+                          .arg(name, QFileInfo(signature).fileName()));
+    if (!program.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("Não foi possível ler %1.").arg(file));
+    if (!Signature::Verify(program.readAll(), signature.read(Signature::kSignatureBytes + 1),
+                           publicKey))
+        return refuse(
+            QStringLiteral("A assinatura do programa %1 não confere com a chave do editor.")
+                .arg(name));
+    QString why;
+    if (!process::IsExecutableForThisMachine(file, &why))
+        return refuse(QStringLiteral("O arquivo %1 não é um programa para este computador: %2.")
+                          .arg(name, why));
+    // Only a file that says which version it is counts as one of the programs.
+    if (check.version.isEmpty())
+        return refuse(QStringLiteral("O programa %1 não traz uma versão válida.").arg(name));
+    check.result = ProgramFileCheck::Accepted;
+    return check;
+}
+
+QString UpdateLogFile()
+{
+    return QFileInfo(GetPellaroApp()).absolutePath() + QStringLiteral("/updatelog.rtf");
+}
+
+bool WriteUpdateLog(const QStringList &lines)
+{
+    QTextDocument document;
+    return writeUpdateLog(document, lines);
+}
+
+bool AppendToUpdateLog(const QStringList &lines)
+{
+    QTextDocument document;
+    QFile existing(UpdateLogFile());
+    if (existing.open(QIODevice::ReadOnly))
+        RtfReader::read(existing.readAll(), &document);
+    return writeUpdateLog(document, QStringList{QDateTime::currentDateTime().toString(
+                                        QStringLiteral("dd/MM/yyyy hh:mm:ss"))} +
+                                        lines);
+}
+
 UpdateResult UpdateFile(const QString &source, const QString &target, bool silent,
                         const BeforeRestart &beforeRestart)
 {
-    // Only a file that says which version it is counts as one of the programs.
-    const QString waiting = ReadVersionMarker(source);
-    if (waiting.isEmpty() || CompareVersions(GetAppVersion(target), waiting) >= 0)
+    if (!QFileInfo::exists(source))
         return UpdateResult::NotNeeded;
+    const ProgramFileCheck check = CheckProgramFile(source, target);
+    if (check.result == ProgramFileCheck::NotNewer)
+        return UpdateResult::NotNeeded;
+    if (check.result == ProgramFileCheck::Refused) {
+        // Only what waits in our own folder is removed; the LocalHosts folder is the
+        // installer's, and a refused file there is refused again at the next start.
+        const bool ours =
+            cleanAbsolute(QFileInfo(source).absolutePath()) == cleanAbsolute(scriptsFolder());
+        if (ours)
+            removeWaiting(source);
+        const QStringList lines{
+            QStringLiteral("O arquivo %1 não substituiu %2.")
+                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
+            check.reason,
+            ours ? QStringLiteral("O arquivo foi removido.")
+                 : QStringLiteral("O arquivo fica onde está e será recusado de novo.")};
+        if (!AppendToUpdateLog(lines))
+            qWarning("%s", qUtf8Printable(lines.join(QLatin1Char(' '))));
+        return UpdateResult::Refused;
+    }
 
     if (!silent &&
         Dialogs::question(nullptr, Title,
@@ -148,7 +293,7 @@ bool UpdateME(const QString &source, const QString &target, const BeforeRestart 
 QString ExchangeFolder()
 {
     if (!ConfigSettings::AtualizacaoLocalPrimeiro())
-        return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
+        return scriptsFolder();
     const QString local = ConfigSettings::PastaAtualizacaoLocal();
     if (local.isEmpty())
         return {};
@@ -182,7 +327,7 @@ void UpdateProgramsAtStart(const BeforeRestart &beforeRestart)
 void UpdateProgramsAfterUpdateRun(bool includeVelmora, const BeforeRestart &beforeRestart)
 {
     const QString folder = GetTecFolder();
-    const QString exchange = folder + QStringLiteral("mysql/bin/scripts/");
+    const QString exchange = scriptsFolder();
     if (includeVelmora)
         UpdateFile(exchange + QStringLiteral("Velmora"), folder + QStringLiteral("Velmora"), false);
     UpdateFile(exchange + QStringLiteral("Pellaro"), GetPellaroApp(),

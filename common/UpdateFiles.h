@@ -1,15 +1,47 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Moves program files that wait in an exchange folder into their place in the installation,
 // when they are newer than the installed ones. Pellaro's updater unpacks them into
-// mysql/bin/scripts/; an installer may leave them in the UPDATE LocalHosts folder.
+// mysql/bin/scripts/; an installer may leave them in the UPDATE LocalHosts folder. Each waits
+// with its detached signature beside it (<program>.sig).
 
 // Compares version texts number by number ("2.0.0.10" is newer than "2.0.0.9"); a missing
 // part counts as 0. Negative, zero or positive, as a is older, equal or newer than b.
 int CompareVersions(const QString &a, const QString &b);
+
+// The one check every program file passes before it is installed, whichever way it came (the
+// update site, the UPDATE LocalHosts folder, a file waiting in mysql/bin/scripts/): it carries a
+// version marker newer than the installed file's, its signature `file` + ".sig" verifies with
+// the publisher's key (ATUALIZACAO ChavePublica), and it is a program for this machine.
+struct ProgramFileCheck
+{
+    enum Result
+    {
+        Accepted,
+        NotNewer, // a sound file that would replace the installed one by an equal or older one
+        Refused,
+    };
+    Result result = Refused;
+    QString version; // the file's version marker
+    QString reason;  // why it is not accepted, for the update log
+};
+ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed);
+
+// Why no program file can be checked: the publisher's key is missing or damaged. Empty when it
+// is set.
+QString MissingPublisherKey();
+
+// updatelog.rtf beside Pellaro: the log of the update runs, one paragraph a line. It keeps its
+// most recent lines only. The writers answer false when the log cannot be written.
+QString UpdateLogFile();
+// The log of a table run, in place of what the log held.
+bool WriteUpdateLog(const QStringList &lines);
+// Adds the lines after what the log holds, under the date and time.
+bool AppendToUpdateLog(const QStringList &lines);
 
 enum class UpdateResult
 {
@@ -17,17 +49,20 @@ enum class UpdateResult
     Declined,  // the user said no
     Updated,   // the new file is in place and the waiting one is gone
     Failed,    // the installed file is as it was and the waiting file still waits
+    Refused,   // the waiting file failed the check: logged, and removed from scripts/
 };
 
 // Called just before the running program replaces itself and starts its new version; the
 // program gives up what would keep the new one from starting (its single-instance lock).
 using BeforeRestart = std::function<void()>;
 
-// Replaces `target` by `source` when the source carries a version marker newer than the
-// target's version. Unless `silent`, the user is asked first, and again before a running copy
-// of the target (the current user's, started from that very file) is ended. The installed file
-// is moved to target + ".old" until the copy is in place, and put back when the copy fails.
-// When the target is the running program, UpdateME takes over.
+// Replaces `target` by `source` when the source passes CheckProgramFile. A refused source is
+// logged in the update log with the reason and, when it waits in mysql/bin/scripts/, removed
+// with its signature; the LocalHosts folder is the installer's and is left as it is. Unless
+// `silent`, the user is asked first, and again before a running copy of the target (the current
+// user's, started from that very file) is ended. The installed file is moved to target + ".old"
+// until the copy is in place, and put back when the copy fails. When the target is the running
+// program, UpdateME takes over.
 UpdateResult UpdateFile(const QString &source, const QString &target, bool silent,
                         const BeforeRestart &beforeRestart = {});
 

@@ -45,6 +45,17 @@ const QStringList &PersonalTables()
     return tables;
 }
 
+QStringList PersonalTablesIn(const QStringList &fileNames)
+{
+    QStringList tables;
+    for (const QString &name : fileNames) {
+        const QString table = TableOfFile(NormaliseTableFileName(name));
+        if (PersonalTables().contains(table) && !tables.contains(table))
+            tables << table;
+    }
+    return tables;
+}
+
 QString NormaliseTableFileName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_]{1,64})\\.(frm|myd|myi)\\z"),

@@ -9,8 +9,11 @@
 // The MyISAM files of the database's tables: their names, the personal tables that backups
 // hold, and replacing a set of tables' files with the server stopped.
 
-// The tables of the users' own data, in backup order.
+// The tables of the users' own data, in backup order: the backup holds exactly these, and a
+// table update never replaces them.
 const QStringList &PersonalTables();
+// The personal tables that files of these names (entries of an archive) would replace.
+QStringList PersonalTablesIn(const QStringList &fileNames);
 
 // The file name a table file has in the data folder: lower-case table name and the extension as
 // the server writes it (".frm", ".MYD", ".MYI"), whatever case the archive used. Empty when the

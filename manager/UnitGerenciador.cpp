@@ -8,11 +8,13 @@
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
+#include "manager/HelperAtualizador.h"
 #include "manager/ServerControl.h"
 #include "manager/UBakup.h"
 #include "manager/URestauraBKP.h"
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UpdateRun.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Wait.h"
@@ -20,14 +22,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -44,6 +45,16 @@ bool OtherProgramsConnected()
     } catch (const TecError &) {
         return false; // the run's own steps report a server that does not answer
     }
+}
+
+// A command of the user's that needs the update site says so when there is none, instead of
+// running and reporting an update that did nothing.
+bool HasUpdateSite(QWidget *parent)
+{
+    if (!GetUpdateSiteRoot().isEmpty())
+        return true;
+    Dialogs::warning(parent, kTitle, QStringLiteral("Nenhum site de atualização configurado."));
+    return false;
 }
 
 } // namespace
@@ -369,6 +380,8 @@ void TFormGerenciador::RetryPostponed()
 void TFormGerenciador::RunScheduledUpdate(bool userAsked)
 {
     m_tray->setToolTip(Hint());
+    if (userAsked && !HasUpdateSite(this))
+        return;
     const QString channel = ConfigSettings::CanalAtualizacao();
     if (!ScheduledUpdateAllowed(channel, UpdaterIsOpen(),
                                 TMySqlManager::GetInstancia().IsServerRunning()))
@@ -440,7 +453,7 @@ void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
 
 void TFormGerenciador::RunForced(Force what)
 {
-    if (UpdaterIsOpen())
+    if (UpdaterIsOpen() || !HasUpdateSite(this))
         return;
     const bool wasActive = m_timer.isActive();
     m_timer.stop();
@@ -510,7 +523,16 @@ void TFormGerenciador::CloseForExit()
 
 void TFormGerenciador::ActionVerLogExecute()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(UpdateRun::UpdateLogFile()));
+    const QString log = UpdateRun::UpdateLogFile();
+    const auto cannotOpen = [this, log](const QString &reason) {
+        Dialogs::warning(this, kTitle,
+                         QStringLiteral("Não foi possível abrir o log da atualização (%1): %2.")
+                             .arg(QDir::toNativeSeparators(log), reason));
+    };
+    if (!QFileInfo::exists(log))
+        cannotOpen(QStringLiteral("o arquivo não existe"));
+    else
+        DesktopOpen::open(log, this, cannotOpen);
 }
 
 void TFormGerenciador::JvTrayIcon1DblClick()

@@ -12,18 +12,12 @@
 #include "manager/TableFiles.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
-#include "platform/process/ExecutableFile.h"
-#include "platform/richtext/RtfWriter.h"
-#include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include <memory>
 #include <vector>
@@ -49,14 +43,6 @@ QString withoutDots(QString text)
 QString programArchiveName(const QString &line)
 {
     return LinuxFileName(nameOf(line)) + withoutDots(versionOf(line));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TecError(QStringLiteral("Não foi possível ler %1.").arg(path));
-    return file.readAll();
 }
 
 QString tableArchiveFile(const QString &line)
@@ -91,7 +77,7 @@ QString UpdateRun::InstalledProgramPath(const QString &fileName)
 
 QString UpdateRun::UpdateLogFile()
 {
-    return GetPellaroApp().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/updatelog.rtf");
+    return ::UpdateLogFile();
 }
 
 void UpdateRun::Log(const QString &text)
@@ -149,25 +135,29 @@ bool UpdateRun::CheckUpdates(UpdateKind kind)
 bool UpdateRun::RunUpdate(UpdateKind kind)
 {
     bool result = true;
+    const qsizetype firstLine = m_log.size();
     // The scripts folder is left alone by a table run: program files prepared earlier wait there
     // for their move, and their versions are already recorded, so deleting them would lose the
     // update.
     try {
-        if (kind == UpdateKind::Programs && ConfigSettings::ChavePublicaEditor().isEmpty()) {
-            // Without the publisher's key no program can be checked, so none is fetched.
-            throw TecError(ConfigSettings::ChavePublicaGravada()
-                               ? QStringLiteral("A chave pública do editor (ATUALIZACAO "
-                                                "ChavePublica) não é válida; nenhum programa foi "
-                                                "atualizado.")
-                               : QStringLiteral("A chave pública do editor (ATUALIZACAO "
-                                                "ChavePublica) não está configurada; nenhum "
-                                                "programa foi atualizado."));
-        }
+        if (GetUpdateSiteRoot().isEmpty())
+            throw TecError(QStringLiteral("Nenhum site de atualização configurado."));
+        // Without the publisher's key no program can be checked, so none is fetched.
+        if (const QString missing = MissingPublisherKey();
+            kind == UpdateKind::Programs && !missing.isEmpty())
+            throw TecError(missing + QStringLiteral("; nenhum programa foi atualizado."));
         QStringList list;
-        if (m_force)
+        int offered = 0;
+        if (m_force) {
             GetUpdateListByConfig(list, kind == UpdateKind::Programs);
-        else
-            GetUpdates(kind, list);
+            offered = int(list.size());
+        } else {
+            offered = GetUpdates(kind, list);
+        }
+        // Nothing came: the run did not update anything and must not pass for one that did.
+        if (offered == 0)
+            throw TecError(
+                QStringLiteral("Atualização do servidor VELMORA em andamento, tente mais tarde!"));
         emit listed(list);
 
         bool allOk = true;
@@ -210,6 +200,9 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
         DeleteFolderFiles(GetDownloadsDir(), false);
     }
     Log(QStringLiteral("Atualização Finalizada!"));
+    // A program run saves no log of its own; what went wrong goes after the table run's.
+    if (kind == UpdateKind::Programs && !result)
+        AppendToUpdateLog(m_log.mid(firstLine));
     return result;
 }
 
@@ -235,11 +228,14 @@ bool UpdateRun::FetchFile(const QString &url, const QString &file)
 bool UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize)
 {
     try {
-        return ZipArchive::Test(file, ArchivePassword(), maxEntrySize);
+        QString reason;
+        if (ZipArchive::Test(file, ArchivePassword(), maxEntrySize, &reason))
+            return true;
+        Log(reason);
     } catch (const TecError &error) {
         Log(error.message());
-        return false;
     }
+    return false;
 }
 
 bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize)
@@ -323,7 +319,21 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
         const QString folder = work + name + QLatin1Char('/');
         DeleteFolderFiles(folder, true);
         try {
-            UnzipArchive(tableArchiveFile(list[i]), folder);
+            // Table archives carry the publisher's tables only: one that would replace a table
+            // of the users' own is refused as a whole.
+            const QString archive = tableArchiveFile(list[i]);
+            const QStringList personal = PersonalTablesIn(ZipArchive::EntryNames(archive));
+            if (!personal.isEmpty())
+                throw TecError(
+                    (personal.size() == 1
+                         ? QStringLiteral("O arquivo %1 foi recusado: traz a tabela %2, que é dos "
+                                          "usuários e que nenhuma atualização substitui; nada "
+                                          "dele foi aplicado.")
+                         : QStringLiteral("O arquivo %1 foi recusado: traz as tabelas %2, que são "
+                                          "dos usuários e que nenhuma atualização substitui; "
+                                          "nada dele foi aplicado."))
+                        .arg(name + versionOf(list[i]), personal.join(QStringLiteral(", "))));
+            UnzipArchive(archive, folder);
             auto swap = std::make_unique<TableFileSwap>(GetDataTecDir(), folder,
                                                         work + QStringLiteral("old-") + name);
             QStringList tables = swap->StagedTables();
@@ -401,7 +411,6 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
 
 bool UpdateRun::PreparePrograms(const QStringList &list)
 {
-    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
     bool allOk = true;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString fileName = nameOf(list[i]);
@@ -413,9 +422,8 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
         const QString staging = GetDownloadsDir() + QStringLiteral("prepare/");
         DeleteFolderFiles(staging, true);
         try {
-            // The archive holds exactly the program and its detached signature, made with the
-            // publisher's key; the program must run on this machine and carry a version newer
-            // than the installed one. Anything else is refused and nothing is replaced.
+            // The archive holds exactly the program and its detached signature, which wait in
+            // the scripts folder together: every move into place checks them again.
             const QStringList files = ZipArchive::Extract(
                 archive, ArchivePassword(), staging,
                 [&](const QString &entry) {
@@ -434,37 +442,32 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
                 throw TecError(
                     QStringLiteral("O arquivo %1 não traz o programa e a sua assinatura (%2).")
                         .arg(QDir::toNativeSeparators(archive), signature));
-            if (!Signature::Verify(readFile(programFile), readFile(signatureFile), publicKey))
-                throw TecError(QStringLiteral("A assinatura do programa %1 não confere com a "
-                                              "chave do editor.")
-                                   .arg(program));
-            QString reason;
-            if (!process::IsExecutableForThisMachine(programFile, &reason))
-                throw TecError(QStringLiteral("O arquivo %1 não é um programa para este "
-                                              "computador: %2.")
-                                   .arg(program, reason));
-            const QString version = ReadVersionMarker(programFile);
-            const QString installed = InstalledProgramPath(fileName);
-            if (version.isEmpty() || !IsValidVersion(version))
-                throw TecError(
-                    QStringLiteral("O programa %1 não traz uma versão válida.").arg(program));
-            if (QFile::exists(installed) && CompareVersions(version, GetAppVersion(installed)) <= 0)
-                throw TecError(QStringLiteral("O programa %1 (%2) não é mais novo que o instalado.")
-                                   .arg(program, version));
+            const ProgramFileCheck check =
+                CheckProgramFile(programFile, InstalledProgramPath(fileName));
+            if (check.result != ProgramFileCheck::Accepted)
+                throw TecError(check.reason);
             QDir().mkpath(GetScriptsDir());
             const QString target = GetScriptsDir() + program;
-            QFile::remove(target);
-            if (!QFile::rename(programFile, target))
-                throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(target));
+            for (const auto &[from, to] :
+                 {std::pair{signatureFile, target + QStringLiteral(".sig")},
+                  std::pair{programFile, target}}) {
+                QFile::remove(to);
+                if (!QFile::rename(from, to)) {
+                    QFile::remove(target);
+                    QFile::remove(target + QStringLiteral(".sig"));
+                    throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(to));
+                }
+            }
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOwner);
-            QFile::remove(archive);
-            ConfigSettings::GravaVersaoPrograma(fileName, version);
+            ConfigSettings::GravaVersaoPrograma(fileName, check.version);
         } catch (const TecError &error) {
             Log(error.message());
             Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));
             allOk = false;
         }
+        // Taken in or refused, the archive has served.
+        QFile::remove(archive);
         DeleteFolderFiles(staging, true);
     }
     return allOk;
@@ -472,17 +475,6 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
 
 void UpdateRun::SaveLog()
 {
-    // One paragraph per logged line, as the log view shows them.
-    QTextDocument document;
-    QTextCursor cursor(&document);
-    for (qsizetype i = 0; i < m_log.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        cursor.insertText(m_log[i]);
-    }
-    QSaveFile file(UpdateLogFile());
-    QDir().mkpath(QFileInfo(file.fileName()).path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(RtfWriter::write(&document)) < 0 ||
-        !file.commit())
+    if (!WriteUpdateLog(m_log))
         Log(QStringLiteral("Não foi possível gravar o log da atualização."));
 }

@@ -157,7 +157,7 @@ QStringList EntryNames(const QString &archive)
     return names;
 }
 
-bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize)
+bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize, QString *reason)
 {
     try {
         ArchivePtr handle = openForReading(archive, password);
@@ -165,7 +165,9 @@ bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySiz
         for (std::size_t i = 0; i < sizes.size(); ++i)
             readEntry(handle.get(), i, sizes[i], [](const char *, qint64) {});
         return true;
-    } catch (const TecError &) {
+    } catch (const TecError &error) {
+        if (reason)
+            *reason = error.message();
         return false;
     }
 }

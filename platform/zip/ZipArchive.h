@@ -30,8 +30,10 @@ QStringList EntryNames(const QString &archive);
 // Reads every entry to its end with the password, which checks its CRC. True when all entries
 // read cleanly (an archive without entries passes); false on any error (missing or damaged
 // archive, wrong password, an entry declaring more than `maxEntrySize` bytes or holding more
-// than it declares). Reading never goes past an entry's declared size.
-bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize = MaxTableFile);
+// than it declares). Reading never goes past an entry's declared size. On failure `reason`, when
+// given, says what is wrong, for a log.
+bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize = MaxTableFile,
+          QString *reason = nullptr);
 
 // Whether the archive reads but the password does not open it: the check byte of an entry's
 // encryption header refuses it, or the only entry's data does not decrypt (a wrong password of

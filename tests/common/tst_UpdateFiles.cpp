@@ -1,6 +1,9 @@
+#include "common/ConfigSettings.h"
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "platform/process/ProcessTable.h"
+#include "platform/richtext/RtfReader.h"
+#include "platform/signature/Signature.h"
 #include "tests/support/DialogScript.h"
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -30,11 +34,20 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A small program file: some bytes, then the version marker when there is a version.
+// A small program of this machine (a copy of "true"), told apart by its name, with the version
+// marker when there is a version.
 QByteArray program(const QString &name, const QString &version)
 {
-    return "program " + name.toLatin1() + '\n' +
-           (version.isEmpty() ? QByteArray() : marker(version));
+    return readFile(QStandardPaths::findExecutable(QStringLiteral("true"))) + "program " +
+           name.toLatin1() + '\n' + (version.isEmpty() ? QByteArray() : marker(version));
+}
+
+// The text of the update log.
+QString logText()
+{
+    QTextDocument document;
+    RtfReader::read(readFile(UpdateLogFile()), &document);
+    return document.toPlainText();
 }
 
 // A copy of a real executable, carrying a version marker after its own bytes.
@@ -57,9 +70,21 @@ class tst_UpdateFiles : public QObject
     QTemporaryDir m_install;
     QString m_folder;
     QString m_scripts;
+    Signature::KeyPair m_publisher = Signature::Generate();
 
     QString installed(const QString &name) const { return m_folder + name; }
     QString waiting(const QString &name) const { return m_scripts + name; }
+
+    // A waiting file as the publisher ships it: with its signature beside it.
+    bool sign(const QString &path) const
+    {
+        return writeFile(path + QStringLiteral(".sig"),
+                         Signature::Sign(readFile(path), m_publisher.seed));
+    }
+    bool writeSigned(const QString &path, const QByteArray &bytes) const
+    {
+        return writeFile(path, bytes) && sign(path);
+    }
 
 private slots:
     void initTestCase()
@@ -74,6 +99,7 @@ private slots:
         QDir(m_folder).removeRecursively();
         QVERIFY(QDir().mkpath(m_scripts));
         SetTecFolderOverride(m_folder);
+        ConfigSettings::GravaChavePublicaEditor(m_publisher.publicKey);
     }
 
     void compareVersions_data()
@@ -114,7 +140,7 @@ private slots:
 
         const int yes = QMessageBox::Yes, no = QMessageBox::No;
         const int notNeeded = int(UpdateResult::NotNeeded), updated = int(UpdateResult::Updated),
-                  declined = int(UpdateResult::Declined);
+                  declined = int(UpdateResult::Declined), refused = int(UpdateResult::Refused);
         QTest::newRow("equal versions") << "2.0.0.9"
                                         << "2.0.0.9" << false << yes << notNeeded << 0;
         QTest::newRow("older waiting") << "2.0.0.10"
@@ -130,7 +156,7 @@ private slots:
         QTest::newRow("nothing waits") << "1.0"
                                        << "-" << false << yes << notNeeded << 0;
         QTest::newRow("waiting without marker") << "1.0"
-                                                << "" << true << yes << notNeeded << 0;
+                                                << "" << true << yes << refused << 0;
     }
     void updateFile()
     {
@@ -148,7 +174,7 @@ private slots:
         if (installedVersion != QLatin1String("-"))
             QVERIFY(writeFile(target, before));
         if (waitingVersion != QLatin1String("-"))
-            QVERIFY(writeFile(source, fresh));
+            QVERIFY(writeSigned(source, fresh));
 
         DialogScript dialogs;
         dialogs.answer(QMessageBox::StandardButton(answer));
@@ -162,12 +188,15 @@ private slots:
         if (result == int(UpdateResult::Updated)) {
             QCOMPARE(readFile(target), fresh);
             QVERIFY(QFileInfo(target).isExecutable());
-            QVERIFY(!QFileInfo::exists(source)); // consumed by the copy
+            QVERIFY(!QFileInfo::exists(source)); // consumed by the copy, with its signature
+            QVERIFY(!QFileInfo::exists(source + QStringLiteral(".sig")));
         } else {
             QCOMPARE(QFileInfo::exists(target), installedVersion != QLatin1String("-"));
             if (QFileInfo::exists(target))
                 QCOMPARE(readFile(target), before);
-            QCOMPARE(QFileInfo::exists(source), waitingVersion != QLatin1String("-"));
+            // A refused file does not wait in the scripts folder any more.
+            QCOMPARE(QFileInfo::exists(source),
+                     waitingVersion != QLatin1String("-") && result != int(UpdateResult::Refused));
         }
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
     }
@@ -177,7 +206,7 @@ private slots:
         const QString target = installed(QStringLiteral("Dravik"));
         const QString source = waiting(QStringLiteral("Dravik"));
         QVERIFY(writeFile(target, program("old", "1.0")));
-        QVERIFY(writeFile(source, program("new", "1.1")));
+        QVERIFY(writeSigned(source, program("new", "1.1")));
         // Something in the way of the copy that cannot be removed.
         QVERIFY(writeFile(target + QStringLiteral(".new/x"), "x"));
 
@@ -209,7 +238,7 @@ private slots:
         const QString target = installed(QStringLiteral("Dravik"));
         const QString source = waiting(QStringLiteral("Dravik"));
         QVERIFY(copyExecutable(sleep, target, QStringLiteral("1.0")));
-        QVERIFY(copyExecutable(sleep, source, QStringLiteral("1.1")));
+        QVERIFY(copyExecutable(sleep, source, QStringLiteral("1.1")) && sign(source));
         // Another program of the same name, not started from this installation, is left alone.
         const QString other = m_folder + QStringLiteral("outra/Dravik");
         QVERIFY(copyExecutable(sleep, other, QStringLiteral("1.0")));
@@ -247,20 +276,19 @@ private slots:
     {
         const QString target = installed(QStringLiteral("Velmora"));
         const QString source = waiting(QStringLiteral("Velmora"));
-        const QString started = m_folder + QStringLiteral("started");
         QVERIFY(copyExecutable(QStringLiteral(UPDATE_SELF_PROGRAM), target, QStringLiteral("1.0")));
-        // The new version is a script that notes its arguments; the marker follows its exit.
-        const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + started.toUtf8() +
-                                  "'\nexit 0\n" + marker(QStringLiteral("2.0"));
-        QVERIFY(writeFile(source, script));
+        // The new version is the same program, which notes the arguments it was started with.
+        QVERIFY(copyExecutable(QStringLiteral(UPDATE_SELF_PROGRAM), source, QStringLiteral("2.0")));
+        QVERIFY(sign(source));
+        const QByteArray fresh = readFile(source);
 
         QProcess self;
         self.start(target, {source, QStringLiteral("estacao")});
         QVERIFY(self.waitForFinished(10000));
         QCOMPARE(self.exitCode(), 0);
         QVERIFY(QFileInfo::exists(source + QStringLiteral(".released")));
-        QTRY_VERIFY(readFile(started).endsWith("estacao\n"));
-        QCOMPARE(readFile(target), script);
+        QTRY_VERIFY(readFile(source + QStringLiteral(".started")).endsWith("estacao\n"));
+        QCOMPARE(readFile(target), fresh);
         QVERIFY(!QFileInfo::exists(source));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
@@ -297,9 +325,9 @@ private slots:
         GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ConfirmarDravik"),
                  QStringLiteral("1"));
         QVERIFY(writeFile(installed(QStringLiteral("Dravik")), program("old", "1.0")));
-        QVERIFY(writeFile(waiting(QStringLiteral("Dravik")), program("new", "1.1")));
+        QVERIFY(writeSigned(waiting(QStringLiteral("Dravik")), program("new", "1.1")));
         QVERIFY(writeFile(installed(QStringLiteral("mysql/bin/Pellaro")), program("old", "1.0")));
-        QVERIFY(writeFile(waiting(QStringLiteral("Pellaro")), program("new", "1.1")));
+        QVERIFY(writeSigned(waiting(QStringLiteral("Pellaro")), program("new", "1.1")));
 
         DialogScript dialogs;
         dialogs.answer(QMessageBox::No); // Dravik
@@ -309,6 +337,64 @@ private slots:
         QCOMPARE(GetAppVersion(installed(QStringLiteral("Dravik"))), QStringLiteral("1.0"));
         QCOMPARE(GetAppVersion(installed(QStringLiteral("mysql/bin/Pellaro"))),
                  QStringLiteral("1.1"));
+    }
+
+    // Whatever folder a program file waits in, it replaces nothing unless it is the publisher's
+    // signed program for this machine. The refusal goes to the update log with its reason; the
+    // file leaves the scripts folder, while the installer's LocalHosts folder is left alone.
+    void refusedProgramFilesReplaceNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("unsigned") << "unsigned" << false << "não traz a sua assinatura";
+        QTest::newRow("signed with another key")
+            << "other key" << false << "não confere com a chave do editor";
+        QTest::newRow("changed after signing")
+            << "changed" << false << "não confere com a chave do editor";
+        QTest::newRow("no public key setting") << "no key" << false << "não está configurada";
+        QTest::newRow("a script in the local folder") << "script" << true << "não confere";
+        QTest::newRow("a signed script in the local folder")
+            << "signed script" << true << "não é um programa ELF";
+    }
+    void refusedProgramFilesReplaceNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, local);
+        QFETCH(QString, logged);
+        const QString folder = local ? m_folder + QStringLiteral("local/") : m_scripts;
+        if (local) {
+            GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("1"));
+            GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), folder);
+        }
+        if (kind == QLatin1String("no key"))
+            GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ChavePublica"), QString());
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = folder + QStringLiteral("Dravik");
+        const QByteArray before = program("old", "1.0");
+        QVERIFY(writeFile(target, before));
+        QByteArray fresh = program("new", "1.1");
+        if (kind.endsWith(QLatin1String("script")))
+            fresh = "#!/bin/sh\necho instalado > /dev/null\n" + marker(QStringLiteral("9.9"));
+        QVERIFY(writeFile(source, fresh));
+        if (kind != QLatin1String("unsigned") && kind != QLatin1String("script"))
+            QVERIFY(sign(source));
+        if (kind == QLatin1String("other key") || kind == QLatin1String("script"))
+            QVERIFY(writeFile(source + QStringLiteral(".sig"),
+                              Signature::Sign(fresh, Signature::Generate().seed)));
+        if (kind == QLatin1String("changed"))
+            QVERIFY(writeFile(source, fresh + "#"));
+
+        DialogScript dialogs;
+        UpdateProgramsAtStart(); // Velmora's start
+        QVERIFY(dialogs.seen().isEmpty());
+        QCOMPARE(readFile(target), before);
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+        QCOMPARE(QFileInfo::exists(source), local);
+        if (!local)
+            QVERIFY(!QFileInfo::exists(source + QStringLiteral(".sig")));
+        const QString log = logText();
+        QVERIFY2(log.contains(logged) && log.contains(source), qPrintable(log));
     }
 };
 

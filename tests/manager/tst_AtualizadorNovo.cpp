@@ -12,6 +12,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/ForgedZip.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestServer.h"
 
@@ -88,6 +89,13 @@ class tst_AtualizadorNovo : public QObject
     // `rows`, under the lower-case names of the Windows programs.
     QByteArray tableArchive(const QString &table, const QStringList &rows)
     {
+        const QString archive = work.filePath(table + ".zip");
+        ZipArchive::Write(archive, kPassword, tableFiles(table, rows), 6);
+        return readAll(archive);
+    }
+
+    QStringList tableFiles(const QString &table, const QStringList &rows)
+    {
         TestServer &server = TestServer::instance();
         server.exec(QStringLiteral("DROP TABLE IF EXISTS pub_%1").arg(table));
         server.exec(QStringLiteral("CREATE TABLE pub_%1 (n INT) ENGINE=MyISAM").arg(table));
@@ -106,9 +114,18 @@ class tst_AtualizadorNovo : public QObject
             files << dir + "/" + table + to;
         }
         server.exec(QStringLiteral("DROP TABLE pub_%1").arg(table));
-        const QString archive = work.filePath(table + ".zip");
-        ZipArchive::Write(archive, kPassword, files, 6);
-        return readAll(archive);
+        return files;
+    }
+
+    // The files of a table as they are on disk, once the server has written everything.
+    static QList<QByteArray> tableBytes(const QString &table)
+    {
+        TestServer &server = TestServer::instance();
+        server.exec(QStringLiteral("FLUSH TABLES `%1`").arg(table));
+        QList<QByteArray> bytes;
+        for (const char *ext : {".frm", ".MYD", ".MYI"})
+            bytes << readAll(server.folder() + "mysql/data/tec/" + table + ext);
+        return bytes;
     }
 
     QByteArray programArchive(const QList<std::pair<QString, QByteArray>> &entries)
@@ -296,6 +313,67 @@ private slots:
         QVERIFY(!form.CheckTableUpdates());
         QCOMPARE(form.findChild<QListWidget *>("ListBox1")->item(0)->text(),
                  QString("Não é necessário atualizar."));
+        // A forced run that got nothing from the site updated nothing, and says so.
+        form.SetForce(true);
+        QVERIFY(!form.UpdateTables());
+        QVERIFY2(logText().contains("tente mais tarde"), qPrintable(logText()));
+    }
+
+    // A table archive that would replace a table of the users' own, or that declares more than
+    // a table file can be, is refused whole with its reason in the update log; the users' table
+    // stays byte for byte as it was.
+    void refusedTableArchivesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("a users' table") << "favoritos"
+                                        << "traz a tabela favoritos, que é dos usuários";
+        QTest::newRow("a users' table in capitals") << "Planilha"
+                                                    << "traz a tabela planilha, que é dos usuários";
+        QTest::newRow("a petabyte declared") << "petabyte"
+                                             << "mais que o limite";
+    }
+    void refusedTableArchivesChangeNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        TestServer &server = TestServer::instance();
+        server.exec("DROP TABLE IF EXISTS updu");
+        server.exec("CREATE TABLE updu (n INT) ENGINE=MyISAM");
+        server.exec("INSERT INTO updu VALUES (0)");
+        server.exec("INSERT INTO favoritos (c, posicao, ip, cliente) "
+                    "VALUES (1, '0101.21.00', '0.0.0.0', '0')");
+        server.exec("INSERT INTO planilha (ID, CODIGO) VALUES (1, '0000000001')");
+        const QString archive = work.filePath("site/atu2/updu10");
+        if (kind == "petabyte") {
+            writeFile(archive, ForgedZip("updu.MYD", qint64(1) << 50, QByteArray(4096, 'z')));
+        } else {
+            // The publisher's table and, beside it, one of the users'.
+            QStringList files = tableFiles("updu", {"5"});
+            for (const QString &file : tableFiles(kind.toLower(), {"1"})) {
+                const QString renamed =
+                    QFileInfo(file).path() + "/" + kind + file.mid(file.lastIndexOf('.')).toUpper();
+                QFile::remove(renamed);
+                QVERIFY(QFile::rename(file, renamed));
+                files << renamed;
+            }
+            QFile::remove(archive);
+            QCOMPARE(ZipArchive::Write(archive, kPassword, files, 6), 6);
+        }
+        tableIndex = "updu=1.0\n";
+        const QList<QByteArray> favoritos = tableBytes("favoritos");
+        const QList<QByteArray> planilha = tableBytes("planilha");
+
+        TFormAtualizadorNovo form;
+        QVERIFY(form.CheckTableUpdates());
+        QVERIFY(!form.UpdateTables());
+        QCOMPARE(tableBytes("favoritos"), favoritos);
+        QCOMPARE(tableBytes("planilha"), planilha);
+        QCOMPARE(values("updu"), QStringList("0")); // nothing of the archive went in
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updu", "-"), QString("-"));
+        QVERIFY2(logText().contains(logged), qPrintable(logText()));
+        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+        QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
     }
 
     void programsArePreparedOnlyWhenTheyCheck()
@@ -320,7 +398,8 @@ private slots:
         QVERIFY(run.LogLines().contains("3 atualizações encontradas."));
         QVERIFY(!run.RunUpdate(UpdateKind::Programs));
         const QString scripts = UpdateRun::GetScriptsDir();
-        QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList("Velmora"));
+        // The program waits with its signature, which its move into place checks again.
+        QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList({"Velmora", "Velmora.sig"}));
         QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
         QCOMPARE(readAll(scripts + "Velmora"), velmora);
         QCOMPARE(ReadIni("VERSOES", "Velmora.exe", ""), QString("1.10.0.0"));
@@ -331,6 +410,7 @@ private slots:
         programIndex = "Velmora.exe=1.10.0.0\n";
         QVERIFY(!run.CheckUpdates(UpdateKind::Programs));
         QVERIFY(QFile::remove(scripts + "Velmora"));
+        QVERIFY(QFile::remove(scripts + "Velmora.sig"));
     }
 
     // A program archive that is not exactly the publisher's signed program for this machine is
@@ -398,6 +478,9 @@ private slots:
         QVERIFY(!run.RunUpdate(UpdateKind::Programs));
         const QString log = run.LogLines().join('\n');
         QVERIFY2(log.contains(logged), qPrintable(log));
+        // The refusal is in the update log too, and the archive is gone.
+        QVERIFY2(logText().contains(logged), qPrintable(logText()));
+        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(UpdateRun::GetScriptsDir()).entryList(QDir::Files).isEmpty());
         QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), QString("2.0.0.0"));
         bool fetched = false;

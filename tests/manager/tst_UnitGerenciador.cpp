@@ -1,9 +1,12 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
+#include "manager/UpdateRun.h"
+#include "platform/DesktopOpen.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RecordingProgram.h"
 
 #include <QAction>
 #include <QDir>
@@ -160,6 +163,67 @@ private slots:
         QVERIFY(!site.requests().isEmpty());
         QVERIFY(site.requests().first().target.startsWith("/atu3/?id=1&tp=0&lc=2&dt="));
         QVERIFY(!form.UpdaterIsOpen());
+    }
+
+    // Without an update site the update commands say so, instead of staying silent or
+    // reporting a success.
+    void updateCommandsNeedASite()
+    {
+        TFormGerenciador form;
+        auto *notice = form.findChild<QLabel *>("lblAviso");
+        DialogScript dialogs;
+        const qsizetype requests = site.requests().size();
+        GravaIni("INTERNET", "HostAtualizacao", "");
+        form.ActionForceTablesExecute();
+        form.ActionUpdateExecute();
+        GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(site.port()));
+        QCOMPARE(dialogs.texts(), QStringList(2, "Nenhum site de atualização configurado."));
+        QCOMPARE(site.requests().size(), requests);
+        QVERIFY2(!notice->text().contains("sucesso"), qPrintable(notice->text()));
+    }
+
+    // "Ver o LOG" says when the log is not there or no program of the desktop opens it.
+    void verLogSaysWhenItCannotOpen_data()
+    {
+        QTest::addColumn<bool>("logExists");
+        QTest::addColumn<QString>("opener"); // the stand-in's last line
+        QTest::addColumn<QString>("said");   // empty: nothing to say
+        QTest::newRow("opened") << true << "exit 0"
+                                << "";
+        QTest::newRow("no program for it") << true << "exit 3"
+                                           << "nenhum programa do sistema o abriu";
+        QTest::newRow("no log") << false << "exit 0"
+                                << "o arquivo não existe";
+    }
+    void verLogSaysWhenItCannotOpen()
+    {
+        QFETCH(bool, logExists);
+        QFETCH(QString, opener);
+        QFETCH(QString, said);
+        const RecordingProgram xdgOpen(installation.path(), "xdg-open", opener);
+        QVERIFY(xdgOpen.ok());
+        xdgOpen.clear();
+        DesktopOpen::setProgram(xdgOpen.path());
+        const QString log = UpdateRun::UpdateLogFile();
+        QFile::remove(log);
+        if (logExists) {
+            QFile file(log);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TFormGerenciador form;
+        DialogScript dialogs;
+        form.ActionVerLogExecute();
+        // Until the opener has ended and been cleared away, it may still say something.
+        QTRY_VERIFY(form.findChildren<QProcess *>().isEmpty());
+        DesktopOpen::setProgram({});
+        QCOMPARE(xdgOpen.arguments(), logExists ? QStringList(log) : QStringList());
+        if (said.isEmpty()) {
+            QVERIFY(dialogs.texts().isEmpty());
+        } else {
+            QCOMPARE(dialogs.texts().size(), 1);
+            QVERIFY2(dialogs.texts()[0].contains(said) && dialogs.texts()[0].contains(log),
+                     qPrintable(dialogs.texts()[0]));
+        }
     }
 
     void waitMilliseconds()

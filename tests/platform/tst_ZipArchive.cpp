@@ -1,5 +1,6 @@
 #include "platform/Error.h"
 #include "platform/zip/ZipArchive.h"
+#include "tests/support/ForgedZip.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <zip.h>
-#include <zlib.h>
 
 namespace {
 
@@ -38,61 +38,6 @@ void craft(const QString &archive, const QList<std::pair<QByteArray, QByteArray>
         zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_TRAD_PKWARE, password.constData());
     }
     QCOMPARE(zip_close(z), 0);
-}
-
-template <typename T> void put(QByteArray &out, T value)
-{
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        out += char((quint64(value) >> (8 * i)) & 0xff);
-}
-
-// A forged archive: one stored, unencrypted entry holding `data` whose headers declare
-// `declared` bytes (in the 64-bit form, so any size can be claimed).
-void forge(const QString &archive, const QByteArray &name, qint64 declared, const QByteArray &data)
-{
-    const auto crc =
-        quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
-    QByteArray extra;
-    put<quint16>(extra, 0x0001);
-    put<quint16>(extra, 16);
-    put<quint64>(extra, quint64(declared));
-    put<quint64>(extra, quint64(data.size()));
-    const auto common = [&](QByteArray &h) {
-        put<quint16>(h, 45);   // version needed: 64-bit sizes
-        put<quint16>(h, 0);    // flags
-        put<quint16>(h, 0);    // stored
-        put<quint16>(h, 0);    // time
-        put<quint16>(h, 0x21); // date
-        put<quint32>(h, crc);
-        put<quint32>(h, 0xffffffff);
-        put<quint32>(h, 0xffffffff);
-        put<quint16>(h, quint16(name.size()));
-        put<quint16>(h, quint16(extra.size()));
-    };
-    QByteArray bytes;
-    put<quint32>(bytes, 0x04034b50);
-    common(bytes);
-    bytes += name + extra + data;
-    const auto directory = quint32(bytes.size());
-    put<quint32>(bytes, 0x02014b50);
-    put<quint16>(bytes, 45); // made by
-    common(bytes);
-    put<quint16>(bytes, 0); // comment
-    put<quint16>(bytes, 0); // disk
-    put<quint16>(bytes, 0); // internal attributes
-    put<quint32>(bytes, 0); // external attributes
-    put<quint32>(bytes, 0); // local header offset
-    bytes += name + extra;
-    const auto directorySize = quint32(bytes.size()) - directory;
-    put<quint32>(bytes, 0x06054b50);
-    put<quint16>(bytes, 0);
-    put<quint16>(bytes, 0);
-    put<quint16>(bytes, 1);
-    put<quint16>(bytes, 1);
-    put<quint32>(bytes, directorySize);
-    put<quint32>(bytes, directory);
-    put<quint16>(bytes, 0);
-    writeFile(archive, bytes);
 }
 
 QString accept(const QString &name)
@@ -283,7 +228,7 @@ private slots:
         QFETCH(QString, refusal);
         QTemporaryDir dir;
         const QString archive = dir.filePath("forged.zip");
-        forge(archive, "ok.MYD", declared, QByteArray(holds, 'z'));
+        writeFile(archive, ForgedZip("ok.MYD", declared, QByteArray(holds, 'z')));
         const QString target = dir.filePath("tec");
         QCOMPARE(ZipArchive::Test(archive, kPassword, limit), refusal.isEmpty());
         if (refusal.isEmpty()) {
