@@ -82,6 +82,21 @@ bool writeUpdateLog(QTextDocument &document, const QStringList &lines)
            file.commit();
 }
 
+// Copies a program waiting outside our folder, with its signature, into scripts/ when its
+// version marker says it is newer than the installed one. Empty when there is nothing to do.
+QString stagedCopyOf(const QString &source, const QString &target)
+{
+    const QString version = ReadVersionMarker(source);
+    if (!version.isEmpty() && CompareVersions(version, GetAppVersion(target)) <= 0)
+        return {};
+    const QString staged = scriptsFolder() + QFileInfo(source).fileName();
+    removeWaiting(staged);
+    if (!QDir().mkpath(scriptsFolder()) || !QFile::copy(source, staged))
+        return {};
+    QFile::copy(signatureOf(source), signatureOf(staged));
+    return staged;
+}
+
 bool isRunningProgram(const QString &target)
 {
     const QString running = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
@@ -230,16 +245,23 @@ UpdateResult UpdateFile(const QString &source, const QString &target, bool silen
 {
     if (!QFileInfo::exists(source))
         return UpdateResult::NotNeeded;
-    const ProgramFileCheck check = CheckProgramFile(source, target);
-    if (check.result == ProgramFileCheck::NotNewer)
+    const bool ours =
+        cleanAbsolute(QFileInfo(source).absolutePath()) == cleanAbsolute(scriptsFolder());
+    // Others may write to the LocalHosts folder: a newer file there is checked and installed
+    // from a copy in our own folder, so the bytes checked are the bytes installed.
+    const QString waiting = ours ? source : stagedCopyOf(source, target);
+    if (waiting.isEmpty())
         return UpdateResult::NotNeeded;
+    const ProgramFileCheck check = CheckProgramFile(waiting, target);
+    if (check.result == ProgramFileCheck::NotNewer) {
+        if (!ours)
+            removeWaiting(waiting);
+        return UpdateResult::NotNeeded;
+    }
     if (check.result == ProgramFileCheck::Refused) {
         // Only what waits in our own folder is removed; the LocalHosts folder is the
         // installer's, and a refused file there is refused again at the next start.
-        const bool ours =
-            cleanAbsolute(QFileInfo(source).absolutePath()) == cleanAbsolute(scriptsFolder());
-        if (ours)
-            removeWaiting(source);
+        removeWaiting(waiting);
         const QStringList lines{
             QStringLiteral("O arquivo %1 não substituiu %2.")
                 .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
@@ -258,9 +280,12 @@ UpdateResult UpdateFile(const QString &source, const QString &target, bool silen
                               QStringLiteral("), Deseja atualizar agora?")) != QMessageBox::Yes)
         return UpdateResult::Declined;
 
-    if (isRunningProgram(target))
-        return UpdateME(source, target, beforeRestart) ? UpdateResult::Updated
-                                                       : UpdateResult::Failed;
+    if (isRunningProgram(target)) {
+        if (!ours)
+            removeWaiting(source);
+        return UpdateME(waiting, target, beforeRestart) ? UpdateResult::Updated
+                                                        : UpdateResult::Failed;
+    }
 
     const std::vector<qint64> running = processesOf(target);
     if (!running.empty()) {
@@ -274,7 +299,11 @@ UpdateResult UpdateFile(const QString &source, const QString &target, bool silen
         if (!EndProcesses(running))
             return UpdateResult::Failed;
     }
-    return replaceFile(source, target) ? UpdateResult::Updated : UpdateResult::Failed;
+    if (!replaceFile(waiting, target))
+        return UpdateResult::Failed;
+    if (!ours)
+        removeWaiting(source);
+    return UpdateResult::Updated;
 }
 
 bool UpdateME(const QString &source, const QString &target, const BeforeRestart &beforeRestart)

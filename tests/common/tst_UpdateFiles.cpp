@@ -396,6 +396,36 @@ private slots:
         const QString log = logText();
         QVERIFY2(log.contains(logged) && log.contains(source), qPrintable(log));
     }
+
+    // The local folder may be written by others while the user is asked: what gets installed
+    // is the file that was checked, never one put there after the check.
+    void localFileSwappedAfterItsCheckIsNotInstalled()
+    {
+        const QString folder = m_folder + QStringLiteral("local/");
+        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("1"));
+        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), folder);
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = folder + QStringLiteral("Dravik");
+        QVERIFY(writeFile(target, program("old", "1.0")));
+        const QByteArray fresh = program("new", "1.1");
+        QVERIFY(writeSigned(source, fresh));
+
+        const QByteArray swapped = "#!/bin/sh\necho trocado\n" + marker(QStringLiteral("9.9"));
+        bool asked = false;
+        Dialogs::Hook previous = Dialogs::setHook([&](const Dialogs::Request &) {
+            asked = writeFile(source, swapped);
+            Dialogs::Answer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        const UpdateResult result = UpdateFile(source, target, false);
+        Dialogs::setHook(std::move(previous));
+        QVERIFY(asked);
+        QCOMPARE(result, UpdateResult::Updated);
+        QCOMPARE(readFile(target), fresh);
+        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Dravik"))));
+        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Dravik.sig"))));
+    }
 };
 
 QTEST_MAIN(tst_UpdateFiles)
