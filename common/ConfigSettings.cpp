@@ -279,11 +279,6 @@ int PortaBanco()
     return numero;
 }
 
-bool PortaBancoGravada()
-{
-    return !texto("DATABASE", "Port").isEmpty();
-}
-
 QString BaseBanco(const QString &padrao)
 {
     return decifrado("DATABASE", "Base", padrao);

@@ -79,7 +79,6 @@ QString HostBanco();     // Host, "127.0.0.1"
 // Port, the installation's own (3306 when it has none recorded); throws TecError when it is
 // no port number (1 to 65535).
 int PortaBanco();
-bool PortaBancoGravada(); // whether Port holds a value
 // Base, User and Pass deciphered; when missing, `padrao` and the installation's login.
 QString BaseBanco(const QString &padrao);
 QString UsuarioBanco();
