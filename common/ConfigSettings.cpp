@@ -19,9 +19,16 @@ namespace {
 
 // Defaults the table shares with the readers below.
 const QString kHostPadrao = QStringLiteral("127.0.0.1");
-const QString kPortaPadrao = QStringLiteral("3306");
 constexpr int kPrimeiraVerificacao = 3;
 constexpr int kProximaVerificacao = 60;
+
+// The port of the installation's own server; the usual one for an installation that has not
+// recorded it.
+QString portaPadrao()
+{
+    const int porta = GetInstallationPort();
+    return porta > 0 ? QString::number(porta) : QStringLiteral("3306");
+}
 
 QString texto(const char *secao, const char *chave, const QString &padrao = {})
 {
@@ -80,7 +87,7 @@ std::vector<Row> Rows()
             true),
         row("GERAL", "LoadPellaro", Kind::Flag, "CheckBoxLoadPellaro", QStringLiteral("99")),
         row("DATABASE", "Host", Kind::Text, "EditDBHost", kHostPadrao),
-        row("DATABASE", "Port", Kind::Text, "EditDBPort", kPortaPadrao),
+        row("DATABASE", "Port", Kind::Text, "EditDBPort", portaPadrao()),
         row("DATABASE", "Base", Kind::Cipher, "EditDBBase", QStringLiteral("TEC")),
         row("DATABASE", "User", Kind::Cipher, "EditDBUser", login.user),
         row("DATABASE", "Pass", Kind::Cipher, "EditDBPass", login.password),
@@ -263,18 +270,13 @@ QString HostBanco()
 
 int PortaBanco()
 {
-    const QString porta = texto("DATABASE", "Port", kPortaPadrao);
+    const QString porta = texto("DATABASE", "Port", portaPadrao());
     bool ok = false;
     const int numero = porta.trimmed().toInt(&ok);
     if (!ok || numero <= 0 || numero > 65535)
         throw TecError(QStringLiteral("A porta do banco de dados (\"%1\") não é um número válido.")
                            .arg(porta));
     return numero;
-}
-
-bool PortaBancoGravada()
-{
-    return !texto("DATABASE", "Port").isEmpty();
 }
 
 QString BaseBanco(const QString &padrao)

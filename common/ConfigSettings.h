@@ -30,7 +30,7 @@ struct Row
 };
 
 // Every key the dialog saves, in the order it saves them. The defaults of DATABASE User and
-// Pass are the installation's login.
+// Pass are the installation's login, that of Port the port of its own server.
 std::vector<Row> Rows();
 const Row *FindRow(const std::vector<Row> &rows, const QString &control);
 
@@ -76,9 +76,9 @@ inline const QString kMensagemSalvo = QStringLiteral("Configurações salvas com
 // DATABASE
 bool UsaServidorLocal(); // OpenPellaro not "0": the local server through Pellaro (missing: yes)
 QString HostBanco();     // Host, "127.0.0.1"
-// Port, 3306; throws TecError when it is no port number (1 to 65535).
+// Port, the installation's own (3306 when it has none recorded); throws TecError when it is
+// no port number (1 to 65535).
 int PortaBanco();
-bool PortaBancoGravada(); // whether Port holds a value
 // Base, User and Pass deciphered; when missing, `padrao` and the installation's login.
 QString BaseBanco(const QString &padrao);
 QString UsuarioBanco();

@@ -5,9 +5,11 @@
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/SingleInstance.h"
 #include "ui_UnitConfig.h"
 
 #include <QFileInfo>
+#include <QHideEvent>
 #include <QLayout>
 
 namespace {
@@ -154,6 +156,46 @@ void TFormConfig::SetActiveTabIndex(int index)
             return;
         }
     }
+}
+
+QString TFormConfig::NomeAberto()
+{
+    return NomeDaInstalacao(QStringLiteral("Configuracoes"));
+}
+
+bool TFormConfig::AtivaAberto()
+{
+    SingleInstance aberto(NomeAberto());
+    if (aberto.acquire())
+        return false; // given up again as it goes
+    aberto.activateRunning();
+    return true;
+}
+
+void TFormConfig::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_aberto)
+        return;
+    m_aberto = std::make_unique<SingleInstance>(NomeAberto());
+    if (!m_aberto->acquire()) {
+        m_aberto.reset(); // another program's dialog holds it; this one is shown all the same
+        return;
+    }
+    connect(m_aberto.get(), &SingleInstance::activationRequested, this, [this] {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void TFormConfig::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // A minimised dialog is still open.
+    if (!event->spontaneous())
+        m_aberto.reset();
 }
 
 void TFormConfig::done(int)

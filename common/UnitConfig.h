@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+class SingleInstance;
+
 namespace Ui {
 class FormConfig;
 }
@@ -58,7 +60,18 @@ public:
     // Shows the page at that position among the visible pages (0 = "Banco de Dados").
     void SetActiveTabIndex(int index);
 
+    // While the dialog is shown, in whichever program, it holds this name of the installation:
+    // one open dialog edits the settings file at a time.
+    static QString NomeAberto();
+    // When a settings dialog of this installation is shown by any program, asks it to come
+    // forward and returns true.
+    static bool AtivaAberto();
+
     void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private slots:
     void CheckBoxUseRemoteBaseClick();
@@ -78,4 +91,5 @@ private:
     Modo m_modo;
     bool m_salvo = false;
     int m_activeTabIndex = 0;
+    std::unique_ptr<SingleInstance> m_aberto; // held while shown
 };

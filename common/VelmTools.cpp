@@ -6,6 +6,7 @@
 
 #include <QByteArrayMatcher>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -153,6 +154,19 @@ InstallationLogin GetInstallationLogin()
     return {clear(QStringLiteral("User")), clear(QStringLiteral("Pass"))};
 }
 
+int GetInstallationPort()
+{
+    return InstallationPortOf(GetTecFolder());
+}
+
+int InstallationPortOf(const QString &installationFolder)
+{
+    const IniFile ini(installationFolder + QStringLiteral("mysql/login.ini"));
+    bool ok = false;
+    const int port = ini.readString(QStringLiteral("SERVIDOR"), QStringLiteral("Port")).toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : 0;
+}
+
 QString GetAppName(const QString &path)
 {
     return QFileInfo(path.isEmpty() ? runningProgram() : path).completeBaseName();
@@ -209,6 +223,13 @@ QString GetPellaroApp()
 QString GetPellaroAppName()
 {
     return GetAppName(GetPellaroApp());
+}
+
+QString NomeDaInstalacao(const QString &nome)
+{
+    const QByteArray key =
+        QCryptographicHash::hash(GetTecFolder().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return nome + QLatin1Char('-') + QString::fromLatin1(key.left(12));
 }
 
 namespace {

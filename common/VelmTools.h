@@ -44,6 +44,10 @@ struct InstallationLogin
     QString password;
 };
 InstallationLogin GetInstallationLogin();
+// The port of the installation's own server, recorded by the set-up in the same file; 0 when
+// none is recorded (an installation set up by an older version).
+int GetInstallationPort();
+int InstallationPortOf(const QString &installationFolder);
 
 // File name without extension; of the running program when the path is empty.
 QString GetAppName(const QString &path = {});
@@ -57,6 +61,10 @@ QString ReadVersionMarker(const QString &path);
 
 QString GetPellaroApp();
 QString GetPellaroAppName();
+
+// `nome` + "-" + a short key of the installation folder: the name of a lock or local socket
+// that belongs to this installation only (one Pellaro, one settings dialog per installation).
+QString NomeDaInstalacao(const QString &nome);
 
 // The user's private temporary folder (mode 0700, with a trailing "/"), inside the system's
 // temporary folder. TEC files left there for more than three days are removed on first use.

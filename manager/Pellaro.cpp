@@ -6,15 +6,12 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
 #include "platform/Application.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QLockFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
@@ -31,29 +28,18 @@ void onTerminate(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
 
-// One Pellaro per user and installation; the lock goes with the process.
-QString lockFileName()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray key =
-        QCryptographicHash::hash(GetTecFolder().toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(12);
-    return folder + QStringLiteral("/Pellaro-") + QString::fromLatin1(key) +
-           QStringLiteral(".lock");
-}
-
 } // namespace
 
 int RunPellaro(int argc, char *argv[])
 {
     Application app(argc, argv);
-    QLockFile lock(lockFileName());
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return 0; // another instance runs: end silently
+    // One Pellaro per user and installation: a second start brings the running one's window
+    // forward, so that it can be found again also without a notification area.
+    SingleInstance instance(NomeDaInstalacao(QStringLiteral("Pellaro")));
+    if (!instance.acquire()) {
+        instance.activateRunning();
+        return 0;
+    }
 
     // SIGTERM (the session ending, Velmora replacing Pellaro) ends Pellaro but leaves the server
     // to the programs still using it; only "Sair" stops it. Handled from the start, so a signal
@@ -88,7 +74,9 @@ int RunPellaro(int argc, char *argv[])
                                                QStringLiteral("mysql/bin/mysqld-opt"));
     TDMPrincipal dataModule(nullptr, TDMPrincipal::serverControlFor(GetAppName()));
     TFormGerenciador form;
-    form.SetBeforeRestart([&lock] { lock.unlock(); });
+    form.SetBeforeRestart([&instance] { instance.release(); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &form,
+                     &TFormGerenciador::ShowMenuWindow);
 
     QMetaObject::invokeMethod(
         &form, [&form, configMissing] { form.Iniciar(configMissing); }, Qt::QueuedConnection);

@@ -215,6 +215,7 @@ void TFormGerenciador::ShowMenuWindow()
 {
     m_window = true;
     ui->ActionVerLog->setEnabled(QFileInfo::exists(UpdateRun::UpdateLogFile()));
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -345,14 +346,9 @@ void TFormGerenciador::ActionRestoreBackupExecute()
 
 void TFormGerenciador::ActionConfigExecute()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->inherits("TFormConfig") && widget->isVisible()) {
-            widget->showNormal();
-            widget->raise();
-            widget->activateWindow();
-            return;
-        }
-    }
+    // One dialog edits the settings at a time: one open here or in Velmora comes forward.
+    if (TFormConfig::AtivaAberto())
+        return;
     {
         TFormConfig form(TFormConfig::Modo::Pellaro, this);
         form.exec();
@@ -508,10 +504,15 @@ void TFormGerenciador::ActionForceCompleteExecute()
     RunForced(Force::Complete);
 }
 
+bool TFormGerenciador::ConfirmaSaida()
+{
+    return Dialogs::question(this, kTitle, QStringLiteral("Confirma saida do sistema?")) ==
+           QMessageBox::Yes;
+}
+
 void TFormGerenciador::ActionSairExecute()
 {
-    if (Dialogs::question(this, kTitle, QStringLiteral("Confirma saida do sistema?")) ==
-        QMessageBox::Yes)
+    if (ConfirmaSaida())
         CloseForExit();
 }
 
@@ -543,11 +544,14 @@ void TFormGerenciador::JvTrayIcon1DblClick()
 
 void TFormGerenciador::closeEvent(QCloseEvent *event)
 {
-    // The menu window's close box is the menu's "Sair", with its question.
+    // The menu window's close box is the menu's "Sair", with its question. The answer is acted
+    // on in this event: a close asked for from inside it would be ignored.
     if (m_window && !m_exiting) {
-        event->ignore();
-        ActionSairExecute();
-        return;
+        if (!ConfirmaSaida()) {
+            event->ignore();
+            return;
+        }
+        m_exiting = true;
     }
     if (DMPrincipal)
         DMPrincipal->velmdb().disconnect();

@@ -38,7 +38,8 @@ public:
     // Starts the server and the update timer; the settings dialog first when `configMissing`.
     // Without a notification area the menu window shows.
     void Iniciar(bool configMissing);
-    // Shows the form as the window that stands in for the tray icon and its menu.
+    // Shows the form as the window that stands in for the tray icon and its menu, and brings it
+    // forward (a second start of Pellaro asks for it).
     void ShowMenuWindow();
     bool MenuWindowShown() const { return m_window; }
     // A scheduled table update waits while Velmora or Dravik hold the database; this timer
@@ -86,6 +87,7 @@ private:
         Complete
     };
     void RunForced(Force what);
+    bool ConfirmaSaida();
     // The scheduled update: from the timer, from a postponed run's retry, or asked for by the
     // user ("Atualizar"), who may then update although other programs hold the database.
     void RunScheduledUpdate(bool userAsked);

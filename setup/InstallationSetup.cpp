@@ -161,9 +161,6 @@ int InstallationSetup::freePort()
 void InstallationSetup::createFolders()
 {
     SetTecFolderOverride(m_options.folder);
-    // A new settings file gets every default, as the programs write it.
-    if (!QFileInfo::exists(GetIniFilename()))
-        ConfigSettings::CriaPadrao();
     for (const char *sub : {"mysql/bin", "backup"}) {
         if (!QDir().mkpath(m_options.folder + QLatin1String(sub))) {
             throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
@@ -201,7 +198,13 @@ void InstallationSetup::initialiseDataFolder(const QString &target)
                              QStringLiteral("--skip-name-resolve")};
     if (::geteuid() == 0)
         arguments << QStringLiteral("--user=") + osUser();
-    const process::RunResult result = process::run(installer, arguments, building, false);
+    // The initialiser's server deletes the temporary files it finds when it starts, as any
+    // server does: it gets the temporary folder of the server that uses this data folder.
+    const QString tmp = TMySqlManager::TmpFolderOf(QDir::cleanPath(target) + QLatin1Char('/'));
+    if (!QDir().mkpath(tmp))
+        throw TecError(QStringLiteral("Não foi possível criar a pasta %1.").arg(tmp));
+    const process::RunResult result = process::run(installer, arguments, building, false, {}, -1,
+                                                   {QStringLiteral("TMPDIR=") + tmp});
     if (!result.started || result.crashed || result.exitCode != 0) {
         QDir(building).removeRecursively();
         throw TecError(QStringLiteral("Não foi possível preparar a pasta de dados %1:\r\n%2")
@@ -250,16 +253,32 @@ void InstallationSetup::initialiseData()
         throw TecError(QStringLiteral("Não foi possível preparar a pasta de dados %1.").arg(data));
 }
 
+int InstallationSetup::recordedPort() const
+{
+    if (const int own = InstallationPortOf(m_options.folder); own > 0)
+        return own;
+    if (QFileInfo::exists(m_options.folder + QStringLiteral("ConfigDataBase.ini")) &&
+        QFileInfo(dataFolder() + kDatabase).isDir())
+        return TMySqlManager::PortOf(m_options.folder);
+    return 0;
+}
+
 void InstallationSetup::choosePort()
 {
     SetTecFolderOverride(m_options.folder);
-    int chosen = m_options.port;
+    int chosen = m_options.port > 0 ? m_options.port : recordedPort();
     if (chosen <= 0) {
-        if (ConfigSettings::PortaBancoGravada())
-            return;
         QTcpServer probe;
-        chosen = probe.listen(QHostAddress::LocalHost, 3306) ? 3306 : freePort();
+        chosen = probe.listen(QHostAddress::LocalHost, quint16(m_options.preferredPort))
+                     ? m_options.preferredPort
+                     : freePort();
     }
+    IniFile(loginFile())
+        .writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Port"), QString::number(chosen));
+    QFile::setPermissions(loginFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Written only now, so that a new settings file gets this port and not the usual default.
+    if (!QFileInfo::exists(GetIniFilename()))
+        ConfigSettings::CriaPadrao();
     GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString::number(chosen));
 }
 
@@ -267,6 +286,10 @@ void InstallationSetup::startServer()
 {
     TMySqlManager &manager = TMySqlManager::GetInstancia();
     manager.SetMySqlFile(serverProgram());
+    // A server that runs with an older option file (its temporary files in the system's
+    // folder, say) takes the options written now when it starts again.
+    if (manager.IsServerRunning() && !manager.IniFileIsCurrent())
+        manager.Stop(false);
     manager.Start();
 }
 

@@ -19,9 +19,12 @@ public:
     {
         QString folder;          // the installation folder
         bool openPellaro = true; // DATABASE/OpenPellaro: "1" for a desktop, "0" for tests
-        int port = 0;            // 0: the port in the settings, else 3306, else a free one
-        QString sourceFolder;    // holds data/schema.sql and data/build-sample.sh; empty: none
-        bool loadSample = true;  // also load what data/build-sample.sh writes
+        // 0: the installation's own port when it has one, else `preferredPort` when it is
+        // free, else a free one.
+        int port = 0;
+        int preferredPort = 3306;
+        QString sourceFolder;   // holds data/schema.sql and data/build-sample.sh; empty: none
+        bool loadSample = true; // also load what data/build-sample.sh writes
         // A cached, freshly initialised data folder to copy instead of initialising anew; it is
         // created here first when missing (guarded against parallel creation).
         QString templateDataFolder;
@@ -44,7 +47,11 @@ public:
 
     void createFolders();
     void initialiseData();
+    // Records the server's port as the installation's own (mysql/login.ini) and in the
+    // settings; a new settings file is written here, with every default and that port.
     void choosePort();
+    // Leaves the server running with the option file written now: one started with an older
+    // option file is started again.
     void startServer();
     // Creates database `tec` when missing and loads schema and sample into it; an existing one
     // gets the tables the schema added since. True when new.
@@ -79,11 +86,15 @@ public:
     static int freePort();
     // The system's database server program and its initialiser.
     static QString systemServerProgram();
-    // Creates a new data folder at `target` (which must not exist) with the initialiser.
+    // Creates a new data folder at `target` (which must not exist) with the initialiser, which
+    // keeps its temporary files in the server's own temporary folder beside it.
     static void initialiseDataFolder(const QString &target);
 
 private:
     Connection &adminConnection(const QString &database);
+    // The port of an installation set up before: the one recorded as its own, else (set up by
+    // an older version) the one in its settings once its database exists; 0 for a new one.
+    int recordedPort() const;
     void ensureTemplate() const;
 
     Options m_options;

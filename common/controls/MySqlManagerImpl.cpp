@@ -115,6 +115,11 @@ QString TMySqlManager::SocketPathOf(const QString &dataFolder)
            QStringLiteral("/tec-") + QString::fromLatin1(hash.left(16)) + QStringLiteral(".sock");
 }
 
+QString TMySqlManager::TmpFolderOf(const QString &dataFolder)
+{
+    return withSlash(QDir::cleanPath(dataFolder + QStringLiteral("../tmp")));
+}
+
 void TMySqlManager::SetTimeouts(int startMs, int stopMs)
 {
     FStartTimeoutMs = startMs;
@@ -166,6 +171,12 @@ void TMySqlManager::Start()
                 "A pasta de dados do servidor de banco de dados não pode ser usada:\r\n%1")
                 .arg(FDataFolder));
     }
+    if (!QDir().mkpath(TmpFolder())) {
+        throw TecError(
+            QStringLiteral("A pasta temporária do servidor de banco de dados não pode ser "
+                           "criada:\r\n%1")
+                .arg(TmpFolder()));
+    }
     const int port = Port();
     if (!portIsFree(port)) {
         throw TecError(QStringLiteral("A porta %1 já está em uso por outro programa; o servidor de "
@@ -204,7 +215,7 @@ QString TMySqlManager::lastServerError() const
     return QStringLiteral("Veja o registro do servidor em %1").arg(ErrorLog());
 }
 
-void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
+QByteArray TMySqlManager::iniFileText(const QString &folder) const
 {
     const QString base = withSlash(slashes(folder));
     const QString data =
@@ -229,6 +240,7 @@ void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
         // No program loads files through the server; a client may not make it read one.
         QStringLiteral("local_infile=0"),
         QStringLiteral("datadir=") + data,
+        QStringLiteral("tmpdir=") + TmpFolderOf(data),
         QStringLiteral("socket=") + slashes(SocketPath()),
         QStringLiteral("pid-file=") + slashes(PidFile()),
         QStringLiteral("log-error=") + slashes(ErrorLog()),
@@ -238,10 +250,15 @@ void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
         QStringLiteral("character-set-server=utf8mb4"),
         QStringLiteral("collation-server=utf8mb4_unicode_ci"),
     };
+    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+}
+
+void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
+{
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+        file.write(iniFileText(folder));
         if (file.commit())
             return;
     }
@@ -252,6 +269,13 @@ void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
 void TMySqlManager::CreateIniFile()
 {
     WriteIniFile(QFileInfo(FIniFile).absolutePath(), FIniFile);
+}
+
+bool TMySqlManager::IniFileIsCurrent() const
+{
+    QFile file(FIniFile);
+    return file.open(QIODevice::ReadOnly) &&
+           file.readAll() == iniFileText(QFileInfo(FIniFile).absolutePath());
 }
 
 void TMySqlManager::SetOnStatus(StatusCallback callback)

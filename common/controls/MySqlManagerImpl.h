@@ -46,6 +46,9 @@ public:
     // Writes the option file `fileName`; `folder` supplies the data folder when none is set.
     void WriteIniFile(const QString &folder, const QString &fileName);
     void CreateIniFile();
+    // The option file holds what CreateIniFile writes now; false for one written by an older
+    // version, which the server only takes in when it starts again.
+    bool IniFileIsCurrent() const;
 
     void SetOnStatus(StatusCallback callback);
     bool IsServerRunning() const;
@@ -63,10 +66,16 @@ public:
     QString SocketPath() const { return SocketPathOf(FDataFolder); }
     QString PidFile() const { return FDataFolder + QStringLiteral("mysqld.pid"); }
     QString ErrorLog() const { return FDataFolder + QStringLiteral("mysqld.err"); }
+    QString TmpFolder() const { return TmpFolderOf(FDataFolder); }
     QString InstallationFolder() const;
     // The same for any installation folder and data folder (with trailing "/").
     static int PortOf(const QString &installationFolder);
     static QString SocketPathOf(const QString &dataFolder);
+    // The server's own folder for its temporary files, mysql/tmp/ beside the data folder. A
+    // server deletes every temporary file it finds there when it starts, so a folder shared
+    // with other servers (the system's /tmp) would cost them the temporary tables of running
+    // statements.
+    static QString TmpFolderOf(const QString &dataFolder);
 
     // How long Start and Stop wait for the server.
     void SetTimeouts(int startMs, int stopMs);
@@ -77,6 +86,7 @@ public slots:
 
 private:
     explicit TMySqlManager(QObject *owner);
+    QByteArray iniFileText(const QString &folder) const;
     QString lastServerError() const;
 
     QString FIniFile;

@@ -161,13 +161,21 @@ qint64 startDetached(const QString &program, const QStringList &arguments,
 }
 
 RunResult run(const QString &program, const QStringList &arguments, const QString &workingFolder,
-              bool processEvents, const QString &inputFile, int timeoutMs)
+              bool processEvents, const QString &inputFile, int timeoutMs,
+              const QStringList &environment)
 {
     RunResult result;
     QProcess child;
     child.setProgram(program);
     child.setArguments(arguments);
     child.setWorkingDirectory(workingFolder);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment)
+            variables.insert(entry.section(QLatin1Char('='), 0, 0),
+                             entry.section(QLatin1Char('='), 1));
+        child.setProcessEnvironment(variables);
+    }
     child.setProcessChannelMode(QProcess::MergedChannels);
     if (!inputFile.isEmpty())
         child.setStandardInputFile(inputFile);

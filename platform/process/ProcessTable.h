@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -41,7 +42,8 @@ qint64 startDetached(const QString &program, const QStringList &arguments,
                      const QString &workingFolder);
 
 // Runs a program without a shell and waits for it. With `processEvents` the wait keeps the
-// event loop running; otherwise it blocks. Returns false when it could not be started.
+// event loop running; otherwise it blocks. `environment` ("NAME=value") is set over the
+// inherited environment. Returns false when it could not be started.
 struct RunResult
 {
     bool started = false;
@@ -50,6 +52,7 @@ struct RunResult
     QByteArray output; // standard output and error, merged
 };
 RunResult run(const QString &program, const QStringList &arguments, const QString &workingFolder,
-              bool processEvents, const QString &inputFile = {}, int timeoutMs = -1);
+              bool processEvents, const QString &inputFile = {}, int timeoutMs = -1,
+              const QStringList &environment = {});
 
 } // namespace process

@@ -83,6 +83,7 @@ private slots:
              {QStringLiteral("[mysqld]"), QStringLiteral("skip-external-locking"),
               QStringLiteral("port=%1").arg(TestServer::instance().port()),
               QStringLiteral("datadir=") + folder + QStringLiteral("mysql/data/"),
+              QStringLiteral("tmpdir=") + folder + QStringLiteral("mysql/tmp/"),
               QStringLiteral("socket=") + TestServer::instance().socketPath(),
               QStringLiteral("bind-address=127.0.0.1"), QStringLiteral("local_infile=0"),
               QStringLiteral("lower_case_table_names=1"),

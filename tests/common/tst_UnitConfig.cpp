@@ -2,6 +2,7 @@
 #include "common/RegTools.h"
 #include "common/UnitConfig.h"
 #include "common/VelmTools.h"
+#include "common/controls/MySqlManagerImpl.h"
 #include "platform/IniFile.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Widgets.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +221,43 @@ private slots:
         QCOMPARE(text(form, "EditDBPass"), QString("s3gr3d0"));
         QVERIFY(!enabled(form, "EditDBHost") && !enabled(form, "EditDBUser"));
         QCOMPARE(stored("DATABASE", "Host"), QString("10.1.1.1")); // nothing saved yet
+    }
+
+    // The local server's port comes back as the installation's own, which the set-up records
+    // beside its login; an installation set up before it was recorded has the usual one. What
+    // is saved is what the server's option file takes.
+    void remoteBoxRestoresTheInstallationsPort_data()
+    {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("recorded") << "33071"
+                                  << "33071";
+        QTest::newRow("older installation") << ""
+                                            << "3306";
+    }
+    void remoteBoxRestoresTheInstallationsPort()
+    {
+        QFETCH(QString, recorded);
+        QFETCH(QString, port);
+        IniFile login(m_tec.filePath("mysql/login.ini"));
+        login.writeString("SERVIDOR", "Port", recorded);
+        const auto forget = qScopeGuard([&] { login.writeString("SERVIDOR", "Port", ""); });
+
+        put("[DATABASE]\r\nOpenPellaro=0\r\nHost=10.1.1.1\r\nPort=3310\r\n[GERAL]\r\nLoadPellaro="
+            "0\r\n");
+        DialogScript script;
+        TFormConfig form(TFormConfig::Modo::Pellaro);
+        script.answer(QMessageBox::Ok);
+        click(form, "CheckBoxUseRemoteBase");
+        QCOMPARE(text(form, "EditDBPort"), port);
+        click(form, "ButtonSalvar");
+        QCOMPARE(stored("DATABASE", "Port"), port);
+        QCOMPARE(TMySqlManager::PortOf(m_tec.path() + "/"), port.toInt());
+
+        // A settings file made anew takes it too.
+        QFile::remove(GetIniFilename());
+        QCOMPARE(ConfigSettings::PortaBanco(), port.toInt());
+        QCOMPARE(stored("DATABASE", "Port"), port);
     }
 
     void proxyEnabling()

@@ -281,7 +281,6 @@ private slots:
         put(GetIniFilename(), "[GERAL]\n");
         QCOMPARE(ConfigSettings::HostBanco(), QString("127.0.0.1"));
         QCOMPARE(ConfigSettings::PortaBanco(), 3306);
-        QVERIFY(!ConfigSettings::PortaBancoGravada());
         QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("tec"));
         QCOMPARE(ConfigSettings::UsuarioBanco(), QString("tec_inst"));
         QCOMPARE(ConfigSettings::SenhaBanco(), QString("s3gr3d0"));
@@ -307,7 +306,6 @@ private slots:
                 "[ATUALIZACAO]\nConfirmarDravik=1\n[TABLEVERSIONS]\ntec.zip=\n"
                 "[INTERNET]\nHostAtualizacao= site:8080 \n");
         QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::PortaBanco());
-        QVERIFY(ConfigSettings::PortaBancoGravada());
         QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("outra"));
         QVERIFY(!ConfigSettings::PellaroNoLogon());
         QVERIFY(ConfigSettings::MostraAtualizacao());

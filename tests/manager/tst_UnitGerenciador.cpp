@@ -1,8 +1,10 @@
+#include "common/UnitConfig.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
 #include "platform/DesktopOpen.h"
+#include "platform/SingleInstance.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/LocalHttpServer.h"
@@ -13,9 +15,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -125,6 +130,60 @@ private slots:
         form.close();
         QCOMPARE(dialogs.texts(), QStringList("Confirma saida do sistema?"));
         QVERIFY(form.isVisible());
+    }
+
+    // The close box and "Sim" end Pellaro as "Sair" does: its loop ends and the window goes.
+    void closeBoxAndSimEndPellaro()
+    {
+        QApplication::setQuitOnLastWindowClosed(false); // as Pellaro runs
+        TFormGerenciador form;
+        form.ShowMenuWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::Yes);
+        QTimer::singleShot(0, &form, [&form] { form.windowHandle()->close(); });
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); }); // a deadline only
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(dialogs.texts(), QStringList("Confirma saida do sistema?"));
+        QVERIFY(!form.isVisible());
+    }
+
+    // "Configurar" opens no second settings dialog: the one open in another program, or in
+    // Pellaro itself (minimised even), is asked to come forward instead.
+    void configurarBringsTheOpenDialogForward()
+    {
+        TFormGerenciador form;
+        QPointer<QWidget> kept;
+        QStringList opened;
+        QTimer watch; // a dialog opened all the same is closed again, so that the test goes on
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->inherits("TFormConfig") && w->isVisible() && w != kept) {
+                    opened << w->windowTitle();
+                    w->close();
+                }
+            }
+        });
+        watch.start(20);
+        DialogScript boxes;
+
+        SingleInstance elsewhere(TFormConfig::NomeAberto());
+        QVERIFY(elsewhere.acquire());
+        QSignalSpy asked(&elsewhere, &SingleInstance::activationRequested);
+        form.ActionConfigExecute();
+        QVERIFY(opened.isEmpty());
+        QTRY_COMPARE(asked.count(), 1);
+        elsewhere.release();
+
+        TFormConfig here(TFormConfig::Modo::Velmora);
+        kept = &here;
+        here.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&here));
+        here.showMinimized();
+        form.ActionConfigExecute();
+        QVERIFY(opened.isEmpty());
+        QTRY_VERIFY(!here.isMinimized());
+        QVERIFY(here.isVisible());
     }
 
     void updateTimer_data()
@@ -258,6 +317,26 @@ private slots:
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    }
+
+    // A second start of Pellaro ends and brings the running one's window forward.
+    void secondStartBringsTheFirstForward()
+    {
+        QTemporaryDir inst;
+        const QString copy = installPellaro(inst);
+        if (copy.isEmpty())
+            QSKIP("Pellaro is not built");
+        QVERIFY(QFileInfo::exists(copy));
+        SetTecFolderOverride(inst.path() + "/");
+        SingleInstance running(NomeDaInstalacao("Pellaro"));
+        SetTecFolderOverride(installation.path() + "/");
+        QVERIFY(running.acquire());
+        QSignalSpy asked(&running, &SingleInstance::activationRequested);
+        QProcess second;
+        second.start(copy, {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(asked.count(), 1);
     }
 
     // A settings file that can be neither read nor written (a folder in its place stops root

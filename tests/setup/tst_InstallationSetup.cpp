@@ -4,14 +4,19 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
+#include "platform/Wait.h"
+#include "platform/process/ProcessTable.h"
 #include "setup/InstallationSetup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +28,12 @@ class tst_InstallationSetup : public QObject
 
     QTemporaryDir m_source;
     QTemporaryDir m_installation;
+    // The system's temporary folder as the servers see it, holding a temporary file of another
+    // server's: a server that shared the folder would delete it when it starts.
+    QTemporaryDir m_systemTmp;
+    QString m_otherServersFile;
+
+    bool otherServersFileKept() const { return QFileInfo::exists(m_otherServersFile); }
 
     void writeSource(const QString &name, const QByteArray &text)
     {
@@ -90,6 +101,15 @@ class tst_InstallationSetup : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_systemTmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_systemTmp.path()));
+        m_otherServersFile = m_systemTmp.filePath(QStringLiteral("#sql-temptable-de-outro"));
+        QFile file(m_otherServersFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
     void cleanupTestCase()
     {
         EndProcesses(
@@ -103,10 +123,20 @@ private slots:
             "CREATE TABLE IF NOT EXISTS tec (ncm VARCHAR(10) PRIMARY KEY, descricao TEXT);\n");
         writeSource("build-sample.sh", "printf \"INSERT INTO tec VALUES ('0101.21.00', 'Cavalos "
                                        "reprodutores');\\n\" > \"$1\"\n");
-        InstallationSetup setup(options());
+        // A new installation takes the preferred port when it is free.
+        InstallationSetup::Options o = options();
+        o.port = 0;
+        o.preferredPort = InstallationSetup::freePort();
+        InstallationSetup setup(o);
         setup.run();
+        QCOMPARE(setup.port(), o.preferredPort);
 
         const QString folder = m_installation.path() + QLatin1Char('/');
+        // Neither the data folder's initialisation nor the server touched another server's
+        // temporary files: they keep theirs in the installation.
+        QVERIFY(otherServersFileKept());
+        QCOMPARE(scalar(setup, "127.0.0.1", "SELECT @@tmpdir").toString(),
+                 folder + QStringLiteral("mysql/tmp/"));
         QCOMPARE(QFileInfo(folder + QStringLiteral("mysql/bin/mysqld-opt")).symLinkTarget(),
                  InstallationSetup::systemServerProgram());
         QVERIFY(QFileInfo(folder + QStringLiteral("mysql/bin/my.ini")).isFile());
@@ -138,6 +168,72 @@ private slots:
             QCOMPARE(ReadIni("DATABASE", "Port", ""), port);
             QCOMPARE(scalar(setup, "127.0.0.1", "SELECT COUNT(*) FROM tec").toInt(), 2);
         }
+    }
+
+    // A server started by an older version, with its temporary files in the system's folder,
+    // is started again by the set-up with its own.
+    void rerunMovesAnOlderServerToItsOwnTemporaryFolder()
+    {
+        InstallationSetup::Options o = options();
+        o.port = 0;
+        TMySqlManager &manager = TMySqlManager::GetInstancia();
+        QVERIFY(manager.Stop(false));
+        QFile ini(manager.IniFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QByteArray older;
+        for (const QByteArray &line : ini.readAll().split('\n'))
+            if (!line.startsWith("tmpdir="))
+                older += line + '\n';
+        ini.close();
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(older.trimmed() + '\n');
+        ini.close();
+        QVERIFY(process::startDetached(manager.MySqlFile(),
+                                       {QStringLiteral("--defaults-file=") + manager.IniFile()},
+                                       m_installation.path()) > 0);
+        QVERIFY(WaitUntil([&] { return manager.AcceptsConnections(1000); }, 60000));
+        InstallationSetup before(o);
+        before.createLogin();
+        QCOMPARE(scalar(before, "127.0.0.1", "SELECT @@tmpdir").toString(), m_systemTmp.path());
+        QFile(m_otherServersFile).open(QIODevice::WriteOnly); // that start deleted it
+
+        InstallationSetup setup(o);
+        setup.run();
+        QCOMPARE(scalar(setup, "127.0.0.1", "SELECT @@tmpdir").toString(),
+                 m_installation.path() + QStringLiteral("/mysql/tmp/"));
+        QVERIFY(otherServersFileKept());
+        QVERIFY(manager.IniFileIsCurrent());
+    }
+
+    // A second installation on the machine: while another server holds the preferred port the
+    // new one takes a free one, and keeps it when it is set up again.
+    void newInstallationTakesAFreePort()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost));
+        QTemporaryDir second;
+        InstallationSetup::Options o = options();
+        o.folder = second.path();
+        o.port = 0;
+        o.preferredPort = other.serverPort();
+        const auto stopIt = qScopeGuard([&] {
+            EndProcesses(GetHandlesByPath(second.filePath(QStringLiteral("mysql/bin/mysqld-opt"))));
+        });
+        int port = 0;
+        {
+            InstallationSetup setup(o);
+            setup.run();
+            port = setup.port();
+            QVERIFY(port != o.preferredPort);
+            QCOMPARE(scalar(setup, "127.0.0.1", "SELECT COUNT(*) FROM tec").toInt(), 1);
+            QCOMPARE(InstallationPortOf(second.path() + QLatin1Char('/')), port);
+            QCOMPARE(ConfigSettings::PortaBanco(), port);
+        }
+        other.close();
+        InstallationSetup again(o);
+        again.run();
+        QCOMPARE(again.port(), port);
+        QCOMPARE(InstallationPortOf(second.path() + QLatin1Char('/')), port);
     }
 
     // The login holds what the programs run and nothing more, also where an older set-up had

@@ -74,6 +74,9 @@ private slots:
                      .toString(),
                  QStringLiteral("MyISAM"));
         QVERIFY(!query.exec("CREATE DATABASE elsewhere"));
+        // Temporary tables stay in the test installation, out of other servers' reach.
+        QCOMPARE(scalar(db, "SELECT @@tmpdir").toString(),
+                 TestServer::instance().folder() + QStringLiteral("mysql/tmp/"));
         QVERIFY(!query.exec("SELECT COUNT(*) FROM mysql.user"));
     }
 
