@@ -1,8 +1,11 @@
 #include "calculator/Controles.h"
 
+#include "calculator/Dravik.h"
 #include "calculator/calculo/Formatos.h"
+#include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,7 +16,10 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QValidator>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,8 +62,12 @@ protected:
         if (watched == m_alvo && event->type() == QEvent::FocusOut) {
             const auto razao = static_cast<QFocusEvent *>(event)->reason();
             const bool teclado = razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason;
+            // The focus is already where it goes: a combo box's open list is a window of its
+            // own, and the control is left only once its choice is made.
+            const QWidget *agora = QApplication::focusWidget();
+            const bool outraJanela = agora && agora->window() != m_alvo->window();
             if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
-                (teclado || !m_soTeclado))
+                !outraJanela && (teclado || !m_soTeclado))
                 m_acao();
         }
         return false;
@@ -67,6 +77,94 @@ private:
     QWidget *m_alvo;
     std::function<void()> m_acao;
     bool m_soTeclado;
+};
+
+// Whether the choice a combo box reports was made in its open list: the list opened and no key
+// or wheel reached the box itself since.
+class EscolhaNaLista : public QObject
+{
+public:
+    EscolhaNaLista(QComboBox *combo, std::function<void()> acao)
+        : QObject(combo), m_combo(combo), m_acao(std::move(acao))
+    {
+        combo->installEventFilter(this);
+        combo->view()->window()->installEventFilter(this);
+        connect(combo, &QComboBox::activated, this, [this] {
+            if (std::exchange(m_naLista, false))
+                m_acao();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_combo) {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel)
+                m_naLista = false;
+        } else if (event->type() == QEvent::Show) {
+            m_naLista = true;
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+    std::function<void()> m_acao;
+    bool m_naLista = false;
+};
+
+// The file-name box's validator: remembers that it refused a character a file name cannot
+// hold, so that a text refused only for its length is not taken for one.
+class ValidaArquivo : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &texto, int &) const override
+    {
+        if (std::none_of(texto.cbegin(), texto.cend(), Controles::caractereDeArquivo))
+            return Acceptable;
+        m_recusou = true;
+        return Invalid;
+    }
+    bool recusou() { return std::exchange(m_recusou, false); }
+
+private:
+    mutable bool m_recusou = false;
+};
+
+// Where the typing of a masked box goes on: its first blank place; none when it is full.
+int primeiroLivre(const QLineEdit *edit)
+{
+    const QString mascara = edit->inputMask();
+    const qsizetype sep = mascara.lastIndexOf(u';');
+    const QChar branco = sep >= 0 && sep + 1 < mascara.size() ? mascara.at(sep + 1) : u' ';
+    return int(edit->displayText().indexOf(branco));
+}
+
+class CursorMascara : public QObject
+{
+public:
+    explicit CursorMascara(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The press has placed the caret by then; a drag that selected text keeps its selection.
+        if (watched == m_edit && event->type() == QEvent::MouseButtonRelease &&
+            !m_edit->inputMask().isEmpty() && !m_edit->hasSelectedText()) {
+            const int livre = primeiroLivre(m_edit);
+            if (livre >= 0 && m_edit->cursorPosition() > livre)
+                m_edit->setCursorPosition(livre);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
 };
 
 } // namespace
@@ -111,6 +209,11 @@ void CampoValor::editado(const QString &texto)
     double valor = 0;
     if (!leNumero(texto, valor))
         return;
+    if (valor < 0 && !m_aceitaNegativo) {
+        mostra(); // what it held before the paste
+        recusaNegativo();
+        return;
+    }
     m_valor = arredonda(valor, m_decimais);
     emit alterado();
 }
@@ -146,6 +249,10 @@ void CampoValor::keyPressEvent(QKeyEvent *event)
             QLineEdit::keyPressEvent(&separador);
             return;
         }
+        if (c == u'-' && !m_aceitaNegativo) {
+            recusaNegativo();
+            return;
+        }
         if (c == u'-' && !novo.startsWith(u'-')) {
             novo.prepend(u'-');
             setText(novo);
@@ -166,6 +273,11 @@ void CampoValor::keyPressEvent(QKeyEvent *event)
             return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void CampoValor::recusaNegativo()
+{
+    Controles::avisa(this, QStringLiteral("ATENÇÃO\rEste campo não aceita valores negativos."));
 }
 
 namespace Controles {
@@ -211,6 +323,11 @@ void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao)
     new FiltroFoco(widget, std::move(acao), true);
 }
 
+void aoEscolherNaLista(QComboBox *combo, std::function<void()> acao)
+{
+    new EscolhaNaLista(combo, std::move(acao)); // owned by the combo box
+}
+
 void aoEntrar(QWidget *area, std::function<void()> acao)
 {
     QObject::connect(qApp, &QApplication::focusChanged, area,
@@ -241,6 +358,33 @@ void limitaBytes(QPlainTextEdit *memo, int bytes)
 bool caractereDeArquivo(QChar c)
 {
     return QStringView(u"\"*/:<>?\\|").contains(c);
+}
+
+void nomeDeArquivo(QLineEdit *edit)
+{
+    auto *validador = new ValidaArquivo(edit);
+    edit->setValidator(validador);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validador] {
+        if (validador->recusou())
+            avisa(edit, QStringLiteral("O nome do arquivo não pode conter estes caracteres:\r"
+                                       "\" * / : < > ? \\ |"));
+    });
+}
+
+void mascara(QLineEdit *edit)
+{
+    new CursorMascara(edit); // owned by the box
+}
+
+void avisa(QWidget *campo, const QString &texto)
+{
+    QMetaObject::invokeMethod(
+        campo,
+        [campo, texto] {
+            Dialogs::information(campo->window(), kTituloAplicacao, texto);
+            campo->setFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 QString cabe(const QString &texto, int largura)

@@ -16,10 +16,14 @@ class QWidget;
 //
 // `alterado` is the box's change event: it runs at every change of the value, typed or set by
 // the program, as the worksheet rules expect of a change handler.
+//
+// Amounts, quantities and rates are never negative: a minus typed or pasted is refused and the
+// user is told why. A box that may hold a credit (a debit's amount) accepts it.
 class CampoValor : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(int decimais READ decimais WRITE setDecimais)
+    Q_PROPERTY(bool aceitaNegativo READ aceitaNegativo WRITE setAceitaNegativo)
     Q_PROPERTY(double valor READ valor WRITE setValor NOTIFY alterado USER true)
 
 public:
@@ -34,6 +38,9 @@ public:
     // Nothing typed (or 0, which shows as nothing).
     bool vazio() const { return m_valor == 0; }
 
+    bool aceitaNegativo() const { return m_aceitaNegativo; }
+    void setAceitaNegativo(bool aceita) { m_aceitaNegativo = aceita; }
+
 signals:
     void alterado();
 
@@ -45,8 +52,10 @@ protected:
 private:
     void editado(const QString &texto);
     void mostra();
+    void recusaNegativo();
 
     int m_decimais = 2;
+    bool m_aceitaNegativo = false;
     double m_valor = 0;
     bool m_mostrando = false;
 };
@@ -77,6 +86,10 @@ void aoSair(QWidget *widget, std::function<void()> acao);
 // The same, only when the user leaves it by the keyboard (Tab, Shift+Tab, Enter): a control the
 // user clicks keeps the focus and takes what is typed next.
 void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao);
+// Runs `acao` when the user makes a choice in the combo box's open list (a click, or Enter
+// there), after its change handler: the choice is complete, as when the box is left after a
+// choice made with the arrow keys or the wheel.
+void aoEscolherNaLista(QComboBox *combo, std::function<void()> acao);
 // Runs `acao` when the focus enters `area` (a page) from a control outside it.
 void aoEntrar(QWidget *area, std::function<void()> acao);
 
@@ -86,6 +99,17 @@ void limitaBytes(QPlainTextEdit *memo, int bytes);
 
 // Characters a file name cannot hold: " * / : < > ? \ |
 bool caractereDeArquivo(QChar c);
+// A file-name box refuses those characters; when one is typed or pasted the user is told which
+// characters a file name cannot hold.
+void nomeDeArquivo(QLineEdit *edit);
+
+// A click into a masked box beyond what is typed puts the caret at the first place left to type,
+// where typing goes on (the start of an empty box), as entering it by Tab does.
+void mascara(QLineEdit *edit);
+
+// Tells the user, over the window of `campo`, why what was typed into it was refused. The box
+// below it finishes its own handling of the key or paste first.
+void avisa(QWidget *campo, const QString &texto);
 
 // The text as the database column of `largura` characters holds it.
 QString cabe(const QString &texto, int largura);

@@ -77,6 +77,7 @@ DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma f
     clique(m_c.gravar, &DebitosPlanilha::btngravarClick);
     clique(m_c.cancelar, &DebitosPlanilha::btncancelitemClick);
     clique(m_c.busca, &DebitosPlanilha::sbBuscaClick);
+    m_c.valor->setAceitaNegativo(true); // a debit may be a credit
     connect(m_c.total, &CampoValor::alterado, this, [this] { m_protege([&] { totalChange(); }); });
     connect(m_c.descricao, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int at = m_c.descricao->cursorPosition();

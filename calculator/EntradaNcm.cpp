@@ -8,12 +8,19 @@
 #include "platform/dataset/SqlDataset.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 using LinhasTrabalho::escreve;
 using LinhasTrabalho::texto;
 
 namespace EntradaNcm {
+
+CaixaNcm::CaixaNcm(QLineEdit *caixa) : QObject(caixa)
+{
+    ::Controles::mascara(caixa);
+    connect(caixa, &QLineEdit::textChanged, this, [this] { m_alterado = true; });
+}
 
 void Prepara(SqlDataset &qTec)
 {

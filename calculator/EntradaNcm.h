@@ -3,6 +3,7 @@
 #include "calculator/GradeTributos.h"
 #include "calculator/uBusPosicao.h"
 
+#include <QObject>
 #include <QString>
 
 class CampoValor;
@@ -18,6 +19,22 @@ class QWidget;
 // form): the tariff lines of a code, and what the chosen line puts into the addition's row and
 // the form: description, unit, NVE and administrative-treatment marks, and the tax grid.
 namespace EntradaNcm {
+
+// The code box of an addition form (the masked "9999.99.99" box) and its changed mark. Every
+// change of the code, typed or set by the program, sets the mark; the form clears it once the
+// code is looked up, and after loading a stored one. Leaving a code that is not marked does not
+// look it up again, so the rates and types the user chose since, and their colours, stand.
+class CaixaNcm : public QObject
+{
+public:
+    explicit CaixaNcm(QLineEdit *caixa);
+
+    bool alterado() const { return m_alterado; }
+    void consultado() { m_alterado = false; }
+
+private:
+    bool m_alterado = false;
+};
 
 // The form's tariff query: the lines of one position (kind 50 left out), with their Ex name.
 void Prepara(SqlDataset &qTec);

@@ -43,6 +43,8 @@ GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha,
         connect(l.tipo, &QComboBox::activated, this,
                 [this, linha] { m_protege([&] { TipoChange(*linha); }); });
         Controles::aoSair(l.tipo, [this, linha] { m_protege([&] { TipoExit(*linha); }); });
+        Controles::aoEscolherNaLista(l.tipo,
+                                     [this, linha] { m_protege([&] { TipoExit(*linha); }); });
         Controles::aoSair(l.valor, [this, linha] { m_protege([&] { ValorExit(*linha); }); });
         // The entry form stores its IPI value at every change, also the program's own.
         if (forma == OpcoesTributo::Forma::EntradaAdicao &&
@@ -62,6 +64,7 @@ GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha,
     connect(m_icms.tipo, &QComboBox::activated, this,
             [this] { m_protege([&] { tipoICMSChange(); }); });
     Controles::aoSair(m_icms.tipo, [this] { m_protege([&] { tipoICMSExit(); }); });
+    Controles::aoEscolherNaLista(m_icms.tipo, [this] { m_protege([&] { tipoICMSExit(); }); });
     Controles::aoSair(m_icms.valor, [this] { m_protege([&] { ValorIcmsExit(); }); });
     connect(m_acordo.grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)

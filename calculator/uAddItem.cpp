@@ -50,6 +50,7 @@ TfrmAddItem::TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha
     ui->setupUi(this);
     JanelaPlanilha::OcupaAreaDeTrabalho(this);
     EntradaNcm::Prepara(*m_qTec);
+    m_ncm = new EntradaNcm::CaixaNcm(ui->EDTncm);
 
     m_acordos = JanelaPlanilha::Grupo(
         this, {ui->ACORDOS0, ui->ACORDOS1, ui->ACORDOS2, ui->ACORDOS3, ui->ACORDOS4});
@@ -170,6 +171,12 @@ void TfrmAddItem::SetNumero(int numero)
 
 void TfrmAddItem::Entrega(const Dataset &i)
 {
+    // Leaving without writing puts every column back as it is now.
+    m_original.clear();
+    for (int coluna = 0; coluna < i.fieldCount(); ++coluna)
+        if (!i.isCalculated(coluna))
+            m_original.emplace_back(i.fieldNames().at(coluna),
+                                    i.field(i.fieldNames().at(coluna)).value());
     m_id = int(i.field(QStringLiteral("ID")).asInteger());
     ui->crianovo->setChecked(false);
     // The FOB of the addition in the worksheet's FOB currency, as it was typed.
@@ -195,7 +202,7 @@ void TfrmAddItem::showEvent(QShowEvent *event)
         return;
     m_mostrado = true;
     // A loaded code is not looked up again until the user changes it.
-    m_ncmAlterado = false;
+    m_ncm->consultado();
     if (!ncmVazio())
         m_tarifa.LocalizaPosicao(ncm());
     QMetaObject::invokeMethod(this, &TfrmAddItem::CMFormSetup, Qt::QueuedConnection);
@@ -268,7 +275,6 @@ void TfrmAddItem::novaAdicao()
 
 void TfrmAddItem::EDTncmChange()
 {
-    m_ncmAlterado = true;
     // A choice made in the tariff search for an earlier code never applies to this one.
     m_idEscolhido = 0;
     m_tributos->limpa(false);
@@ -293,7 +299,7 @@ bool TfrmAddItem::ncmNaPlanilha(const QString &codigo)
 void TfrmAddItem::EDTncmExit()
 {
     ++m_saidasNcm;
-    if (ncmVazio() || !m_ncmAlterado)
+    if (ncmVazio() || !m_ncm->alterado())
         return;
     const QString codigo = ncm();
     auto naoAchada = [this] {
@@ -337,8 +343,7 @@ void TfrmAddItem::EDTncmExit()
         {ui->Memo2, ui->lbUnidade, ui->lbNVE, ui->lbSecex, ui->edtQtde, m_tributos}, convergencia);
     if (editando(i))
         i.post();
-    // The code is looked up: leaving it again unchanged keeps the rates the user chose since.
-    m_ncmAlterado = false;
+    m_ncm->consultado();
 }
 
 void TfrmAddItem::SpeedButton3Click()
@@ -559,7 +564,7 @@ bool TfrmAddItem::confereParaGravar()
 {
     // A code typed but not looked up yet is looked up now.
     const SqlDataset &i = m_dm.tbItensAtu();
-    if (!ncmVazio() && m_ncmAlterado &&
+    if (!ncmVazio() && m_ncm->alterado() &&
         (i.isEmpty() || i.field(QStringLiteral("NCM")).asString() != ncm()))
         EDTncmExit();
     const bool ncmFalta = ncmVazio() || entrada().ncm.isEmpty();
@@ -676,7 +681,7 @@ void TfrmAddItem::btnGravarClick()
     ui->edtQtde->setValor(1);
     ui->PageControl1->setCurrentIndex(0);
     parciais();
-    m_ncmAlterado = false;
+    m_ncm->consultado();
     ui->EDTncm->setFocus();
 }
 
@@ -706,13 +711,31 @@ void TfrmAddItem::apagaProvisoria()
     i.refresh();
 }
 
+// A stored addition left without writing is as it was when the form opened: what the lookup
+// and the tax grid stored meanwhile is undone.
+void TfrmAddItem::restauraOriginal()
+{
+    SqlDataset &i = m_dm.tbItensAtu();
+    if (editando(i))
+        i.cancel();
+    if (!i.locate(QStringLiteral("ID"), m_id))
+        return;
+    for (const auto &[coluna, valor] : m_original)
+        if (i.fieldIndex(coluna) >= 0)
+            i.setValue(coluna, valor);
+    if (editando(i))
+        i.post();
+}
+
 void TfrmAddItem::closeEvent(QCloseEvent *event)
 {
     Protege(this, [&] {
         if (ui->crianovo->isChecked() && !m_gravou)
             apagaProvisoria();
+        else if (!m_gravou && !m_original.empty())
+            restauraOriginal();
         else if (editando(m_dm.tbItensAtu()))
-            m_dm.tbItensAtu().post(); // what the lookup and the tax grid wrote stays
+            m_dm.tbItensAtu().post();
     });
     event->accept();
     QDialog::done(m_gravou ? QDialog::Accepted : QDialog::Rejected);

@@ -4,13 +4,19 @@
 #include "calculator/calculo/Calculo.h"
 
 #include <QDialog>
+#include <QVariant>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class Dataset;
 class GradeTributos;
 class QButtonGroup;
 class SqlDataset;
 class TdmCalculo;
+namespace EntradaNcm {
+class CaixaNcm;
+}
 namespace dravik {
 class Tdm1;
 }
@@ -99,6 +105,7 @@ private:
     double armazenado(const char *coluna);
     void parciais();
     void apagaProvisoria();
+    void restauraOriginal();
     void abreNotas(NotasAdicao::Nota nota);
 
     std::unique_ptr<Ui::TfrmAddItem> ui;
@@ -108,12 +115,13 @@ private:
     int m_tag = 0;
     int m_id = 0; // the working addition's ID
     bool m_mostrado = false;
-    bool m_ncmAlterado = false; // NcmAlterado: the code changed during this showing
-    bool m_gravou = false;      // the Tag 999 of crianovo: the current addition was written
-    int m_idEscolhido = 0;      // the tariff line chosen in the search (edtii's Tag)
-    int m_saidasNcm = 0;        // lookups run, to know whether leaving the code ran one
+    bool m_gravou = false; // the Tag 999 of crianovo: the current addition was written
+    int m_idEscolhido = 0; // the tariff line chosen in the search (edtii's Tag)
+    int m_saidasNcm = 0;   // lookups run, to know whether leaving the code ran one
     calculo::ResultadoAdicao m_resultado;
+    std::vector<std::pair<QString, QVariant>> m_original; // the stored addition handed over
     std::unique_ptr<SqlDataset> m_qTec;
+    EntradaNcm::CaixaNcm *m_ncm = nullptr; // its mark is NcmAlterado
     GradeTributos *m_tributos = nullptr;
     QButtonGroup *m_acordos = nullptr;
 };

@@ -32,7 +32,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDate>
-#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QTime>
 
@@ -77,6 +76,7 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
         frmAddOnlyOne = this;
 
     EntradaNcm::Prepara(*m_qTec);
+    m_ncm = new EntradaNcm::CaixaNcm(ui->EDTncm);
     m_qsoma->setSql(LinhasTrabalho::sqlTotaisItens());
 
     m_acordos = JanelaPlanilha::Grupo(
@@ -255,8 +255,7 @@ void TfrmAddOnlyOne::liga()
             e->setCursorPosition(at);
         });
     }
-    ui->edtArquivo->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\"*/:<>?\\\\|]*")), ui->edtArquivo));
+    Controles::nomeDeArquivo(ui->edtArquivo);
 
     // The Siscomex line's boxes act on the capatazia line.
     const MoedasPlanilha::Linha *capatazia = &m_moedas->linha(RegrasMoeda::Linha::Capatazia);
@@ -372,6 +371,7 @@ void TfrmAddOnlyOne::carregaAberta()
     ui->TXArmazenagem->setValor(numero(i, "ARM"));
     ui->TXOutrasDespesasAFRMM->setValor(numero(i, "OutrasAFRMM"));
     Controles::texto(ui->EDTncm, texto(i, "NCM"));
+    m_ncm->consultado(); // the stored addition's rates stand until the code changes
     ui->lbUnidade->setText(texto(i, "UNIDADE"));
     ui->lbNVE->setText(texto(i, "NVE"));
     ui->lbSecex->setText(texto(i, "SECEX"));
@@ -538,6 +538,8 @@ void TfrmAddOnlyOne::EDTncmExit()
         ui->EDTncm->setFocus();
         return;
     }
+    if (!m_ncm->alterado())
+        return;
     Ampulheta ampulheta;
     SqlDataset &tec = *m_qTec;
     EntradaNcm::Consulta(tec, ncm());
@@ -583,6 +585,7 @@ void TfrmAddOnlyOne::EDTncmExit()
         tec, tec.field(QStringLiteral("c")).asInteger(), ncm(), i,
         {ui->Memo2, ui->lbUnidade, ui->lbNVE, ui->lbSecex, ui->edtQtde, m_tributos}, convergencia);
     i.post();
+    m_ncm->consultado();
 }
 
 void TfrmAddOnlyOne::btnNCMClick()

@@ -14,6 +14,9 @@ class MoedasPlanilha;
 class QButtonGroup;
 class SqlDataset;
 class TdmCalculo;
+namespace EntradaNcm {
+class CaixaNcm;
+}
 namespace dravik {
 class Tdm1;
 }
@@ -134,6 +137,7 @@ private:
     QButtonGroup *m_acordos = nullptr;
     QButtonGroup *m_mt = nullptr;
     QButtonGroup *m_mm = nullptr;
+    EntradaNcm::CaixaNcm *m_ncm = nullptr;
     GradeTributos *m_tributos = nullptr;
     MoedasPlanilha *m_moedas = nullptr;
     DebitosPlanilha *m_debitos = nullptr;

@@ -1,5 +1,6 @@
 #include "calculator/uDataCotacao.h"
 
+#include "calculator/Controles.h"
 #include "calculator/Dravik.h"
 #include "calculator/RegrasMoeda.h"
 #include "calculator/uDMCalculo.h"
@@ -27,6 +28,7 @@ TfrmData::TfrmData(TdmCalculo &dm, QWidget *parent)
 {
     ui->setupUi(this);
     ui->edtData->setText(QDate::currentDate().toString(kFormatoData));
+    Controles::mascara(ui->edtData);
     ui->moeda2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));
     QAction *busca = ui->moeda2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),

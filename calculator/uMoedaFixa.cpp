@@ -30,7 +30,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QHeaderView>
-#include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTime>
@@ -280,8 +279,7 @@ void TfrmMoedaFixa::liga()
             Protege(this, [&] { escreve(cabecalho(), coluna, e->text()); });
         });
     }
-    ui->edtArquivo->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[^\"*/:<>?\\\\|]*")), ui->edtArquivo));
+    Controles::nomeDeArquivo(ui->edtArquivo);
     connect(ui->edtHoje, &QLineEdit::textChanged, this, [this] {
         Protege(this, [&] {
             const QDate dia = QDate::fromString(ui->edtHoje->text(), kFormatoData);

@@ -767,6 +767,8 @@ def rate_figure(text):
 
 
 def write_user_examples(w, lines, today):
+    # The worksheet's names and the debit's description as the calculator stores what is typed
+    # into their boxes: in upper case, which is how its list searches them.
     for table in ("favoritos", "ids", "planilha", "item", "debito"):
         w.mark_empty(table)
     items = [l for l in lines if l["tipo"] == 3]
@@ -786,7 +788,7 @@ def write_user_examples(w, lines, today):
         "TRANSTIPO", "MARINHA", "ARM", "CPT", "OBS", "INCIDEII", "INCIDEIPI", "INCIDEPIS",
         "INCIDECOFINS", "INCIDESISCOMEX", "INCIDEARM", "INCIDEAFRMM", "INCIDEOUTROS",
         "VALOROUTROSBR", "IP", "CLIENTE"], [(
-            10000, "0000010000", "IMPORTADORA EXEMPLO", "DEMO", "exemplo", today, "09:00", fob,
+            10000, "0000010000", "IMPORTADORA EXEMPLO", "DEMO", "EXEMPLO", today, "09:00", fob,
             "220", usd, frete, "220", usd, 0.0, "790", 1.0, 0, seguro, "220", usd, 120.0, 1,
             154.23, week_start(today), usd, "", None, 1, 1, 0, 0.0, 0, "Planilha de exemplo",
             1, 1, 1, 1, 1, 0, 0, 0, 0.0, STATION, CLIENT)], only_if_empty=True)
@@ -805,7 +807,7 @@ def write_user_examples(w, lines, today):
             "220", usd, fob, "220", usd, "220", usd, 0, STATION, CLIENT)], only_if_empty=True)
     w.insert("debito", ["id", "Planilha", "Descricao", "ValorBR", "ValorUSD", "ValorME", "ip",
                         "CLIENTE"],
-             [(10000, 10000, "Despachante", 850.0, round(850.0 / usd, 2), 0.0, STATION, CLIENT)],
+             [(10000, 10000, "DESPACHANTE", 850.0, round(850.0 / usd, 2), 0.0, STATION, CLIENT)],
              only_if_empty=True)
 
 

@@ -9,14 +9,18 @@
 #include "calculator/RegrasCabecalho.h"
 #include "calculator/RegrasMoeda.h"
 #include "platform/dataset/MemoryDataset.h"
+#include "tests/support/DialogScript.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <map>
 
 using namespace RegrasMoeda;
@@ -377,6 +381,114 @@ private slots:
         QCOMPARE(campo.text(), QStringLiteral("12,34")); // letters and extra decimals refused
         QCOMPARE(campo.valor(), 12.34);
         QCOMPARE(alterado.count(), 3 + 5);
+    }
+
+    // What a box refuses is refused whole and the user reads why: a minus in a value box, typed
+    // or pasted, unless the box may hold a credit; a character a file name cannot hold in the
+    // file-name box. A text refused only for its length says nothing.
+    void recusas_data()
+    {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<bool>("colado");
+        QTest::addColumn<QString>("fica");
+        QTest::addColumn<QString>("aviso");
+        const QString negativo =
+            QStringLiteral("ATENÇÃO\rEste campo não aceita valores negativos.");
+        const QString arquivo = QStringLiteral("O nome do arquivo não pode conter estes "
+                                               "caracteres:\r\" * / : < > ? \\ |");
+        QTest::newRow("minus typed") << "valor"
+                                     << "-5000" << false << "5000" << negativo;
+        QTest::newRow("minus typed after") << "valor"
+                                           << "50-" << false << "50" << negativo;
+        QTest::newRow("negative pasted") << "valor"
+                                         << "-5000" << true << "" << negativo;
+        QTest::newRow("credit typed") << "credito"
+                                      << "-5000" << false << "-5000"
+                                      << "";
+        QTest::newRow("credit pasted") << "credito"
+                                       << "-5000" << true << "-5000"
+                                       << "";
+        QTest::newRow("slash typed") << "arquivo"
+                                     << "A/B" << false << "AB" << arquivo;
+        QTest::newRow("backslash pasted") << "arquivo"
+                                          << "A\\B" << true << "" << arquivo;
+        QTest::newRow("quote typed") << "arquivo"
+                                     << "A\"B" << false << "AB" << arquivo;
+        QTest::newRow("too long") << "arquivo"
+                                  << "ABCDEFG" << false << "ABCDE"
+                                  << "";
+    }
+    void recusas()
+    {
+        QFETCH(QString, caixa);
+        QFETCH(QString, digitado);
+        QFETCH(bool, colado);
+        QFETCH(QString, fica);
+        QFETCH(QString, aviso);
+        DialogScript dialogs;
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *valor = new CampoValor(&janela);
+        if (caixa == QLatin1String("credito"))
+            valor->setAceitaNegativo(true);
+        auto *nome = new QLineEdit(&janela);
+        nome->setMaxLength(5);
+        Controles::nomeDeArquivo(nome);
+        layout->addWidget(valor);
+        layout->addWidget(nome);
+        janela.show();
+        janela.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QLineEdit *alvo = caixa == QLatin1String("arquivo") ? nome : valor;
+        alvo->setFocus();
+        if (colado) {
+            QApplication::clipboard()->setText(digitado);
+            alvo->paste();
+        } else {
+            QTest::keyClicks(alvo, digitado);
+        }
+        QCOMPARE(alvo->text(), fica);
+        const QStringList avisos = aviso.isEmpty() ? QStringList() : QStringList{aviso};
+        QTRY_COMPARE(dialogs.texts(), avisos);
+        QCOMPARE(valor->valor(), caixa == QLatin1String("arquivo") ? 0 : fica.toDouble());
+        QVERIFY(alvo->hasFocus());
+    }
+
+    // A click into a masked box beyond what is typed puts the caret where typing goes on; a
+    // click among typed digits stays where it is.
+    void cliqueNaMascara_data()
+    {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<bool>("noFim");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("fica");
+        QTest::newRow("empty") << "" << true << "84713019"
+                               << "8471.30.19";
+        QTest::newRow("partly typed") << "8471" << true << "3019"
+                                      << "8471.30.19";
+        QTest::newRow("among digits") << "84713019" << false << ""
+                                      << "8471.30.19";
+    }
+    void cliqueNaMascara()
+    {
+        QFETCH(QString, antes);
+        QFETCH(bool, noFim);
+        QFETCH(QString, digitado);
+        QFETCH(QString, fica);
+        QLineEdit caixa;
+        caixa.setInputMask(QStringLiteral("9999.99.99; "));
+        Controles::mascara(&caixa);
+        caixa.resize(200, 24);
+        caixa.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&caixa));
+        caixa.setText(antes);
+        QTest::mouseClick(&caixa, Qt::LeftButton, {},
+                          QPoint(noFim ? caixa.width() - 4 : 8, caixa.height() / 2));
+        if (!noFim)
+            QVERIFY(caixa.cursorPosition() <= 1);
+        QTest::keyClicks(&caixa, digitado);
+        QCOMPARE(caixa.text(), fica);
     }
 
     // Per control kind: a combo box set by the program runs nothing and an out-of-range choice

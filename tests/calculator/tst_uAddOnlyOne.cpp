@@ -7,6 +7,7 @@
 #include "browser/OBS.h"
 #include "calculator/Controles.h"
 #include "calculator/DataForm.h"
+#include "calculator/GradeTributos.h"
 #include "calculator/QuadroValores.h"
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Formatos.h"
@@ -20,6 +21,7 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/Formulario.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,8 +192,12 @@ private slots:
         QCOMPARE(w<QComboBox>("edtUsuario")->lineEdit()->maxLength(), 20);
         QCOMPARE(e("edtArquivo")->maxLength(), 20);
         QCOMPARE(e("edtDesc")->maxLength(), 40);
+        // The file name refuses what a file name cannot hold, and says so.
         digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
         QCOMPARE(e("edtArquivo")->text(), QStringLiteral("ABC"));
+        QTRY_COMPARE(dialogs.texts().filter(QStringLiteral("O nome do arquivo não pode")).size(),
+                     2);
+        dialogs.clear();
         // Sea transport: the merchant-navy choice and the other AFRMM expenses show.
         w<QRadioButton>("MT1")->setChecked(true);
         QVERIFY(!w<QWidget>("MM")->isHidden());
@@ -384,6 +390,9 @@ private slots:
         clica("btnNovo");
         QVERIFY(!w<QWidget>("btnNovo")->isEnabled());
         digita(e("edtDesc"), QStringLiteral("despachante"), v("edttotal"));
+        // A debit may be a credit: its amount, unlike the others, takes a minus.
+        digita(v("edttotal"), QStringLiteral("-5"), e("edtDesc"));
+        QCOMPARE(v("edttotal")->valor(), -5.0);
         v("edttotal")->setValor(1000.01);
         dialogs.answer(QMessageBox::Yes);
         clica("btngravar");
@@ -488,6 +497,56 @@ private slots:
         QVERIFY(dialogs.texts().isEmpty());
         QCOMPARE(l("lbPIS")->text(), valor(calculo::R(1.65 / 100 * 500)));
         QCOMPARE(scalar("SELECT PERCPIS FROM itematual WHERE ip = 'st'").toDouble(), 1.65);
+    }
+
+    // The mouse as the user works with it: a click into the empty code box types from its
+    // start; a tax type chosen in its list opens the value box for the rate typed next; tabbing
+    // through the unchanged code keeps the rates and their colours, and Calcular goes on.
+    void comOMouse()
+    {
+        DialogScript dialogs;
+        nova();
+        ativa();
+        auto *codigo = e("EDTncm");
+        QTest::mouseClick(codigo, Qt::LeftButton, {},
+                          QPoint(codigo->width() - 4, codigo->height() / 2));
+        QTest::keyClicks(codigo, QStringLiteral("17011400"));
+        QCOMPARE(codigo->text(), QStringLiteral("1701.14.00"));
+        v("valor4")->setFocus();
+        QCOMPARE(l("lbPercPIS")->text(), QStringLiteral("2,1"));
+        v("valor4")->setValor(450);
+        linha("valor1", 10000, "moeda1", QStringLiteral("220"));
+        w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet4"));
+
+        // The list opened as a click opens it (a click's release within the double-click time
+        // is not taken for a choice).
+        auto *tipo = w<QComboBox>("TipoPis");
+        tipo->setFocus(Qt::MouseFocusReason);
+        tipo->showPopup();
+        QAbstractItemView *lista = tipo->view();
+        QTRY_VERIFY(lista->isVisible());
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                          lista->visualRect(lista->model()->index(1, 0)).center());
+        QTRY_VERIFY(!lista->isVisible());
+        QCOMPARE(tipo->currentIndex(), 1);
+        QVERIFY(v("lbPercPIS2")->hasFocus());
+        QVERIFY(!v("lbPercPIS2")->isReadOnly());
+        QTest::keyClicks(v("lbPercPIS2"), QStringLiteral("3"));
+        digita(v("lbpercIcms2"), QStringLiteral("18"), v("valor1"));
+
+        codigo->setFocus();
+        QTest::keyClick(codigo, Qt::Key_Tab);
+        QVERIFY(!codigo->hasFocus());
+        QVERIFY(!GradeTributos::vermelho(v("lbpercIcms2")));
+        QCOMPARE(v("lbpercIcms2")->valor(), 18.0);
+        QCOMPARE(v("lbPercPIS2")->valor(), 3.0);
+        QCOMPARE(tipo->currentIndex(), 1);
+        clica("btnCalculo");
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', PERCPIS, TIPOPIS, PERCICMS) FROM itematual WHERE "
+                        "ip = 'st'")
+                     .toString(),
+                 QStringLiteral("3/1/18"));
     }
 
     // A save that fails leaves the window open with its working copy, the saved worksheet as it

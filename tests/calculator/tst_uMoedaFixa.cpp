@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -430,8 +431,11 @@ private slots:
         QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("223,64"));
         QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("QTDEADICAO")).asInteger(), 3);
         QCOMPARE(dm->tbPlanilhaAtu().field(QStringLiteral("SISCOMEX")).asFloat(), 223.64);
+        // The file name refuses what a file name cannot hold, and says so.
         Digita(e("edtArquivo"), QStringLiteral("a:b?c"), v("valor1"));
         QCOMPARE(e("edtArquivo")->text(), QStringLiteral("ABC"));
+        QTRY_COMPARE(dialogs.texts().filter(QStringLiteral("O nome do arquivo não pode")).size(),
+                     2);
         c<QRadioButton>("MT1")->setChecked(true);
         QVERIFY(!c<QWidget>("MM")->isHidden());
         QVERIFY(c<QRadioButton>("MM0")->isChecked());
@@ -733,6 +737,38 @@ private slots:
         QCOMPARE(c<QComboBox>("edtPlanilha")->currentText(), QStringLiteral("IMPORTADORA MULTI"));
     }
 
+    // "Cancelar" on a changed addition leaves it exactly as it was: a new code looked up, a
+    // typed PIS rate and the state's ICMS rate stored meanwhile are all undone.
+    void cancelaAlteracao()
+    {
+        DialogScript dialogs;
+        tresAdicoes(dialogs);
+        const auto adicao = [] {
+            QSqlQuery q(TestServer::instance().connection());
+            QStringList valores;
+            if (q.exec(QStringLiteral("SELECT * FROM itematual WHERE ip = 'st' AND ITEM = 2")) &&
+                q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    valores << q.record().fieldName(i) + QLatin1Char('=') + q.value(i).toString();
+            return valores;
+        };
+        const QStringList antes = adicao();
+        QVERIFY(!antes.isEmpty());
+        itens().setRecNo(2);
+        Formulario::QuandoAbrir<TfrmAddItem>([](TfrmAddItem &f) {
+            auto *tipo = w<QComboBox>(&f, "TipoPis");
+            tipo->setFocus();
+            QTest::keyClick(tipo, Qt::Key_Down);
+            Digita(::v(&f, "lbPercPIS2"), QStringLiteral("3"), ::v(&f, "valor3"));
+            Digita(::v(&f, "lbpercIcms2"), QStringLiteral("12"), ::v(&f, "valor3"));
+            Digita(w<QLineEdit>(&f, "EDTncm"), QStringLiteral("17011400"), ::v(&f, "valor1"));
+            QCOMPARE(w<QLabel>(&f, "lbUnidade")->text(), QStringLiteral("KG"));
+            w<QAbstractButton>(&f, "btncancelar")->click();
+        });
+        clica("btnAlterarItem");
+        QCOMPARE(adicao(), antes);
+    }
+
     // The entry form's own rules: a code twice, a partial code, a red rate, leaving without
     // writing, the fine's Enter.
     void entrada()
@@ -742,8 +778,12 @@ private slots:
         embarque();
         const int ids = scalar("SELECT idItem FROM ids WHERE cliente = '0'").toInt();
         Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            // A click into the empty code box types from its start.
             auto *ncm = w<QLineEdit>(&f, "EDTncm");
-            Digita(ncm, QStringLiteral("170114"), ::v(&f, "valor1"));
+            QTest::mouseClick(ncm, Qt::LeftButton, {}, QPoint(ncm->width() - 4, ncm->height() / 2));
+            QTest::keyClicks(ncm, QStringLiteral("170114"));
+            QCOMPARE(ncm->text(), QStringLiteral("1701.14."));
+            ::v(&f, "valor1")->setFocus();
             QCOMPARE(dialogs.texts().last(), QStringLiteral("Posição não encontrada!"));
             QCOMPARE(ncm->displayText(), QString::fromUtf16(calculo::ncmVazio));
             // "Reduz" for PIS: the user types the rate; until then nothing is written.

@@ -96,7 +96,9 @@ private slots:
         QVERIFY2(built.exitCode == 0, built.errors.constData());
 
         TestServer::instance().resetDatabase();
-        TestServer::instance().exec(QStringLiteral("DELETE FROM item")); // the sample fills it
+        // The sample fills the user's tables only when they are empty.
+        for (const char *tabela : {"planilha", "item", "debito"})
+            TestServer::instance().exec(QStringLiteral("DELETE FROM ") + QLatin1String(tabela));
         TestServer::instance().loadSqlFile(out);
         QCOMPARE(scalar("SELECT descricao FROM tec WHERE posicao = '0101.21.00' AND tipo = 3")
                      .toString(),
@@ -115,6 +117,12 @@ private slots:
                         "PERCCOFINS = REPLACE(TECCOFINS, ',', '.') + 0")
                      .toInt(),
                  1);
+        // Its names and debit stand as the calculator stores what is typed into their boxes, in
+        // upper case, so the worksheet list's search finds them.
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', NOMEPL, USUARIO, ARQUIVO, (SELECT Descricao FROM "
+                        "debito WHERE Planilha = 10000)) FROM planilha WHERE ID = 10000")
+                     .toString(),
+                 QStringLiteral("IMPORTADORA EXEMPLO/DEMO/EXEMPLO/DESPACHANTE"));
     }
 
     // Subheadings carry the tariff's level marks ("- ", "- - ") that the start-of-item search
