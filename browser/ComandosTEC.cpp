@@ -25,8 +25,9 @@
 #include "common/Ajuda.h"
 #include "common/Calendario.h"
 #include "common/ConfigSettings.h"
-#include "common/MapiControl.h"
+#include "common/DataModuleEmail.h"
 #include "common/ProcessTools.h"
+#include "common/Tools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -36,7 +37,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -158,6 +158,9 @@ void ComandosTEC::montaMenus()
         {cria(ferramentas, "BuscanoIndice1", "Busca no Índice", "F10", &C::BuscanoIndiceClick),
          "Índice"},
         {nullptr, nullptr}};
+    // Items without a command of their own.
+    tec->insertAction(acao(QStringLiteral("Informe1")),
+                      cria(tec, "LegislacaoCompleta1", "Legislação Completa", "Alt+S"));
     cria(ferramentas, "ItemAnterior1", "Ítem Anterior", "F6", &C::ItemAnteriorClick);
     cria(ferramentas, "ProximoItem1", "Próximo Ítem", "F7", &C::ProximoItemClick);
     cria(ferramentas, "Favoritos1", "Favoritos", "F8", &C::FavoritosClick);
@@ -170,6 +173,7 @@ void ComandosTEC::montaMenus()
     cria(ferramentas, "Calendario1", "Calendário", "Ctrl+F6", &C::CalendarioClick);
     // A hidden item: kept out of the menu, since a hidden action's key does nothing.
     cria(nullptr, "TECCompleta1", "TEC Completa", "Alt+F7", &C::TECCompletaClick);
+    cria(ferramentas, "Recarregar1", "Recarregar", "F5");
     cria(ferramentas, "Configuracoes1", "Configurações", {}, &C::ConfiguracoesClick);
     cria(ferramentas, "Minimizar1", "Minimi&zar", "Ctrl+Alt+M", &C::MinimizarClick);
     QAction *sair = cria(ferramentas, "Sair1", "Sai&r", "Alt+F4", &C::SairClick);
@@ -180,6 +184,16 @@ void ComandosTEC::montaMenus()
          &C::Tipo1ProximoClick);
     cria(fale, "Suporte1", "Suporte", {}, &C::SuporteClick);
     cria(fale, "Consultoria1", "Consultoria", {}, &C::ConsultoriaClick);
+    // The contact captions of the installation, read each time the menu opens.
+    QMenu *telefones = fale->addMenu(QStringLiteral("Telefones"));
+    telefones->setObjectName(QStringLiteral("Telefones1"));
+    connect(fale, &QMenu::aboutToShow, telefones, [telefones] {
+        telefones->clear();
+        const QStringList legendas = ConfigSettings::Telefones();
+        for (const QString &legenda : legendas)
+            telefones->addAction(legenda);
+        telefones->setEnabled(!legendas.isEmpty());
+    });
     cria(ajuda, "Ajuda1", "Ajuda", "F1", &C::AjudaClick);
     cria(ajuda, "Sobre1", "Sobre", "F2", &C::SobreClick);
 
@@ -546,8 +560,8 @@ void ComandosTEC::EmailClick()
 
 void ComandosTEC::LegisComplClick()
 {
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("http://%1/informe.html").arg(QLatin1String(kSiteEditora))));
+    AbreNoSistema(QUrl(QStringLiteral("http://%1/informe.html").arg(QLatin1String(kSiteEditora))),
+                  &m_form, kTitulo);
 }
 
 void ComandosTEC::ItemAnteriorClick()
@@ -680,26 +694,14 @@ void ComandosTEC::BuscanoIndiceClick()
     AbreIndice();
 }
 
-void ComandosTEC::novaMensagem(const QString &endereco)
-{
-    TMapiControl mapi;
-    if (!endereco.isEmpty())
-        mapi.Recipients << endereco;
-    if (mapi.Sendmail() == TMapiControl::MailProgramMissing)
-        Dialogs::critical(&m_form, kTitulo,
-                          QStringLiteral("Nenhum programa de e-mail foi encontrado.\nConfigure um "
-                                         "programa de e-mail no sistema para escrever ao "
-                                         "suporte."));
-}
-
 void ComandosTEC::SuporteClick()
 {
-    novaMensagem(ConfigSettings::EmailSuporte());
+    TDMEmail::NovaMensagem(ConfigSettings::EmailSuporte());
 }
 
 void ComandosTEC::ConsultoriaClick()
 {
-    novaMensagem(ConfigSettings::EmailConsultoria());
+    TDMEmail::NovaMensagem(ConfigSettings::EmailConsultoria());
 }
 
 void ComandosTEC::AjudaClick()

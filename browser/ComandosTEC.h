@@ -111,8 +111,6 @@ private:
     // The English (false) or Spanish tariff; the main window then goes to the chosen position.
     void AbreInternacional(bool espanhol);
     void moveTipo1(int passo);
-    // A new message to `endereco` (none when empty) in the user's mail program.
-    void novaMensagem(const QString &endereco);
 
     JanelaTEC &m_form;
     Tdm1 &m_dm;

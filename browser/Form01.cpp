@@ -462,7 +462,17 @@ bool TVelmFormTEC01::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     } else if (watched == ui->Edit1) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The window's Ctrl keys (Ctrl+A to Ctrl+N, the notes) work from the box too; it
+            // keeps pasting, cutting and undoing, and copies by Ctrl+Insert and its menu.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->modifiers() & Qt::ControlModifier) && !key->matches(QKeySequence::Paste) &&
+                !key->matches(QKeySequence::Cut) && !key->matches(QKeySequence::Undo) &&
+                !key->matches(QKeySequence::Redo)) {
+                key->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn)
             Edit1Enter();
         else if (event->type() == QEvent::MouseButtonPress)
             ui->Edit1->clear();

@@ -86,6 +86,11 @@ QString NaladiTexto(const QString &posicao, const QString &naladi)
     return naladi;
 }
 
+QString NaladiImpressa(const QString &posicao, const QString &naladi)
+{
+    return naladi.size() == 2 ? NaladiTexto(posicao, naladi) : naladi;
+}
+
 QString ColunaAnoConv(const QDate &hoje)
 {
     return QLatin1Char('x') +

@@ -35,6 +35,8 @@ inline QColor CorGatt()
 // `naladi` as the grid shows it: a one- or two-character code follows the first seven
 // characters of the position and a dot.
 QString NaladiTexto(const QString &posicao, const QString &naladi);
+// The same in the printed lists of the tariff, for a code of exactly two characters.
+QString NaladiImpressa(const QString &posicao, const QString &naladi);
 
 // The convergence column of a year: "x" + the year's last three digits (x026 in 2026).
 QString ColunaAnoConv(const QDate &hoje);

@@ -30,6 +30,16 @@ TRelTEC::PreviewBanda &previewBanda()
 
 const QString Titulo = QString::fromUtf8("Relatório da TEC ");
 
+constexpr int PassosDaBarra = 1000;
+// Of a range or a list, copying the lines takes about a quarter of the time; laying out the
+// pages the rest.
+constexpr double ParteDaCopia = 0.25;
+
+double parte(int feitas, int total)
+{
+    return total > 0 ? double(feitas) / total : 0.0;
+}
+
 // Room for a whole position, "0000.00.00", and the cursor after it, in the box's own font and
 // style; a line edit's size hint is 17 "x" wide plus its frame and margins.
 void cabePosicao(QLineEdit *edit)
@@ -194,8 +204,42 @@ void TRelTEC::btnNenhumaClick()
 
 void TRelTEC::BitBtn1Click()
 {
-    m_dm.ModoEmail = false;
+    if (!m_preparando)
+        m_dm.ModoEmail = false;
     reject();
+}
+
+void TRelTEC::reject()
+{
+    if (m_preparando) {
+        m_cancelado = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TRelTEC::avanca(double parte)
+{
+    ui->ProgressBar1->setRange(0, PassosDaBarra);
+    ui->ProgressBar1->setValue(qRound(parte * PassosDaBarra));
+    QCoreApplication::processEvents();
+    return !m_cancelado;
+}
+
+void TRelTEC::preparando(bool sim)
+{
+    m_preparando = sim;
+    const QList<QWidget *> escolhas{ui->GroupBox1, ui->GroupBox2, ui->GroupBox3, ui->BitBtn2,
+                                    ui->BitBtn4};
+    for (QWidget *w : escolhas)
+        w->setEnabled(!sim);
+    if (!sim)
+        escolhe(m_escolha); // the boxes of the report chosen, as before
+    ui->BitBtn1->setText(sim ? QStringLiteral("&Cancela") : QStringLiteral("&Fechar"));
+    ui->StatusBar1->setText(sim && !m_modoEmail ? QString::fromUtf8("Preparando Impressão...")
+                                                : QString());
+    if (!sim)
+        ui->ProgressBar1->reset();
 }
 
 void TRelTEC::BitBtn3Click()
@@ -220,20 +264,24 @@ void TRelTEC::BitBtn2Click()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ui->BitBtn1->setText(QStringLiteral("&Cancela"));
-    if (!m_modoEmail)
-        ui->StatusBar1->setText(QString::fromUtf8("Preparando Impressão..."));
+    m_cancelado = false;
+    preparando(true);
     try {
         imprime();
     } catch (const TecError &error) {
-        QApplication::restoreOverrideCursor();
-        ui->BitBtn1->setText(QStringLiteral("&Fechar"));
-        ui->StatusBar1->clear();
+        if (m_preparando) {
+            preparando(false);
+            QApplication::restoreOverrideCursor();
+        }
         Dialogs::critical(this, windowTitle(), error.message());
         return;
     }
     m_dm.ModoEmail = false;
-    accept();
+    // A cancelled report prints nothing and closes the window as a finished one does.
+    if (m_cancelado)
+        QDialog::reject();
+    else
+        accept();
 }
 
 void TRelTEC::imprime()
@@ -244,10 +292,15 @@ void TRelTEC::imprime()
     selecao.exIPI = ui->exipi->isChecked();
     selecao.exOutros = ui->exoutros->isChecked();
     selecao.naladi = ui->naladi->isChecked();
+    // The report is built: the window is the user's again, and nothing is printed when the
+    // user cancelled meanwhile.
     auto pronto = [this] {
-        ui->StatusBar1->clear();
-        ui->BitBtn1->setText(QStringLiteral("&Fechar"));
+        preparando(false);
         QApplication::restoreOverrideCursor();
+        return !m_cancelado;
+    };
+    const RepTEC::Progresso progresso = [this](int feitas, int total) {
+        return avanca(ParteDaCopia * parte(feitas, total));
     };
     const QString invalido = QString::fromUtf8("Intervalo de Posições não é valido!");
 
@@ -262,14 +315,14 @@ void TRelTEC::imprime()
             notas[size_t(i)] = caixas[i]->isChecked();
         QTextDocument corpo;
         AnaliticoTEC::ImprimeAnalitico(db, m_dm.QTEC(), notas, &corpo);
-        pronto();
-        imprimeTexto(corpo, Titulo.trimmed());
+        if (pronto())
+            imprimeTexto(corpo, Titulo.trimmed());
         return;
     }
     case Escolha::Atual: {
         const QTextDocument vazio;
-        pronto();
-        imprimeTexto(vazio, m_titulo);
+        if (pronto())
+            imprimeTexto(vazio, m_titulo);
         return;
     }
     case Escolha::Intervalo: {
@@ -278,10 +331,9 @@ void TRelTEC::imprime()
             Dialogs::information(this, windowTitle(), invalido);
             return;
         }
-        const auto linhas =
-            RepTEC::LinhasIntervalo(m_dm, db, ui->Edit1->text(), ui->Edit2->text(), selecao);
-        pronto();
-        imprimeBanda(linhas);
+        imprimeBanda(RepTEC::LinhasIntervalo(m_dm, db, ui->Edit1->text(), ui->Edit2->text(),
+                                             selecao, progresso),
+                     pronto);
         return;
     }
     case Escolha::Lista: {
@@ -291,22 +343,25 @@ void TRelTEC::imprime()
             Dialogs::information(this, windowTitle(), invalido);
             return;
         }
-        const auto linhas = RepTEC::LinhasLista(m_dm, db, posicoes, selecao);
-        pronto();
-        imprimeBanda(linhas);
+        imprimeBanda(RepTEC::LinhasLista(m_dm, db, posicoes, selecao, progresso), pronto);
         return;
     }
     }
 }
 
-void TRelTEC::imprimeBanda(const QList<QVariantMap> &linhas)
+void TRelTEC::imprimeBanda(const QList<QVariantMap> &linhas, const std::function<bool()> &pronto)
 {
     RepTEC::Relatorio relatorio(m_dm.dbt_tec(), m_titulo, linhas);
+    if (!m_cancelado)
+        relatorio.Prepara([this](int feitas, int total) {
+            return avanca(ParteDaCopia + (1 - ParteDaCopia) * parte(feitas, total));
+        });
+    if (!pronto())
+        return;
     if (m_modoEmail) {
         relatorio.EnviaEmail();
         return;
     }
-    relatorio.Prepara();
     MostraPreviewBanda(relatorio.report().sharedPages(), this);
 }
 

@@ -59,6 +59,9 @@ public slots:
     void btnTodasClick();
     void btnNenhumaClick();
 
+    // While a report is prepared: "&Cancela", Esc and the close box stop it instead.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -72,7 +75,14 @@ private:
     };
     void escolhe(Escolha escolha);
     void imprime();
-    void imprimeBanda(const QList<QVariantMap> &linhas);
+    // The progress bar at `parte` (0 to 1) of the report; the window answers meanwhile. False
+    // once the user has cancelled.
+    bool avanca(double parte);
+    // While a report is prepared only "&Cancela" is usable.
+    void preparando(bool sim);
+    // Lays out the pages, then, unless the user cancelled, previews or mails them; `pronto`
+    // gives the window back and says whether to go on.
+    void imprimeBanda(const QList<QVariantMap> &linhas, const std::function<bool()> &pronto);
     void imprimeTexto(const QTextDocument &corpo, const QString &tituloDocumento);
 
     std::unique_ptr<Ui::TRelTEC> ui;
@@ -80,6 +90,8 @@ private:
     Tdm1 &m_dm;
     bool m_modoEmail;
     Escolha m_escolha = Escolha::Atual;
+    bool m_preparando = false;
+    bool m_cancelado = false;
     QString m_titulo;
     // The last rich-text report, kept while its preview shows it.
     std::unique_ptr<AnaliticoTEC::Documento> m_documento;

@@ -163,6 +163,7 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
                     m_qFavoritos->setRecNo(atual.row() + 1);
             });
     connect(grade, &QAbstractItemView::doubleClicked, this, &TfrmFavoritos::btnIrClick);
+    grade->installEventFilter(this);
 
     connect(ui->btnAdicionar, &QAbstractButton::clicked, this, &TfrmFavoritos::btnAdicionarClick);
     connect(ui->btnExcluir, &QAbstractButton::clicked, this, &TfrmFavoritos::btnExcluirClick);
@@ -182,6 +183,21 @@ TfrmFavoritos::TfrmFavoritos(Tdm1 &dm, QWidget *parent)
 }
 
 TfrmFavoritos::~TfrmFavoritos() = default;
+
+bool TfrmFavoritos::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->DBGrid1 && event->type() == QEvent::KeyPress) {
+        // Enter or any character typed in the list goes to the line; the arrows still move.
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        const QString texto = tecla->text();
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter ||
+            (texto.size() == 1 && texto.at(0).isPrint())) {
+            btnIrClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 // The designed widths, widened where a whole position or a column's caption would not show in
 // this screen's fonts; the description takes what the window leaves. The caption strip above

@@ -68,6 +68,9 @@ public slots:
     void btnEmailClick();
     void btnAjudaClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void montaColunas();
     void atualiza();

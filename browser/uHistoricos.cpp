@@ -4,7 +4,10 @@
 #include "browser/ImpressaoNotas.h"
 #include "browser/MontarRTF.h"
 #include "browser/OBS.h"
+#include "browser/PosicaoTEC.h"
+#include "browser/uFavoritos.h"
 #include "common/Ajuda.h"
+#include "common/ConfigSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -12,6 +15,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "ui_uHistoricos.h"
 
+#include <QAction>
 #include <QDate>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -77,7 +81,7 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowState(windowState() | Qt::WindowMaximized);
-    ui->edNCM->installEventFilter(this);
+    PreparaCaixaCodigo(*ui->edNCM, *this);
     ui->DBGrid1->installEventFilter(this);
 
     m_qNCM->setSql(QStringLiteral("SELECT * FROM retrodesc ORDER BY posicao, tipo, nex, dtinicio"));
@@ -149,12 +153,18 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
         ui->edNCM->clear();
         ui->edNCM->setFocus();
     });
+    // F4 empties the box from anywhere in the window.
+    auto *limpa = new QAction(this); // owned by the window
+    limpa->setShortcut(QKeySequence(Qt::Key_F4));
+    connect(limpa, &QAction::triggered, ui->edNCM, &QLineEdit::clear);
+    addAction(limpa);
 
     mostraPagina(0);
     // Opens on the main window's position.
     const QString atual = texto(m_dm.QTEC(), "posicao");
     if (!atual.isEmpty())
         m_qNCM->locate(QStringLiteral("posicao"), atual, Dataset::PartialKey);
+    ui->edNCM->setFocus(); // ready for a code
 }
 
 TfrmHistoricos::~TfrmHistoricos() = default;
@@ -172,15 +182,17 @@ bool TfrmHistoricos::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
     if (watched == ui->edNCM) {
-        if (tecla->key() == Qt::Key_F4)
-            ui->edNCM->clear();
+        // Esc closes and Tab moves on as anywhere in the window; none of the window's keys
+        // edits the box.
+        if (TeclaDaJanela(*tecla))
+            QCoreApplication::sendEvent(this, event);
         else if (tecla->key() == Qt::Key_Backspace)
             edNCMKeyPress(QLatin1Char('\b'));
         else if (!tecla->text().isEmpty())
             edNCMKeyPress(tecla->text().at(0));
         else
             return QDialog::eventFilter(watched, event);
-        return true; // every key is the box's own
+        return true; // every other key is the box's rule alone
     }
     if (watched == ui->DBGrid1 &&
         (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)) {
@@ -215,13 +227,22 @@ void TfrmHistoricos::mostraPagina(int pagina)
 
 void TfrmHistoricos::aliquotasVigentes(bool vigente)
 {
-    const SqlDataset &qtec = m_dm.QTEC();
-    const auto valor = [&](const char *campo) { return vigente ? texto(qtec, campo) : QString(); };
-    ui->lbII->setText(valor("ii"));
-    ui->lbIPI->setText(valor("ipi"));
-    ui->lbPIS->setText(valor("pis"));
-    ui->lbCOFINS->setText(valor("confins"));
-    ui->lbGATT->setText(valor("gatt"));
+    const auto valor = [vigente](const QString &taxa) { return vigente ? taxa : QString(); };
+    ui->lbII->setText(valor(m_ii));
+    ui->lbIPI->setText(valor(m_ipi));
+    ui->lbPIS->setText(valor(m_pis));
+    ui->lbCOFINS->setText(valor(m_cofins));
+    ui->lbGATT->setText(valor(m_gatt));
+}
+
+void TfrmHistoricos::mostraNaPrincipal(const QString &posicao)
+{
+    if (m_dm.LocalizaPosicao(posicao))
+        return;
+    // Not in the scope on screen (a chapter or a heading): the scope that holds it.
+    m_dm.RecarregaEscopo(Favoritos::PadraoEscopo(ConfigSettings::Exibe(), posicao));
+    if (!m_dm.LocalizaPosicao(posicao))
+        m_dm.RedrawBotoes();
 }
 
 void TfrmHistoricos::DBGrid1DblClick()
@@ -239,9 +260,6 @@ void TfrmHistoricos::DBGrid1DblClick()
     m_ii = m_ipi = m_pis = m_cofins = m_gatt = QString();
     // Errors while opening a history leave what could be loaded.
     try {
-        if (vigente)
-            m_dm.LocalizaPosicao(posicao);
-        aliquotasVigentes(vigente);
         if (!m_tec.isEmpty()) {
             QSqlQuery linha =
                 m_dm.dbt_tec().prepare(QStringLiteral("SELECT * FROM tec WHERE c = ?"));
@@ -269,6 +287,13 @@ void TfrmHistoricos::DBGrid1DblClick()
         m_qRetro->open();
     } catch (const TecError &) {
     }
+    try {
+        if (vigente)
+            mostraNaPrincipal(posicao);
+    } catch (const TecError &) {
+    }
+    // The rates of the position shown, whatever line the main window could go to.
+    aliquotasVigentes(vigente);
     ui->lbPosicao->setText(posicao);
     ui->desc->clear();
     QTextCursor cursor(ui->desc->document());

@@ -55,7 +55,10 @@ protected:
 private:
     void localiza();
     void atualizaBotaoObs();
+    // The present rates of the chosen description while it is in force, none once ended.
     void aliquotasVigentes(bool vigente);
+    // The main window goes to the position, loading the scope that holds it when need be.
+    void mostraNaPrincipal(const QString &posicao);
     void mostraPagina(int pagina);
     QString tipoAtual() const;
 

@@ -470,6 +470,16 @@ QString EmailConsultoria()
     return texto("GERAL", "EmailConsultoria").trimmed();
 }
 
+QStringList Telefones()
+{
+    QStringList legendas;
+    for (const QString &legenda : texto("GERAL", "Telefones").split(QLatin1Char(';'))) {
+        if (!legenda.trimmed().isEmpty())
+            legendas << legenda.trimmed();
+    }
+    return legendas;
+}
+
 bool GravaPesquisaIndice(const QString &posicao, int opcao, const QString &descricao)
 {
     return grava("INDICE", QStringLiteral("LastPosicao"), posicao) &&

@@ -139,6 +139,9 @@ QString CanalAtualizacao(); // Local, the update channel, "0"
 // EmailConsultoria), trimmed; empty when the installation has none.
 QString EmailSuporte();
 QString EmailConsultoria();
+// The publisher's contact captions ("Suporte: (11) 5555-0100"), GERAL Telefones separated by
+// ";", trimmed, empty ones left out.
+QStringList Telefones();
 
 // INDICE: the index search's last boxes and fallback state (LastPosicao, LastOpcao "0" or "1",
 // LastDescricao), written when the search closes and emptied when the browser ends.

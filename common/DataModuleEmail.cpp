@@ -20,6 +20,29 @@ QWidget *messageParent()
     return QApplication::activeWindow();
 }
 
+// Tells the user when the mail program did not take a message: `para` says what the user
+// wanted to do, `arquivo` where the report written for it stays. True when it was taken.
+bool relataEntrega(TMapiControl::Result result, const QString &para, const QString &arquivo)
+{
+    switch (result) {
+    case TMapiControl::Success:
+        return true;
+    case TMapiControl::MailProgramMissing:
+        Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
+                          QStringLiteral("Nenhum programa de e-mail foi encontrado.\n"
+                                         "Configure um programa de e-mail no sistema para ") +
+                              para + QLatin1Char('.'));
+        return false;
+    case TMapiControl::Failed:
+        break;
+    }
+    QString texto = QStringLiteral("O programa de e-mail não aceitou a mensagem.");
+    if (!arquivo.isEmpty())
+        texto += QStringLiteral("\nO relatório está em: ") + arquivo;
+    Dialogs::critical(messageParent(), QStringLiteral("E-mail"), texto);
+    return false;
+}
+
 } // namespace
 
 TDMEmail::TDMEmail(QObject *owner) : QObject(owner)
@@ -91,24 +114,18 @@ bool TDMEmail::handOver(const QString &file, bool temporario)
     outlook.Body = QStringLiteral(" ");
     outlook.AttachedFiles = {file};
     // The file stays: the mail program may read it after the hand-off returns.
-    switch (outlook.Sendmail()) {
-    case TMapiControl::Success:
-        return true;
-    case TMapiControl::MailProgramMissing:
-        // No program will ever read the report written for it.
-        if (temporario)
-            QFile::remove(file);
-        Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
-                          QStringLiteral("Nenhum programa de e-mail foi encontrado.\n"
-                                         "Configure um programa de e-mail no sistema para "
-                                         "enviar o relatório."));
-        return false;
-    case TMapiControl::Failed:
-        break;
-    }
-    Dialogs::critical(messageParent(), QStringLiteral("E-mail"),
-                      QStringLiteral("O programa de e-mail não aceitou a mensagem.\n"
-                                     "O relatório está em: ") +
-                          file);
-    return false;
+    const TMapiControl::Result result = outlook.Sendmail();
+    // No program will ever read the report written for it.
+    if (result == TMapiControl::MailProgramMissing && temporario)
+        QFile::remove(file);
+    return relataEntrega(result, QStringLiteral("enviar o relatório"),
+                         result == TMapiControl::Failed ? file : QString());
+}
+
+bool TDMEmail::NovaMensagem(const QString &endereco)
+{
+    TMapiControl mensagem;
+    if (!endereco.isEmpty())
+        mensagem.Recipients << endereco;
+    return relataEntrega(mensagem.Sendmail(), QStringLiteral("escrever a mensagem"), QString());
 }

@@ -28,13 +28,16 @@ public:
     // The subject of the next message; every send clears it.
     void Setsubject(const QString &text) { m_assunto = text; }
 
-    // Each returns true when the message reached the mail program.
+    // Each returns true when the message reached the mail program; the user is told when it
+    // did not.
     // The pages of Export1's report, as a PDF.
     bool EnviaEmail();
     // A rich-text document, as a PDF.
     bool EnviaEmail(const PagedDocument &document);
     // The file named by Anexo.
     bool EnviarEmail();
+    // A new, empty message to `endereco` (to nobody when empty).
+    static bool NovaMensagem(const QString &endereco);
 
 private:
     // `temporario`: the file was written for the message (not the caller's own).

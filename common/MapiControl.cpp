@@ -33,7 +33,9 @@ QStringList TMapiControl::arguments() const
         args << QStringLiteral("--cc") << address;
     for (const QString &address : BlindCopyTo)
         args << QStringLiteral("--bcc") << address;
-    args << QStringLiteral("--subject") << Subject;
+    // xdg-email refuses an empty subject: a message without one leaves the option out.
+    if (!Subject.isEmpty())
+        args << QStringLiteral("--subject") << Subject;
     if (!Body.isEmpty())
         args << QStringLiteral("--body") << Body;
     for (const QString &file : AttachedFiles)

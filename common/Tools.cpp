@@ -1,6 +1,7 @@
 #include "common/Tools.h"
 
 #include "common/RegTools.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Wait.h"
 
@@ -66,6 +67,18 @@ void Executar(const QString &target)
     const QUrl url(target.trimmed(), QUrl::TolerantMode);
     if (LinkPermitido(url))
         QDesktopServices::openUrl(url);
+}
+
+bool AbreNoSistema(const QUrl &url, QWidget *parent, const QString &titulo)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    Dialogs::warning(parent, titulo,
+                     url.isLocalFile()
+                         ? QStringLiteral("Não foi possível abrir o arquivo:\n") +
+                               QDir::toNativeSeparators(url.toLocalFile())
+                         : QStringLiteral("Não foi possível abrir o endereço:\n") + url.toString());
+    return false;
 }
 
 void Jpeg2Bmp(const QString &bitmapFile, const QString &jpegFile)

@@ -2,6 +2,7 @@
 
 #include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
+#include "browser/GradeTEC.h"
 #include "common/DataModuleEmail.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -37,7 +39,7 @@ QString systemText(Connection &db, int cod)
 // dots, and a range such as 0101.95 to 0101.99 would take in 0102.
 // Runs a tariff selection; `condicao` holds only placeholders, the values are bound.
 QList<Linha> seleciona(const Tdm1 &dm, Connection &db, const QString &condicao,
-                       QVariantList valores, const Selecao &selecao)
+                       QVariantList valores, const Selecao &selecao, const Progresso &progresso)
 {
     QString sql = QStringLiteral("SELECT * FROM tec WHERE (") + condicao + QLatin1Char(')');
     const QList<int> excluidos = TiposExcluidos(selecao);
@@ -51,6 +53,7 @@ QList<Linha> seleciona(const Tdm1 &dm, Connection &db, const QString &condicao,
     }
     sql += QStringLiteral(" ORDER BY posicao, tipo, ant");
     QSqlQuery query = db.select(sql, valores);
+    const int total = std::max(0, query.size());
     QList<Linha> linhas;
     while (query.next()) {
         const QSqlRecord record = query.record();
@@ -58,9 +61,16 @@ QList<Linha> seleciona(const Tdm1 &dm, Connection &db, const QString &condicao,
         for (int i = 0; i < record.count(); ++i)
             tec.insert(record.fieldName(i).toLower(), record.value(i));
         linhas << CopiaLinha(dm, tec);
+        if (progresso && !progresso(int(linhas.size()), total))
+            break;
     }
     return linhas;
 }
+
+// Thrown out of the report's generation when the caller's progress stops it.
+struct Interrompido
+{
+};
 
 struct Fonte
 {
@@ -105,14 +115,14 @@ Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec)
 }
 
 QList<Linha> LinhasIntervalo(const Tdm1 &dm, Connection &db, const QString &de, const QString &ate,
-                             const Selecao &selecao)
+                             const Selecao &selecao, const Progresso &progresso)
 {
     return seleciona(dm, db, QStringLiteral("posicao COLLATE utf8mb4_bin BETWEEN ? AND ?"),
-                     {de, ate}, selecao);
+                     {de, ate}, selecao, progresso);
 }
 
 QList<Linha> LinhasLista(const Tdm1 &dm, Connection &db, const QStringList &posicoes,
-                         const Selecao &selecao)
+                         const Selecao &selecao, const Progresso &progresso)
 {
     if (posicoes.isEmpty())
         return {};
@@ -124,7 +134,7 @@ QList<Linha> LinhasLista(const Tdm1 &dm, Connection &db, const QStringList &posi
     }
     return seleciona(dm, db,
                      QStringLiteral("posicao COLLATE utf8mb4_bin IN (%1)").arg(marcas.join(',')),
-                     valores, selecao);
+                     valores, selecao, progresso);
 }
 
 QString TextoRodape(Connection &db)
@@ -196,8 +206,11 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
             descricao || QByteArray(c.campo) == "posicao" || QByteArray(c.campo) == "naladi";
         if (!texto)
             t.alignment = Qt::AlignCenter; // over the centred rates
-        Element &d = detalhe.addField(QLatin1String(c.campo), QRectF(c.x, 0, c.w, 5.5),
-                                      QLatin1String(c.campo));
+        const QRectF celula(c.x, 0, c.w, 5.5);
+        // The NALADI code shows as the grid's: its text is set line by line.
+        Element &d = QByteArray(c.campo) == "naladi"
+                         ? detalhe.addLabel(QLatin1String(c.campo), celula, QString())
+                         : detalhe.addField(QLatin1String(c.campo), celula, QLatin1String(c.campo));
         d.font.pointSize = 8;
         d.wordWrap = descricao;
         if (!descricao && QByteArray(c.campo) != "posicao")
@@ -219,6 +232,9 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
         m_ultimaPosicao.clear();
     });
     detalhe.setBeforePrint([this, fonte, suprimeRepetidas](BandContext &ctx) {
+        // Every line is laid out twice: the page count ("de %2") takes a pass of its own.
+        if (m_progresso && !m_progresso(++m_feitas, 2 * m_linhas->count()))
+            throw Interrompido();
         const QString posicao = ctx.value(QStringLiteral("posicao")).toString();
         bool mostraPosicao = !suprimeRepetidas || posicao != m_ultimaPosicao;
         m_ultimaPosicao = posicao;
@@ -248,6 +264,8 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
                 break;
             }
         }
+        ctx.element(QStringLiteral("naladi"))->text =
+            NaladiImpressa(posicao, ctx.value(QStringLiteral("naladi")).toString());
         Element *p = ctx.element(QStringLiteral("posicao"));
         p->visible = mostraPosicao;
         p->color = fonte->posicao;
@@ -271,15 +289,25 @@ Relatorio::Relatorio(Connection &db, const QString &titulo, const QList<Linha> &
 
 Relatorio::~Relatorio() = default;
 
-int Relatorio::Prepara()
+int Relatorio::Prepara(const Progresso &progresso)
 {
-    m_report->prepare();
+    m_progresso = progresso;
+    m_feitas = 0;
+    const auto fim = qScopeGuard([this] { m_progresso = {}; });
+    try {
+        m_report->prepare();
+    } catch (const Interrompido &) {
+        m_preparado = false;
+        return 0;
+    }
+    m_preparado = true;
     return m_report->pageCount();
 }
 
 bool Relatorio::EnviaEmail()
 {
-    Prepara();
+    if (!m_preparado)
+        Prepara();
     TDMEmail local;
     TDMEmail &mail = DMEmail ? *DMEmail : local;
     mail.Export1.setReport(m_report->sharedPages());

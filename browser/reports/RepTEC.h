@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class Connection;
@@ -42,12 +43,16 @@ bool IntervaloValido(const QString &de, const QString &ate);
 using Linha = QVariantMap;
 Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec);
 
+// Told after each line copied, with the lines done and the lines there are (0 when unknown);
+// returning false stops the copy where it is.
+using Progresso = std::function<bool(int feitas, int total)>;
+
 // The tariff lines between two positions, both included, or whose position is one of a list,
 // less the kinds left out; ordered by position, kind and Ex order. Throws TecError.
 QList<Linha> LinhasIntervalo(const Tdm1 &dm, Connection &db, const QString &de, const QString &ate,
-                             const Selecao &selecao);
+                             const Selecao &selecao, const Progresso &progresso = {});
 QList<Linha> LinhasLista(const Tdm1 &dm, Connection &db, const QStringList &posicoes,
-                         const Selecao &selecao);
+                         const Selecao &selecao, const Progresso &progresso = {});
 
 // The report over the rows: title band on the first page only, "Página n de N", the D.O.U.
 // date, the footer text of the installation. `suprimeRepetidas` prints a position only when it
@@ -60,16 +65,21 @@ public:
     ~Relatorio();
 
     report::Report &report() { return *m_report; }
-    // Generates every page; returns the page count.
-    int Prepara();
+    // Generates every page; returns the page count. `progresso` hears of each line laid out,
+    // over the whole preparation; when it returns false the preparation stops and gives 0.
+    int Prepara(const Progresso &progresso = {});
     // Mail mode: the pages as a PDF to the mail program, subject "[TEC] - Posições da TEC".
-    // The PDF shows the pages as they print, margins included, on A4.
+    // The PDF shows the pages as they print, margins included, on A4. Prepares the report
+    // unless that was done.
     bool EnviaEmail();
 
 private:
     std::unique_ptr<report::ListRowSource> m_linhas;
     std::unique_ptr<report::Report> m_report;
     QString m_ultimaPosicao;
+    Progresso m_progresso; // while Prepara runs
+    int m_feitas = 0;
+    bool m_preparado = false;
 };
 
 // The installation's footer text (`system` row 2), read once per run of the program.

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -259,23 +260,54 @@ private slots:
                  dm->QTEC().recNo() - 1);
     }
 
-    // "Legis. Compl." on the tool strip opens the publisher's bulletin page in the browser.
+    // "Legis. Compl." on the tool strip opens the publisher's bulletin page in the browser;
+    // without a browser to take it, the user learns which address could not be opened.
     void legislacaoComplementar()
     {
         Navegador navegador;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abre");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &navegador, "abre");
-        const auto volta = qScopeGuard([] {
+        const auto semNavegador = [] {
             QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
             QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        });
+        };
+        auto volta = qScopeGuard(semNavegador);
         DialogScript dialogs;
         form->findChild<QAbstractButton *>("tbLegisCompl1")->click();
         QCOMPARE(navegador.abertas.size(), 1);
-        const QUrl &url = navegador.abertas.first();
+        const QUrl url = navegador.abertas.first();
         QVERIFY2(url.isValid() && !url.host().isEmpty(), qPrintable(url.toString()));
         QCOMPARE(url.path(), QStringLiteral("/informe.html"));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+
+        volta.dismiss();
+        semNavegador(); // the test platform opens nothing by itself
+        form->findChild<QAbstractButton *>("tbLegisCompl1")->click();
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY2(dialogs.texts().at(0).contains(url.toString()), qPrintable(dialogs.texts().at(0)));
+    }
+
+    // The menu items without a command: "Legislação Completa" and "Recarregar" with their
+    // keys, and "Telefones" listing the installation's contact captions.
+    void itensSemComando()
+    {
+        QCOMPARE(acao("LegislacaoCompleta1")->shortcut(), QKeySequence("Alt+S"));
+        QCOMPARE(acao("Recarregar1")->shortcut(), QKeySequence("F5"));
+        auto *fale = form->findChild<QMenu *>("FaleConosco1");
+        auto *telefones = form->findChild<QMenu *>("Telefones1");
+        QVERIFY(fale && telefones);
+        const auto volta = qScopeGuard([] { GravaIni("GERAL", "Telefones", ""); });
+        GravaIni("GERAL", "Telefones", "Suporte: (11) 5555-0100; ;Comercial: (11) 5555-0200");
+        emit fale->aboutToShow();
+        QStringList legendas;
+        for (const QAction *a : telefones->actions())
+            legendas << a->text();
+        QCOMPARE(legendas, (QStringList{"Suporte: (11) 5555-0100", "Comercial: (11) 5555-0200"}));
+        QVERIFY(telefones->isEnabled());
+        GravaIni("GERAL", "Telefones", "");
+        emit fale->aboutToShow();
+        QVERIFY(telefones->actions().isEmpty());
+        QVERIFY(!telefones->isEnabled());
     }
 
     // The position chosen in the English tariff becomes the main window's, its chapter loaded.
@@ -313,10 +345,20 @@ private slots:
         GravaIni("GERAL", "EmailConsultoria", " consultoria@example.com ");
         DialogScript dialogs;
         acao("Consultoria1")->trigger();
-        QCOMPARE(mail.arguments().last(), QStringLiteral("consultoria@example.com"));
+        // A new message has no subject, and an empty one would make the program refuse it.
+        QCOMPARE(mail.arguments(), (QStringList{"--utf8", "consultoria@example.com"}));
         acao("Suporte1")->trigger();
         QVERIFY2(!mail.arguments().join(' ').contains('@'), qPrintable(mail.arguments().join('|')));
         QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
+
+        // A mail program that does not take the message: the user is told.
+        const RecordingProgram recusa(m_dir.path(), "xdg-email-recusa", "exit 1");
+        QVERIFY(recusa.ok());
+        TMapiControl::setProgram(recusa.path());
+        acao("Suporte1")->trigger();
+        QCOMPARE(dialogs.seen().size(), 1);
+        QVERIFY2(dialogs.texts().at(0).contains(QString::fromUtf8("não aceitou")),
+                 qPrintable(dialogs.texts().at(0)));
     }
 
     // The scope chosen in the options reloads the main window: the chapter, the heading or

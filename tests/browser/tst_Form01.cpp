@@ -111,6 +111,43 @@ private slots:
         QCOMPARE(posicao()->text(), QStringLiteral("0101.21.00"));
     }
 
+    // Ctrl+A (II) and Ctrl+C (PIS/COFINS) open their notes from the description box as from
+    // the code box; the description box still copies, by Ctrl+Insert.
+    void atalhosDeNotaNasCaixas_data()
+    {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("botao");
+        QTest::newRow("II from the code box") << "posicao" << int(Qt::Key_A) << "ButtonII";
+        QTest::newRow("II from the description") << "Edit1" << int(Qt::Key_A) << "ButtonII";
+        QTest::newRow("PIS/COFINS from the description")
+            << "Edit1" << int(Qt::Key_C) << "ButtonPIS";
+    }
+    void atalhosDeNotaNasCaixas()
+    {
+        QFETCH(QString, caixa);
+        QFETCH(int, tecla);
+        QFETCH(QString, botao);
+        QTest::keyClicks(posicao(), "01012100"); // notes of II and PIS/COFINS
+        auto *box = w<QLineEdit>(caixa.toLatin1().constData());
+        box->setFocus();
+        QTest::keyClicks(box, caixa == "Edit1" ? "CAVALOS" : "");
+        QSignalSpy nota(w<QAbstractButton>(botao.toLatin1().constData()),
+                        &QAbstractButton::clicked);
+        QTimer::singleShot(0, [] {
+            if (QWidget *janela = QApplication::activeModalWidget())
+                janela->close();
+        });
+        QTest::keyClick(box, Qt::Key(tecla), Qt::ControlModifier);
+        QCOMPARE(nota.size(), 1);
+        if (caixa != "Edit1")
+            return;
+        box->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("CAVALOS"));
+    }
+
     // The note-list panels show their symbols on any desktop: drawn, or a character the
     // panel's font has.
     void simbolosDasNotas()

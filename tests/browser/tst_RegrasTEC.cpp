@@ -107,6 +107,10 @@ private slots:
         QCOMPARE(NaladiTexto("0101.29.00", "1"), QStringLiteral("0101.29.1"));
         QCOMPARE(NaladiTexto("0101.90.00", "01019000"), QStringLiteral("01019000"));
         QCOMPARE(NaladiTexto("0101.30.00", ""), QString());
+        // Printed lists complete a code of two characters only.
+        QCOMPARE(NaladiImpressa("0101.21.00", "10"), QStringLiteral("0101.21.10"));
+        QCOMPARE(NaladiImpressa("0101.29.00", "1"), QStringLiteral("1"));
+        QCOMPARE(NaladiImpressa("0101.90.00", "01019000"), QStringLiteral("01019000"));
 
         QCOMPARE(ColunaAnoConv(QDate(2026, 1, 1)), QStringLiteral("x026"));
         QCOMPARE(ColunaAnoConv(QDate(1999, 12, 31)), QStringLiteral("x999"));

@@ -8,6 +8,7 @@
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
+#include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
 #include "platform/richtext/PagedDocument.h"
 #include "tests/support/DialogScript.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,11 +24,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -345,23 +351,84 @@ private slots:
         QCOMPARE(dialogs.seen().last().kind, Dialogs::Kind::Information);
     }
 
+    // While a range is prepared the bar moves and the window answers: "&Cancela", or Esc,
+    // stops it; nothing is printed, and the window closes with the cursor back.
+    void janelaPreparaECancela_data()
+    {
+        QTest::addColumn<QString>("como"); // empty: not cancelled
+        QTest::newRow("to the end") << "";
+        QTest::newRow("Cancela") << "BitBtn1";
+        QTest::newRow("Esc") << "Esc";
+    }
+    void janelaPreparaECancela()
+    {
+        QFETCH(QString, como);
+        int previews = 0;
+        TRelTEC::SetPreviewBanda([&](auto, QWidget *) { ++previews; });
+        const auto volta = qScopeGuard([] { TRelTEC::SetPreviewBanda({}); });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.findChild<QAbstractButton *>("posicao")->click();
+        janela.findChild<QLineEdit *>("Edit1")->setText("01");
+        janela.findChild<QLineEdit *>("Edit2")->setText("9999");
+        auto *barra = janela.findChild<QProgressBar *>("ProgressBar1");
+        auto *fechar = janela.findChild<QAbstractButton *>("BitBtn1");
+        QList<int> passos;
+        QString rotulo;
+        connect(barra, &QProgressBar::valueChanged, &janela, [&](int valor) {
+            if (valor <= 0)
+                return;
+            passos << valor;
+            rotulo = fechar->text();
+            // The user acts once the report is under way.
+            if (passos.size() == 1 && como == "BitBtn1")
+                QTimer::singleShot(0, fechar,
+                                   [fechar] { QTest::mouseClick(fechar, Qt::LeftButton); });
+            else if (passos.size() == 1 && como == "Esc")
+                QTimer::singleShot(0, &janela,
+                                   [&janela] { QTest::keyClick(&janela, Qt::Key_Escape); });
+        });
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        QCOMPARE(rotulo, QStringLiteral("&Cancela"));
+        QCOMPARE(previews, como.isEmpty() ? 1 : 0);
+        if (como.isEmpty()) {
+            QVERIFY(passos.size() > 2);
+            QVERIFY(std::is_sorted(passos.cbegin(), passos.cend()));
+            QCOMPARE(passos.last(), barra->maximum());
+        } else {
+            QVERIFY(passos.last() < barra->maximum());
+        }
+        QCOMPARE(janela.result(), int(como.isEmpty() ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(fechar->text(), QStringLiteral("&Fechar"));
+        QVERIFY(!QApplication::overrideCursor());
+        // Nothing is said but that the test installation has no logo.
+        QVERIFY2(dialogs.texts().filter("logomarca").size() == dialogs.seen().size(),
+                 qPrintable(dialogs.texts().join('|')));
+    }
+
+    // The list printed from the window. Its NALADI column reads as the grid's: the "10" of
+    // 0101.21.00 completes the position; a one-character code stays as it is.
     void janelaPreviewDaLista()
     {
-        int paginas = 0;
+        const QString pdf = m_dir.filePath("lista.pdf");
         TRelTEC::SetPreviewBanda(
-            [&](std::shared_ptr<const report::PageStore> p, QWidget *) { paginas = p ? 1 : 0; });
+            [&](std::shared_ptr<const report::PageStore> p, QWidget *) { p->writePdf(pdf); });
         DialogScript dialogs;
         TRelTEC janela(*dm);
         janela.findChild<QAbstractButton *>("RadioLista")->click();
         auto *edit3 = janela.findChild<QLineEdit *>("Edit3");
-        QTest::keyClicks(edit3, "01012100");
-        QCOMPARE(edit3->text(), QStringLiteral("0101.21.00"));
-        QTest::keyClick(edit3, Qt::Key_Return);
-        QCOMPARE(janela.findChild<QListWidget *>("Lista")->count(), 1);
+        for (const char *codigo : {"01012100", "01012900"}) {
+            QTest::keyClicks(edit3, codigo);
+            QTest::keyClick(edit3, Qt::Key_Return);
+        }
+        QCOMPARE(janela.findChild<QListWidget *>("Lista")->count(), 2);
         janela.findChild<QAbstractButton *>("BitBtn2")->click();
         TRelTEC::SetPreviewBanda({});
-        QCOMPARE(paginas, 1);
         QCOMPARE(janela.result(), int(QDialog::Accepted));
+        const QString texto = PdfText(pdf, true);
+        QVERIFY2(texto.contains(QRegularExpression("0101\\.21\\.00 +0101\\.21\\.10 ")),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QRegularExpression("0101\\.29\\.00 +1 ")), qPrintable(texto));
     }
 
     // A new installation has no logo: the main window writes the built-in one as it opens, and

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -246,18 +247,41 @@ private slots:
         QCOMPARE(janela.qFavoritos().recordCount(), 1);
     }
 
+    // "&Ir para posição", or Enter or any character typed in the list; the arrows only move.
+    void irParaPosicao_data()
+    {
+        QTest::addColumn<int>("tecla"); // 0: the button
+        QTest::addColumn<bool>("vai");
+        QTest::newRow("button") << 0 << true;
+        QTest::newRow("letter") << int(Qt::Key_A) << true;
+        QTest::newRow("digit") << int(Qt::Key_7) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("arrow") << int(Qt::Key_Down) << false;
+    }
     void irParaPosicao()
     {
+        QFETCH(int, tecla);
+        QFETCH(bool, vai);
         GravaIni("CORVANE", "Exibe", "0");
-        TfrmFavoritos janela(*dm);
-        janela.qFavoritos().last(); // 1701.14.00
-        clica(janela, "btnIr");
-        GravaIni("CORVANE", "Exibe", "2");
-        QCOMPARE(janela.result(), int(QDialog::Accepted));
-        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("1701.14.00"));
-        dm->QTEC().first();
-        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("17"));
+        const auto volta = qScopeGuard([this] {
+            GravaIni("CORVANE", "Exibe", "2");
+            dm->RecarregaEscopo("01%");
+        });
         dm->RecarregaEscopo("01%");
+        TfrmFavoritos janela(*dm);
+        auto *grade = janela.findChild<QTableView *>("DBGrid1");
+        grade->setCurrentIndex(grade->model()->index(vai ? 1 : 0, 0)); // 1701.14.00 : 0101.21.00
+        if (tecla)
+            QTest::keyClick(grade, Qt::Key(tecla));
+        else
+            clica(janela, "btnIr");
+        QCOMPARE(janela.result(), int(vai ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(grade->currentIndex().row(), 1);
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QString(vai ? "1701.14.00" : "01"));
+        if (vai) {
+            dm->QTEC().first();
+            QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("17"));
+        }
     }
 
     void enviaPorEmail()

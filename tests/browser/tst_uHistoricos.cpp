@@ -12,9 +12,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -142,8 +145,8 @@ private slots:
         QVERIFY(!args.isEmpty());
         const int anexo = args.indexOf(QStringLiteral("--attach"));
         QVERIFY(anexo >= 0);
-        const int assunto = args.indexOf(QStringLiteral("--subject"));
-        QVERIFY(assunto < 0 || args.value(assunto + 1).isEmpty()); // mailed without a subject
+        // Mailed without a subject: an empty one would make the mail program refuse it.
+        QVERIFY2(!args.contains(QStringLiteral("--subject")), qPrintable(args.join('|')));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {args.value(anexo + 1), QStringLiteral("-")});
         QVERIFY(p.waitForFinished(30000));
@@ -172,6 +175,58 @@ private slots:
         QVERIFY2(texto.startsWith(QStringLiteral("Resolução de exemplo")), qPrintable(texto));
         QVERIFY(!texto.contains(QLatin1Char('\\')));
         QTRY_VERIFY(!grade->horizontalScrollBar()->isVisible());
+    }
+
+    // Under the chapter scope the main window is on another chapter: the "Alíquotas Vigentes"
+    // (which the history prints and mails) are those of the position shown, and the main
+    // window goes there.
+    void presentRatesOfThePositionShown()
+    {
+        DialogScript dialogs;
+        GravaIni("CORVANE", "Exibe", "0");
+        const auto volta = qScopeGuard([this] {
+            GravaIni("CORVANE", "Exibe", "2");
+            dm->RecarregaEscopo("%");
+        });
+        dm->RecarregaEscopo("84%");
+        QVERIFY(dm->LocalizaPosicao("8418.10.00", true)); // II 20, IPI 10
+        TfrmHistoricos janela(*dm);
+        QVERIFY(janela.qNCM().locate("posicao", "0101.21.00"));
+        janela.DBGrid1DblClick();
+        const std::pair<const char *, const char *> taxas[] = {{"lbII", "0"},
+                                                               {"lbIPI", "NT"},
+                                                               {"lbPIS", "2,1"},
+                                                               {"lbCOFINS", "9,65"},
+                                                               {"lbGATT", "35"}};
+        for (const auto &[rotulo, taxa] : taxas)
+            QCOMPARE(w<QLabel>(&janela, rotulo)->text(), QString::fromUtf8(taxa));
+        QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("0101.21.00"));
+        QVERIFY(dialogs.seen().isEmpty());
+    }
+
+    // The code box has the focus when the window opens. Only the box's rule edits it: Esc
+    // closes the window from it and Tab leaves it, as anywhere in the window, and F4 empties
+    // it from anywhere.
+    void codeBoxInTheWindow()
+    {
+        TfrmHistoricos janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        auto *caixa = w<QLineEdit>(&janela, "edNCM");
+        QCOMPARE(QApplication::focusWidget(), caixa);
+        QTest::keyClicks(caixa, "01012");
+        QCOMPARE(caixa->text(), QStringLiteral("0101.2"));
+        QGuiApplication::clipboard()->setText("abc");
+        QTest::keyClick(caixa, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(caixa->text(), QStringLiteral("0101.2"));
+        QTest::keyClick(caixa, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != caixa);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        QCOMPARE(caixa->text(), QString());
+        caixa->setFocus();
+        QTest::keyClick(caixa, Qt::Key_Escape);
+        QVERIFY(!janela.isVisible());
+        QCOMPARE(janela.result(), int(QDialog::Rejected));
     }
 
     void endedPositionShowsNoPresentRates()

@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(w<QListWidget>(&dialogo, "Lista")->count(), 1);
         w<QAbstractButton>(&dialogo, "BitBtn4")->click();
         const QStringList args = mail.arguments();
-        QVERIFY2(args.contains("--attach") && args.value(args.indexOf("--subject") + 1).isEmpty(),
+        // Mailed without a subject: an empty one would make the mail program refuse it.
+        QVERIFY2(args.contains("--attach") && !args.contains("--subject"),
                  qPrintable(args.join('|')));
         QCOMPARE(PdfPageSizes(args.value(args.indexOf("--attach") + 1)).size(), 1);
     }

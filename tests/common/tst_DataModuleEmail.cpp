@@ -111,9 +111,10 @@ private slots:
         QCOMPARE(PdfPageSizes(file), QList<QSize>{QSize(595, 842)});
         QVERIFY(!QFile::exists(file.chopped(4)));
 
-        // Each send clears the subject.
+        // Each send clears the subject; a message without one leaves the option out, since
+        // xdg-email refuses an empty subject.
         QVERIFY(dm.EnviaEmail());
-        QCOMPARE(handedOver().mid(1, 2), (QStringList{"--subject", ""}));
+        QCOMPARE(handedOver().mid(0, 3), (QStringList{"--utf8", "--body", " "}));
         QVERIFY(attachment(handedOver()) != file);
         QVERIFY(dialogs.seen().isEmpty());
     }
