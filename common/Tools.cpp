@@ -1,6 +1,7 @@
 #include "common/Tools.h"
 
 #include "common/RegTools.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/Wait.h"
@@ -69,16 +70,18 @@ void Executar(const QString &target)
         QDesktopServices::openUrl(url);
 }
 
-bool AbreNoSistema(const QUrl &url, QWidget *parent, const QString &titulo)
+void AbreNoSistema(const QUrl &url, QWidget *parent, const QString &titulo)
 {
-    if (QDesktopServices::openUrl(url))
-        return true;
-    Dialogs::warning(parent, titulo,
-                     url.isLocalFile()
-                         ? QStringLiteral("Não foi possível abrir o arquivo:\n") +
-                               QDir::toNativeSeparators(url.toLocalFile())
-                         : QStringLiteral("Não foi possível abrir o endereço:\n") + url.toString());
-    return false;
+    const QString alvo = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    DesktopOpen::open(alvo, parent, [parent, titulo, url](const QString &motivo) {
+        Dialogs::warning(
+            parent, titulo,
+            (url.isLocalFile()
+                 ? QStringLiteral("Não foi possível abrir o arquivo:\n") +
+                       QDir::toNativeSeparators(url.toLocalFile())
+                 : QStringLiteral("Não foi possível abrir o endereço:\n") + url.toString()) +
+                QStringLiteral("\n(") + motivo + QStringLiteral(")"));
+    });
 }
 
 void Jpeg2Bmp(const QString &bitmapFile, const QString &jpegFile)

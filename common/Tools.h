@@ -32,8 +32,9 @@ bool LinkPermitido(const QUrl &link);
 // Opens an http(s) address or a mailto link with the desktop's default program. Anything else
 // (file: links, bare paths, other schemes) is not opened; nothing is reported either way.
 void Executar(const QString &target);
-// Opens a file or a web address of the installation with the desktop's program for it. When
-// none takes it, the user is told which file or address could not be opened; false then.
-bool AbreNoSistema(const QUrl &url, QWidget *parent, const QString &titulo);
+// Opens a file or a web address of the installation with the desktop's program for it, without
+// waiting for it. When none takes it, the user is told which file or address could not be
+// opened (the message comes once the desktop has answered).
+void AbreNoSistema(const QUrl &url, QWidget *parent, const QString &titulo);
 // Converts a JPEG file into a bitmap file (the target comes first). Throws TecError.
 void Jpeg2Bmp(const QString &bitmapFile, const QString &jpegFile);

@@ -9,6 +9,7 @@
 #include "browser/uInternacional.h"
 #include "common/MapiControl.h"
 #include "common/VelmTools.h"
+#include "platform/DesktopOpen.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/RecordingProgram.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -32,15 +32,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <tuple>
-
-// Stands in for the user's web browser.
-class Navegador : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> abertas;
-    Q_INVOKABLE void abre(const QUrl &url) { abertas << url; }
-};
 
 class tst_ComandosTEC : public QObject
 {
@@ -262,29 +253,36 @@ private slots:
 
     // "Legis. Compl." on the tool strip opens the publisher's bulletin page in the browser;
     // without a browser to take it, the user learns which address could not be opened.
+    // The page opens with the desktop's program; when none takes it, the user reads which
+    // address could not be opened.
+    void legislacaoComplementar_data()
+    {
+        QTest::addColumn<QString>("abridor");
+        QTest::addColumn<bool>("avisa");
+        QTest::newRow("aberta") << "exit 0" << false;
+        QTest::newRow("nenhum programa") << "exit 3" << true;
+    }
     void legislacaoComplementar()
     {
-        Navegador navegador;
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &navegador, "abre");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &navegador, "abre");
-        const auto semNavegador = [] {
-            QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-            QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        };
-        auto volta = qScopeGuard(semNavegador);
+        QFETCH(QString, abridor);
+        QFETCH(bool, avisa);
+        const RecordingProgram xdgOpen(m_dir.path(), "xdg-open", abridor);
+        QVERIFY(xdgOpen.ok());
+        xdgOpen.clear();
+        DesktopOpen::setProgram(xdgOpen.path());
+        const auto volta = qScopeGuard([] { DesktopOpen::setProgram({}); });
         DialogScript dialogs;
         form->findChild<QAbstractButton *>("tbLegisCompl1")->click();
-        QCOMPARE(navegador.abertas.size(), 1);
-        const QUrl url = navegador.abertas.first();
+        // Until the opener has ended and been cleared away, it may still say something.
+        QTRY_VERIFY(form->findChildren<QProcess *>().isEmpty());
+        QCOMPARE(xdgOpen.arguments().size(), 1);
+        const QUrl url(xdgOpen.arguments().first());
         QVERIFY2(url.isValid() && !url.host().isEmpty(), qPrintable(url.toString()));
         QCOMPARE(url.path(), QStringLiteral("/informe.html"));
-        QVERIFY2(dialogs.seen().isEmpty(), qPrintable(dialogs.texts().join('|')));
-
-        volta.dismiss();
-        semNavegador(); // the test platform opens nothing by itself
-        form->findChild<QAbstractButton *>("tbLegisCompl1")->click();
-        QCOMPARE(dialogs.seen().size(), 1);
-        QVERIFY2(dialogs.texts().at(0).contains(url.toString()), qPrintable(dialogs.texts().at(0)));
+        QCOMPARE(dialogs.seen().size(), avisa ? 1 : 0);
+        if (avisa)
+            QVERIFY2(dialogs.texts().at(0).contains(url.toString()),
+                     qPrintable(dialogs.texts().at(0)));
     }
 
     // The menu items without a command: "Legislação Completa" and "Recarregar" with their
