@@ -12,6 +12,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/TaskBar.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -22,6 +23,8 @@ int ExecutaDravik(int &argc, char **argv)
     // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Application app(argc, argv);
+    // Started and waited for by the tariff browser, the calculator has no task-bar button.
+    HideFromTaskBar(app);
     SetMissingIniHandler(ConfigSettings::Informa);
 
     TDMEmail email;
