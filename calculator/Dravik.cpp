@@ -15,8 +15,38 @@
 #include "platform/TaskBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLocale>
 #include <memory>
+
+namespace {
+
+// Holds a window at the size it first shows with, before the window manager maps it.
+class TamanhoFixo : public QObject
+{
+public:
+    explicit TamanhoFixo(QWidget *janela) : QObject(janela) { janela->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *janela = static_cast<QWidget *>(watched);
+            janela->setFixedSize(janela->size());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void BordaFixa(QWidget *janela)
+{
+    janela->setWindowFlags((janela->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    new TamanhoFixo(janela);
+}
 
 int ExecutaDravik(int &argc, char **argv)
 {

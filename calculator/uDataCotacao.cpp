@@ -26,6 +26,7 @@ TfrmData::TfrmData(TdmCalculo &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmData>()), m_dm(dm)
 {
     ui->setupUi(this);
+    BordaFixa(this);
     ui->edtData->setText(QDate::currentDate().toString(kFormatoData));
     ui->moeda2->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this));

@@ -48,8 +48,7 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
       m_qPlanilha(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    BordaFixa(this);
     if (!frmPergunta)
         frmPergunta = this;
 

@@ -658,6 +658,15 @@ private slots:
         QVERIFY(!c<QWidget>("pnNovoDebito")->isVisibleTo(frm.get()));
         QCOMPARE(paginas->currentWidget(), c<QWidget>("TabSheet3"));
         QCOMPARE(v("EDTDIVERSOS")->valor(), 1750.4);
+        // The list stays in the description's order, the new debit in its place.
+        const QAbstractItemModel *grade = c<QTableView>("DBGrid1")->model();
+        QStringList naGrade;
+        for (int r = 0; r < grade->rowCount(); ++r)
+            naGrade << grade->index(r, 0).data().toString();
+        QCOMPARE(naGrade.join('|'), scalar("SELECT GROUP_CONCAT(Descricao ORDER BY Descricao "
+                                           "SEPARATOR '|') FROM debitoatual WHERE ip = 'st'")
+                                        .toString());
+        QVERIFY(naGrade.indexOf(escolhida) < naGrade.indexOf(QStringLiteral("Frete interno")));
         // The counter stood on a number the worksheet's debits hold: the new one takes the
         // next free number, so that every debit can still be changed and deleted.
         QCOMPARE(conta(QStringLiteral("debitoatual"),
