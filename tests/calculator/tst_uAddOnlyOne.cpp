@@ -187,6 +187,10 @@ private slots:
         QVERIFY(!w<QCheckBox>("IncideARM")->isChecked());
         QCOMPARE(v("TXArmazenagem")->valor(), 1.0);
         QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("154,23"));
+        // The tax values and the debits' total show 0 as a figure.
+        for (const char *nome : {"lbPercII2", "lbPercIpi2", "lbPercPIS2", "lbPercCofins2",
+                                 "lbpercIcms2", "EDTTOTDIVERSOS"})
+            QVERIFY2(v(nome)->text() == QLatin1String("0,00"), nome);
         QCOMPARE(w<QTabWidget>("PageControl1")->tabText(1), QStringLiteral("Impostos / Multas"));
         // Texts are cut where their columns end, at the edit.
         QCOMPARE(w<QComboBox>("edtPlanilha")->lineEdit()->maxLength(), 40);

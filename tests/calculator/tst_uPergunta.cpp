@@ -70,10 +70,16 @@ private slots:
         RegistraFormaPlanilha({});
     }
 
-    // No key of the window runs two commands (Qt would run neither).
+    // No key of the window runs two commands (Qt would run neither). It keeps a fixed border:
+    // no grip to resize it, no maximise.
     void everyShortcutIsUnique()
     {
         start();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        QCOMPARE(frm->size(), QSize(640, 520));
+        QCOMPARE(frm->minimumSize(), frm->size());
+        QCOMPARE(frm->maximumSize(), frm->size());
+        QVERIFY(!frm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         const QStringList ambiguous = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
         // The list's titles are whole and the importer's name has the widest column.
