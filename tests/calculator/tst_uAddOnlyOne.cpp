@@ -431,6 +431,32 @@ private slots:
         QCOMPARE(v("EDTTOTDIVERSOS")->valor(), 1000.01);
     }
 
+    // Amounts of twelve digits in three currencies: every caption and figure of "Totais" shows
+    // whole within the window's fixed width.
+    void totaisGrandesInteiros()
+    {
+        DialogScript dialogs;
+        exemplo();
+        v("valor1")->setValor(123456789012);
+        linha("valor2", 123456789012, "moeda2", QStringLiteral("978"));
+        auto *paginas = w<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(w<QWidget>("TabSheet3"));
+        QTRY_VERIFY(l("lbTotalME")->text().size() >= 18);
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(l("lbME")->text(), QStringLiteral("978"));
+        const auto cortados = [this] {
+            QStringList t;
+            for (QLabel *rotulo : w<QWidget>("TabSheet3")->findChildren<QLabel *>()) {
+                if (rotulo->isVisible() && rotulo->fontMetrics().horizontalAdvance(rotulo->text()) >
+                                               rotulo->contentsRect().width())
+                    t << rotulo->text();
+            }
+            return t;
+        };
+        // The page lays itself out again for what it now shows.
+        QTRY_VERIFY2(cortados().isEmpty(), qPrintable(cortados().join(QStringLiteral(" | "))));
+    }
+
     // The hidden "&Outros Débitos" opens the debits in a window of their own: two added (the
     // second offered after the first and saved with Enter), one changed, one deleted without a
     // question; the list in the description's order with its total, and afterwards the
