@@ -12,6 +12,7 @@
 #include "calculator/calculo/Formatos.h"
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDataCotacao.h"
+#include "calculator/uDescricao.h"
 #include "calculator/uDiversos.h"
 #include "calculator/uExs.h"
 #include "calculator/uItemDiversos.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -487,6 +489,15 @@ private slots:
                 QCOMPARE(dialogs.texts().value(0),
                          QStringLiteral("CAMPO OBRIGATÓRIO NÃO PREENCHIDO\rPor favor, entre com "
                                         "a Descrição do Item"));
+                // F2 chooses a common description.
+                Formulario::QuandoAbrir<TfrmDescricoes>([](TfrmDescricoes &comuns) {
+                    auto *descricoes = ::w<QListWidget>(&comuns, "ListBox1");
+                    emit descricoes->itemDoubleClicked(descricoes->item(0));
+                });
+                desc->setFocus();
+                QTest::keyClick(desc, Qt::Key_F2);
+                QCOMPARE(desc->text(), dm->DescricaoDebito);
+                QVERIFY(!desc->text().isEmpty());
                 digita(desc, QStringLiteral("zeta"), valor);
                 valor->setValor(100);
                 dialogs.answer(QMessageBox::Yes);
