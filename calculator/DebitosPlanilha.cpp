@@ -166,13 +166,18 @@ void DebitosPlanilha::btnAltItemClick()
     m_c.descricao->setFocus();
 }
 
-void DebitosPlanilha::btnExcItemClick()
+void DebitosPlanilha::Exclui(TdmCalculo &dm)
 {
-    SqlDataset &d = m_dm.tbDiversosAtu();
+    SqlDataset &d = dm.tbDiversosAtu();
     if (!d.isActive() || d.isEmpty())
         return;
     d.remove();
     d.refresh();
+}
+
+void DebitosPlanilha::btnExcItemClick()
+{
+    Exclui(m_dm);
     SomaDebitos();
 }
 

@@ -64,6 +64,8 @@ public:
     // order, as the current debit. Throws TecError; nothing stays half written.
     static void Grava(TdmCalculo &dm, bool novo, int planilha, const QString &descricao,
                       double valor, Debitos::Forma forma);
+    // Deletes the current debit at once, without a question; nothing when there is none.
+    static void Exclui(TdmCalculo &dm);
 
 private:
     TdmCalculo &m_dm;

@@ -68,10 +68,6 @@ void TfrmDiversos::btnAltItemClick()
 
 void TfrmDiversos::btnExcItemClick()
 {
-    SqlDataset &d = m_dm.tbDiversosAtu();
-    if (!d.isActive() || d.isEmpty())
-        return;
-    d.remove();
-    d.refresh();
+    DebitosPlanilha::Exclui(m_dm);
     SomaTotal();
 }
