@@ -182,6 +182,12 @@ void CampoValor::setDecimais(int decimais)
     mostra();
 }
 
+void CampoValor::setZeroVisivel(bool visivel)
+{
+    m_zeroVisivel = visivel;
+    mostra();
+}
+
 void CampoValor::setValor(double valor)
 {
     m_valor = arredonda(std::isfinite(valor) ? valor : 0, m_decimais);
@@ -198,9 +204,10 @@ void CampoValor::mostra()
                                    .toString(m_valor, 'f', m_decimais)
                                    .remove(calculo::Separadores::de(QLocale()).milhar));
     else
-        setText(m_valor == 0 ? QString()
-                             : calculo::textoNumero(m_valor, m_decimais,
-                                                    calculo::Separadores::de(QLocale())));
+        setText(
+            m_valor == 0 && !m_zeroVisivel
+                ? QString()
+                : calculo::textoNumero(m_valor, m_decimais, calculo::Separadores::de(QLocale())));
     m_mostrando = false;
 }
 
@@ -338,6 +345,18 @@ void aoEntrar(QWidget *area, std::function<void()> acao)
                          if (dentro && !vinhaDeDentro)
                              acao();
                      });
+}
+
+void maiusculas(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &texto) {
+        const QString maiusculo = texto.toUpper();
+        if (maiusculo != texto) {
+            const int at = edit->cursorPosition();
+            edit->setText(maiusculo);
+            edit->setCursorPosition(at);
+        }
+    });
 }
 
 void limitaBytes(QPlainTextEdit *memo, int bytes)

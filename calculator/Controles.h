@@ -11,8 +11,9 @@ class QWidget;
 
 // The value boxes of the worksheet windows: money, rates, weights and quantities. The box shows
 // its value with thousands separators and a fixed number of decimals in the user's separators,
-// and nothing when the value is 0 (so an empty-amount check also refuses 0). While the user
-// types it shows the bare number.
+// and nothing when the value is 0 (so an empty-amount check also refuses 0), unless it is a box
+// that shows every figure (`zeroVisivel`: totals and tax values). While the user types it shows
+// the bare number.
 //
 // `alterado` is the box's change event: it runs at every change of the value, typed or set by
 // the program, as the worksheet rules expect of a change handler.
@@ -24,6 +25,7 @@ class CampoValor : public QLineEdit
     Q_OBJECT
     Q_PROPERTY(int decimais READ decimais WRITE setDecimais)
     Q_PROPERTY(bool aceitaNegativo READ aceitaNegativo WRITE setAceitaNegativo)
+    Q_PROPERTY(bool zeroVisivel READ zeroVisivel WRITE setZeroVisivel)
     Q_PROPERTY(double valor READ valor WRITE setValor NOTIFY alterado USER true)
 
 public:
@@ -31,6 +33,8 @@ public:
 
     int decimais() const { return m_decimais; }
     void setDecimais(int decimais);
+    bool zeroVisivel() const { return m_zeroVisivel; }
+    void setZeroVisivel(bool visivel);
 
     double valor() const { return m_valor; }
     // Sets the value, rounded to the box's decimals, and runs the change event.
@@ -56,6 +60,7 @@ private:
 
     int m_decimais = 2;
     bool m_aceitaNegativo = false;
+    bool m_zeroVisivel = false;
     double m_valor = 0;
     bool m_mostrando = false;
 };
@@ -92,6 +97,9 @@ void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao);
 void aoEscolherNaLista(QComboBox *combo, std::function<void()> acao);
 // Runs `acao` when the focus enters `area` (a page) from a control outside it.
 void aoEntrar(QWidget *area, std::function<void()> acao);
+
+// An edit that turns what is typed or pasted into upper case, the caret staying where it was.
+void maiusculas(QLineEdit *edit);
 
 // Keeps the plain text of a memo within `bytes` bytes of UTF-8, as its text column holds; what
 // is typed or pasted beyond that is cut at once, so nothing is cut silently when it is stored.

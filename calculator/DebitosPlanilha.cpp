@@ -51,21 +51,9 @@ DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma f
     : QObject(janela), m_dm(dm), m_c(campos), m_forma(forma), m_aoCancelar(std::move(aoCancelar)),
       m_protege(std::move(protege)), m_janela(janela)
 {
-    m_modelo = new DatasetModel(&m_dm.tbDiversosAtu(), this);
-    m_modelo->setColumns({QStringLiteral("Descricao"), QStringLiteral("ValorBR")},
-                         {QStringLiteral("DESCRIÇÃO"), forma == Debitos::Forma::AdicaoUnica
-                                                           ? QStringLiteral("VALOR")
-                                                           : QStringLiteral("VALOR R$")});
-    m_c.grade->setModel(m_modelo);
-    m_c.grade->setItemDelegate(new ValorDaGrade(m_c.grade));
-    m_c.grade->verticalHeader()->hide();
-    m_c.grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_c.grade->setColumnWidth(1, 130);
-    connect(m_c.grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) {
-                if (atual.isValid())
-                    m_modelo->setCurrentRow(atual.row());
-            });
+    m_modelo = PreparaGrade(m_dm, m_c.grade,
+                            forma == Debitos::Forma::AdicaoUnica ? QStringLiteral("VALOR")
+                                                                 : QStringLiteral("VALOR R$"));
 
     auto clique = [this](QAbstractButton *b, void (DebitosPlanilha::*slot)()) {
         connect(b, &QAbstractButton::clicked, this,
@@ -79,21 +67,73 @@ DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma f
     clique(m_c.busca, &DebitosPlanilha::sbBuscaClick);
     m_c.valor->setAceitaNegativo(true); // a debit may be a credit
     connect(m_c.total, &CampoValor::alterado, this, [this] { m_protege([&] { totalChange(); }); });
-    connect(m_c.descricao, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int at = m_c.descricao->cursorPosition();
-        m_c.descricao->setText(t.toUpper());
-        m_c.descricao->setCursorPosition(at);
-    });
+    Controles::maiusculas(m_c.descricao);
+}
+
+DatasetModel *DebitosPlanilha::PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor)
+{
+    auto *modelo = new DatasetModel(&dm.tbDiversosAtu(), grade);
+    modelo->setColumns({QStringLiteral("Descricao"), QStringLiteral("ValorBR")},
+                       {QStringLiteral("DESCRIÇÃO"), valor});
+    grade->setModel(modelo);
+    grade->setItemDelegate(new ValorDaGrade(grade));
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grade->setColumnWidth(1, 130);
+    QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, modelo,
+                     [modelo](const QModelIndex &atual) {
+                         if (atual.isValid())
+                             modelo->setCurrentRow(atual.row());
+                     });
+    return modelo;
+}
+
+double DebitosPlanilha::Total(TdmCalculo &dm)
+{
+    SqlDataset &d = dm.tbDiversosAtu();
+    d.open();
+    double total = 0;
+    for (int linha = 0; linha < d.recordCount(); ++linha)
+        total += d.valueAt(linha, d.fieldIndex(QStringLiteral("ValorBR"))).toDouble();
+    return total;
+}
+
+void DebitosPlanilha::Grava(TdmCalculo &dm, bool novo, int planilha, const QString &descricao,
+                            double valor, Debitos::Forma forma)
+{
+    SqlDataset &d = dm.tbDiversosAtu();
+    const SqlDataset &cabecalho = dm.tbPlanilhaAtu();
+    if (!novo && (!d.isActive() || d.isEmpty()))
+        return;
+    const Debitos::Conversao conversao = Debitos::converteEntrada(
+        valor, numero(cabecalho, "COTACAOUSD"), numero(cabecalho, "COTACAOME"), forma);
+    if (novo) {
+        const qint64 id = dm.ProximoContadorLivre(TdmCalculo::Contador::Diversos, planilha);
+        d.append();
+        d.setValue(QStringLiteral("id"), id);
+        d.setValue(QStringLiteral("Planilha"), planilha);
+        d.setValue(QStringLiteral("ip"), texto(cabecalho, "IP"));
+    }
+    d.setValue(QStringLiteral("Descricao"), descricao);
+    d.setValue(QStringLiteral("ValorBR"), valor);
+    d.setValue(QStringLiteral("ValorUSD"), conversao.valorUsd);
+    if (conversao.valorMe)
+        d.setValue(QStringLiteral("ValorME"), *conversao.valorMe);
+    try {
+        d.post();
+    } catch (const TecError &) {
+        d.cancel();
+        throw;
+    }
+    // The list is in the description's order: the debit takes its place there at once.
+    const QVariant id = d.field(QStringLiteral("id")).value();
+    d.refresh();
+    d.locate(QStringLiteral("id"), id);
 }
 
 void DebitosPlanilha::SomaDebitos()
 {
-    SqlDataset &d = m_dm.tbDiversosAtu();
-    d.open();
-    double total = 0;
-    for (int linha = 1; linha <= d.recordCount(); ++linha)
-        total += d.valueAt(linha - 1, d.fieldIndex(QStringLiteral("ValorBR"))).toDouble();
-    m_c.total->setValor(total);
+    m_c.total->setValor(Total(m_dm));
     totalChange();
 }
 
@@ -127,13 +167,18 @@ void DebitosPlanilha::btnAltItemClick()
     m_c.descricao->setFocus();
 }
 
-void DebitosPlanilha::btnExcItemClick()
+void DebitosPlanilha::Exclui(TdmCalculo &dm)
 {
-    SqlDataset &d = m_dm.tbDiversosAtu();
+    SqlDataset &d = dm.tbDiversosAtu();
     if (!d.isActive() || d.isEmpty())
         return;
     d.remove();
     d.refresh();
+}
+
+void DebitosPlanilha::btnExcItemClick()
+{
+    Exclui(m_dm);
     SomaDebitos();
 }
 
@@ -149,28 +194,8 @@ void DebitosPlanilha::btngravarClick()
             ->setFocus();
         return;
     }
-    SqlDataset &d = m_dm.tbDiversosAtu();
-    const SqlDataset &cabecalho = m_dm.tbPlanilhaAtu();
-    const Debitos::Conversao conversao = Debitos::converteEntrada(
-        valor, numero(cabecalho, "COTACAOUSD"), numero(cabecalho, "COTACAOME"), m_forma);
+    Grava(m_dm, m_painel == 1, m_c.edtID->text().toInt(), descricao, valor, m_forma);
     if (m_painel == 1) {
-        const qint64 id =
-            m_dm.ProximoContadorLivre(TdmCalculo::Contador::Diversos, m_c.edtID->text().toInt());
-        d.append();
-        d.setValue(QStringLiteral("id"), id);
-        d.setValue(QStringLiteral("Planilha"), m_c.edtID->text().toInt());
-        d.setValue(QStringLiteral("Descricao"), descricao);
-        d.setValue(QStringLiteral("ValorBR"), valor);
-        d.setValue(QStringLiteral("ValorUSD"), conversao.valorUsd);
-        if (conversao.valorMe)
-            d.setValue(QStringLiteral("ValorME"), *conversao.valorMe);
-        d.setValue(QStringLiteral("ip"), texto(cabecalho, "IP"));
-        try {
-            d.post();
-        } catch (const TecError &) {
-            d.cancel();
-            throw;
-        }
         SomaDebitos();
         if (Dialogs::question(m_janela, kTituloAplicacao,
                               QStringLiteral("Inclusão concluída com sucesso!\rDeseja incluir "
@@ -179,18 +204,6 @@ void DebitosPlanilha::btngravarClick()
             m_c.valor->setValor(0);
             m_c.descricao->setFocus();
             return;
-        }
-    } else if (m_painel == 2 && d.isActive() && !d.isEmpty()) {
-        d.setValue(QStringLiteral("Descricao"), descricao);
-        d.setValue(QStringLiteral("ValorBR"), valor);
-        d.setValue(QStringLiteral("ValorUSD"), conversao.valorUsd);
-        if (conversao.valorMe)
-            d.setValue(QStringLiteral("ValorME"), *conversao.valorMe);
-        try {
-            d.post();
-        } catch (const TecError &) {
-            d.cancel();
-            throw;
         }
     }
     m_c.descricao->clear();

@@ -54,6 +54,19 @@ public:
 
     bool painelAberto() const { return m_painel != 0; }
 
+    // What the debit windows share. The grid of the worksheet's debits, description and value
+    // in reais (the value's title `valor`); its model belongs to the grid.
+    static DatasetModel *PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor);
+    // The sum of the worksheet's debits in reais.
+    static double Total(TdmCalculo &dm);
+    // Writes a debit of worksheet `planilha`, a new one or the current one changed, with its
+    // dollar and other-currency values; it then stands in its place in the description's
+    // order, as the current debit. Throws TecError; nothing stays half written.
+    static void Grava(TdmCalculo &dm, bool novo, int planilha, const QString &descricao,
+                      double valor, Debitos::Forma forma);
+    // Deletes the current debit at once, without a question; nothing when there is none.
+    static void Exclui(TdmCalculo &dm);
+
 private:
     TdmCalculo &m_dm;
     Campos m_c;

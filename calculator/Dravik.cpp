@@ -12,16 +12,49 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/TaskBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLocale>
 #include <memory>
+
+namespace {
+
+// Holds a window at the size it first shows with, before the window manager maps it.
+class TamanhoFixo : public QObject
+{
+public:
+    explicit TamanhoFixo(QWidget *janela) : QObject(janela) { janela->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *janela = static_cast<QWidget *>(watched);
+            janela->setFixedSize(janela->size());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void BordaFixa(QWidget *janela)
+{
+    janela->setWindowFlags((janela->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    new TamanhoFixo(janela);
+}
 
 int ExecutaDravik(int &argc, char **argv)
 {
     // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Application app(argc, argv);
+    // Started and waited for by the tariff browser, the calculator has no task-bar button.
+    HideFromTaskBar(app);
     SetMissingIniHandler(ConfigSettings::Informa);
 
     TDMEmail email;

@@ -5,6 +5,15 @@
 // The application's title: the caption of its plain messages and message boxes.
 inline const QString kTituloAplicacao = QStringLiteral("ZEV Ovudid Aruruze Varod");
 
+class QWidget;
+
+// The caption of the program's smaller windows.
+inline const QString kTituloJanela = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+
+// A smaller window of the program: a fixed single border at the size it opens with, and only
+// the system menu with its close button.
+void BordaFixa(QWidget *janela);
+
 // Runs Dravik: `Dravik [client code] [station key]`. Creates the data modules in their order
 // and the worksheet list as the main window; returns when that window closes, or at once when
 // the calculator's data module cannot start.

@@ -2,11 +2,15 @@
 
 #include "calculator/calculo/Formatos.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
 
 namespace {
+
+constexpr qreal kMenorFonte = 6; // points; the smallest the grid's texts become
 
 struct Linha
 {
@@ -79,6 +83,7 @@ QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
             m_lbME = h;
         }
         grade->addWidget(h, 0, c + 1);
+        m_colunas[size_t(c + 1)] << h;
     }
     for (int i = 0; i < 23; ++i) {
         const Linha &linha = kLinhas[i];
@@ -87,6 +92,7 @@ QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
         if (i == 22)
             m_tituloTotal = titulo;
         grade->addWidget(titulo, i + 1, 0);
+        m_colunas[0] << titulo;
         for (int c = 0; c < 4; ++c) {
             if (!linha.nomes[c])
                 continue;
@@ -95,12 +101,74 @@ QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
                 l->setFont(negrito);
             m_celulas[size_t(i)][size_t(c)] = l;
             grade->addWidget(l, i + 1, c + 1);
+            m_colunas[size_t(c + 1)] << l;
         }
     }
     grade->setColumnStretch(0, 3);
     for (int c = 1; c <= 4; ++c)
         grade->setColumnStretch(c, 2);
+    m_fonte = font();
     limpa({});
+}
+
+int QuadroValores::largura(const QFont &fonte) const
+{
+    const QGridLayout *grade = static_cast<QGridLayout *>(layout());
+    int total = grade->horizontalSpacing() * int(m_colunas.size() - 1);
+    for (const QList<QLabel *> &coluna : m_colunas) {
+        int maior = 0;
+        for (const QLabel *l : coluna) {
+            QFont f = fonte;
+            f.setBold(l->font().bold());
+            const QMargins m = l->contentsMargins();
+            // A pixel more on either side, where a glyph reaches beyond its advance.
+            maior = std::max(maior, QFontMetrics(f).horizontalAdvance(l->text()) + m.left() +
+                                        m.right() + 2);
+        }
+        total += maior;
+    }
+    return total;
+}
+
+QSize QuadroValores::minimumSizeHint() const
+{
+    // Narrower than its texts need at the font of its design, down to a small font.
+    if (m_fonte.pointSizeF() <= 0)
+        return QWidget::minimumSizeHint();
+    QFont pequena = m_fonte;
+    pequena.setPointSizeF(kMenorFonte);
+    return {largura(pequena), QWidget::minimumSizeHint().height()};
+}
+
+void QuadroValores::ajustaFonte()
+{
+    qreal tamanho = m_fonte.pointSizeF();
+    if (tamanho <= 0)
+        return; // a font sized in pixels keeps its size
+    QFont f = m_fonte;
+    while (tamanho > kMenorFonte && largura(f) > width()) {
+        tamanho = std::max(kMenorFonte, tamanho - 0.5);
+        f.setPointSizeF(tamanho);
+    }
+    // Each cell's own font: the grid's style sheet keeps a change of the grid's font from
+    // reaching them.
+    for (const QList<QLabel *> &coluna : m_colunas) {
+        for (QLabel *l : coluna) {
+            if (l->font().pointSizeF() != tamanho) {
+                QFont proprio = l->font();
+                proprio.setPointSizeF(tamanho);
+                l->setFont(proprio);
+            }
+        }
+    }
+}
+
+bool QuadroValores::event(QEvent *event)
+{
+    // A cell's new text asks its layout again; so does a new width.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+        ajustaFonte();
+    return QWidget::event(event);
 }
 
 QLabel *QuadroValores::celula(int linha, Coluna coluna) const

@@ -2,6 +2,7 @@
 
 #include "calculator/calculo/Calculo.h"
 
+#include <QList>
 #include <QWidget>
 #include <array>
 
@@ -10,7 +11,9 @@ class QLabel;
 // The result grid the worksheet windows share: the value rows of the calculation (FOB ...
 // "TOTAL PLANILHA") in reais ("790"), dollars ("220"), the other currency and percent of the
 // total. Its cells carry the names the reports and exports read them by (lbMercadoria, lbFobUSD,
-// lbFobME, lbPercFob, ...); the head of the other-currency column is `lbME`.
+// lbFobME, lbPercFob, ...); the head of the other-currency column is `lbME`. Every caption and
+// figure shows whole: where the grid is narrower than they need (large amounts in a window of
+// fixed size), its font gets smaller.
 class QuadroValores : public QWidget
 {
     Q_OBJECT
@@ -40,8 +43,19 @@ public:
     // without), as after a change that makes the results stale.
     void limpa(const QString &swift);
 
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // The width the captions and figures take in font `fonte`.
+    int largura(const QFont &fonte) const;
+    void ajustaFonte();
+
     std::array<std::array<QLabel *, 4>, 23> m_celulas{};
     QLabel *m_lbME = nullptr;
     QLabel *m_tituloTotal = nullptr;
+    std::array<QList<QLabel *>, 5> m_colunas; // captions, then the four currencies' columns
+    QFont m_fonte;                            // the font the grid has room for by design
 };

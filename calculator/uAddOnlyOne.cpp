@@ -21,6 +21,7 @@
 #include "calculator/reports/ImpressaoPlanilha.h"
 #include "calculator/uBusPosicao.h"
 #include "calculator/uDMCalculo.h"
+#include "calculator/uDiversos.h"
 #include "calculator/uExs.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -633,8 +634,15 @@ void TfrmAddOnlyOne::IncideOutrosClick()
 
 void TfrmAddOnlyOne::RxSpeedButton3Click()
 {
-    // The hidden "&Outros Débitos": the debits are entered on their own page.
-    ui->PageControl1->setCurrentWidget(ui->TabSheet5);
+    // The hidden "&Outros Débitos": the debits in a window of their own.
+    {
+        TfrmDiversos diversos(m_dm, this);
+        diversos.SetPlanilha(ui->edtID->text().toInt());
+        diversos.exec();
+    }
+    SqlDataset &debitos = m_dm.tbDiversosAtu();
+    debitos.open();
+    debitos.refresh();
     m_debitos->SomaDebitos();
     ui->quadro->celula(21, QuadroValores::BR)
         ->setText(calculo::textoValor(ui->EDTTOTDIVERSOS->valor(), separadores()));

@@ -1,6 +1,9 @@
 #include "calculator/uConfiguracoes.h"
 
+#include "calculator/Controles.h"
+#include "calculator/Dravik.h"
 #include "calculator/uDMCalculo.h"
+#include "common/About.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "ui_uConfiguracoes.h"
@@ -8,32 +11,15 @@
 #include <QLineEdit>
 #include <QShowEvent>
 
-namespace {
-
-// The user name is kept in upper case, as the worksheets store it.
-void maiusculas(QComboBox *combo)
-{
-    QLineEdit *edit = combo->lineEdit();
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int at = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(at);
-        }
-    });
-}
-
-} // namespace
-
 TFRMConfiguracoes::TFRMConfiguracoes(TdmCalculo &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRMConfiguracoes>()), m_dm(dm)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(kNomeEditora));
+    BordaFixa(this);
     ui->edtUsuario->lineEdit()->setMaxLength(20);
-    maiusculas(ui->edtUsuario);
+    // The user name is kept in upper case, as the worksheets store it.
+    Controles::maiusculas(ui->edtUsuario->lineEdit());
     connect(ui->btnImprimir, &QToolButton::clicked, this, &TFRMConfiguracoes::btnImprimirClick);
     connect(ui->btnCancelar, &QToolButton::clicked, this, &TFRMConfiguracoes::btnCancelarClick);
 }

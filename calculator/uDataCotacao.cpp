@@ -27,6 +27,7 @@ TfrmData::TfrmData(TdmCalculo &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmData>()), m_dm(dm)
 {
     ui->setupUi(this);
+    BordaFixa(this);
     ui->edtData->setText(QDate::currentDate().toString(kFormatoData));
     Controles::mascara(ui->edtData);
     ui->moeda2->setValidator(

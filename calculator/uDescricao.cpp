@@ -1,5 +1,6 @@
 #include "calculator/uDescricao.h"
 
+#include "calculator/Controles.h"
 #include "calculator/Debitos.h"
 #include "calculator/Dravik.h"
 #include "calculator/uDMCalculo.h"
@@ -20,12 +21,9 @@ TfrmDescricoes::TfrmDescricoes(TdmCalculo &dm, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDescricoes>()), m_dm(dm)
 {
     ui->setupUi(this);
+    BordaFixa(this);
     ui->Edit1->setMaxLength(Debitos::kLarguraDescricao);
-    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString &texto) {
-        const int at = ui->Edit1->cursorPosition();
-        ui->Edit1->setText(texto.toUpper());
-        ui->Edit1->setCursorPosition(at);
-    });
+    Controles::maiusculas(ui->Edit1);
     connect(ui->btnAdicionar, &QAbstractButton::clicked, this, &TfrmDescricoes::btnAdicionarClick);
     connect(ui->btnExcluir, &QAbstractButton::clicked, this, &TfrmDescricoes::btnExcluirClick);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmDescricoes::ListBox1DblClick);

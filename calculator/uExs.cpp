@@ -1,6 +1,7 @@
 #include "calculator/uExs.h"
 
 #include "browser/GradeTEC.h"
+#include "calculator/Dravik.h"
 
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/SqlDataset.h"
@@ -76,6 +77,7 @@ TfrmExs::TfrmExs(SqlDataset &linhas, Convergencia convergencia, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmExs>()), m_linhas(linhas)
 {
     ui->setupUi(this);
+    BordaFixa(this);
     m_modelo = new DatasetModel(&linhas, this);
     m_modelo->setColumns({QStringLiteral("Descricao"), QStringLiteral("II"), QStringLiteral("IPI"),
                           QStringLiteral("PIS"), QStringLiteral("CONFINS"),

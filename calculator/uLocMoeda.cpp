@@ -36,6 +36,7 @@ TfrmLocMoeda::TfrmLocMoeda(TdmCalculo &dm, QWidget *parent)
       m_moedas(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
+    BordaFixa(this);
     m_modelo = new DatasetModel(m_moedas.get(), this);
     m_modelo->setColumns({QStringLiteral("Codigo"), QStringLiteral("descricao"),
                           QStringLiteral("simbolo"), QStringLiteral("pais")},

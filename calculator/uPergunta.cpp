@@ -5,6 +5,7 @@
 #include "calculator/GravacaoPlanilha.h"
 #include "calculator/Numeracao.h"
 #include "calculator/RegrasMoeda.h"
+#include "calculator/reports/ExcelTools.h"
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uDMCalculo.h"
 #include "common/VelmTools.h"
@@ -47,8 +48,7 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
       m_qPlanilha(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    BordaFixa(this);
     if (!frmPergunta)
         frmPergunta = this;
 
@@ -123,10 +123,16 @@ TfrmPergunta::~TfrmPergunta()
 
 void TfrmPergunta::FormCreate()
 {
-    // The spreadsheet templates are part of the program (the export builds its workbook from
-    // them); no file is written for them. Left-over working rows of this station go: they
-    // would keep other stations from opening the worksheet. Only a copy whose save never
-    // finished waits for the user.
+    // The spreadsheet templates are written for whoever looks for them beside the program
+    // (the export builds its workbook from the program's own copy). A failure to write them
+    // is shown and keeps nothing else from happening.
+    try {
+        ExcelTools::GravaModelos(GetTecFolder());
+    } catch (const TecError &e) {
+        Dialogs::critical(this, kTituloAplicacao, e.message());
+    }
+    // Left-over working rows of this station go: they would keep other stations from opening
+    // the worksheet. Only a copy whose save never finished waits for the user.
     try {
         m_recuperacao = RecuperaGravacao();
         if (!m_recuperacao)

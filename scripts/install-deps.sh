@@ -6,9 +6,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql libgl-dev qt6-translations-l10n
   mariadb-server-core mariadb-client-core
-  libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev
+  libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev libxcb1-dev
   xdg-utils zip unzip npm adwaita-icon-theme
-  qpdf poppler-utils python3-openpyxl img2pdf openssl
+  qpdf poppler-utils python3-openpyxl img2pdf openssl xvfb
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using sheet::Range;
@@ -20,8 +21,40 @@ QString S(const char *texto)
     return QString::fromUtf8(texto);
 }
 
-// Template 1: the header area of rows 1 to 14 over columns B to L, column A hidden.
-SheetModel ModeloEstimativa()
+QString celula(char coluna, int linha)
+{
+    return QChar::fromLatin1(coluna) + QString::number(linha);
+}
+
+// Merges the rectangle and writes the text into its top left cell.
+void mescla(SheetModel &m, char de, int primeira, char ate, int ultima, const QString &texto = {})
+{
+    m.merge(Range::fromNames(celula(de, primeira), celula(ate, ultima)));
+    if (!texto.isEmpty())
+        m.setText(primeira, de - 'A' + 1, texto);
+}
+
+void escreve(SheetModel &m, char coluna, int linha, const QString &texto)
+{
+    m.setText(linha, coluna - 'A' + 1, texto);
+}
+
+// Arial 8, thin borders, text: the look of the templates' labelled areas.
+sheet::CellFormat Moldura()
+{
+    sheet::CellFormat f;
+    f.fontName = S("Arial");
+    f.fontSize = 8;
+    f.borderColor = Qt::black;
+    f.text = true;
+    f.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    f.wrap = true;
+    return f;
+}
+
+// The header area over columns B to L, column A hidden: rows 1 to 14, or with `desce` its rows
+// 4 to 14 that many rows lower; `moeda` labels the dollar's quotation.
+SheetModel Cabecalho(int desce, const QString &moeda)
 {
     SheetModel m(S("ESTIMATIVA"));
     m.setColumnWidth(1, 1, 0.5);
@@ -45,59 +78,37 @@ SheetModel ModeloEstimativa()
     p.bottom = 0.64;
     p.printGridlines = false;
 
-    sheet::CellFormat cabecalho;
-    cabecalho.fontName = S("Arial");
-    cabecalho.fontSize = 8;
-    cabecalho.borderColor = Qt::black;
-    cabecalho.text = true;
-    cabecalho.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    cabecalho.wrap = true;
-    m.setFormat(Range::fromNames(S("B1"), S("L14")), cabecalho);
-
-    const auto rotulo = [&m](const char *nome, const char *texto) {
-        const Range r = Range::fromNames(S(nome), S(nome));
-        m.setText(r.firstRow, r.firstColumn, S(texto));
-    };
-    const auto mescla = [&m](const char *primeira, const char *ultima, const char *texto = "") {
-        const Range r = Range::fromNames(S(primeira), S(ultima));
-        m.merge(r);
-        m.setText(r.firstRow, r.firstColumn, S(texto));
-    };
-    rotulo("B1", "CLIENTE : ");
-    mescla("C1", "L1");
-    rotulo("B2", "USUARIO : ");
-    mescla("C2", "I2");
-    rotulo("J2", "DATA : ");
-    mescla("K2", "L2");
-    mescla("B3", "L3");
-    mescla("B4", "F4", "COTAÇÕES");
-    mescla("G4", "G14");
-    mescla("H4", "L4", "OUTROS DÉBITOS");
-    mescla("B5", "D5", "DATA");
-    mescla("E5", "F5");
-    mescla("H5", "I5", "DESCRIÇÃO");
-    rotulo("J5", "MOEDA 790");
-    rotulo("K5", "MOEDA 220");
-    mescla("B6", "D6", "MOEDA 220");
-    mescla("B7", "D7");
-    mescla("B8", "F8");
-    mescla("B9", "F9", "OUTRAS INFORMAÇÕES");
-    const char *esquerda[][2] = {{"10", "PESO TOTAL"},
-                                 {"11", "QUANTIDADE DE ADIÇÕES"},
-                                 {"12", "MOEDA CORRENTE"},
-                                 {"13", "CÁLCULO DO SEGURO"},
-                                 {"14", "IMPOSTOS CALCULADOS SOBRE"}};
-    for (const auto &[linha, texto] : esquerda)
-        mescla(qPrintable(S("B") + S(linha)), qPrintable(S("D") + S(linha)), texto);
+    const int d = desce;
+    m.setFormat(Range::fromNames(S("B1"), celula('L', 14 + d)), Moldura());
+    escreve(m, 'B', 1, S("CLIENTE : "));
+    mescla(m, 'C', 1, 'L', 1);
+    escreve(m, 'B', 2, S("USUARIO : "));
+    mescla(m, 'C', 2, 'I', 2);
+    escreve(m, 'J', 2, S("DATA : "));
+    mescla(m, 'K', 2, 'L', 2);
+    mescla(m, 'B', 3, 'L', 3 + d);
+    mescla(m, 'B', 4 + d, 'F', 4 + d, S("COTAÇÕES"));
+    mescla(m, 'G', 4 + d, 'G', 14 + d);
+    mescla(m, 'H', 4 + d, 'L', 4 + d, S("OUTROS DÉBITOS"));
+    mescla(m, 'B', 5 + d, 'D', 5 + d, S("DATA"));
+    mescla(m, 'H', 5 + d, 'I', 5 + d, S("DESCRIÇÃO"));
+    escreve(m, 'J', 5 + d, S("MOEDA 790"));
+    escreve(m, 'K', 5 + d, S("MOEDA 220"));
+    mescla(m, 'B', 6 + d, 'D', 6 + d, moeda);
+    mescla(m, 'B', 7 + d, 'D', 7 + d);
+    mescla(m, 'B', 8 + d, 'F', 8 + d);
+    mescla(m, 'B', 9 + d, 'F', 9 + d, S("OUTRAS INFORMAÇÕES"));
+    const char *esquerda[] = {"PESO TOTAL", "QUANTIDADE DE ADIÇÕES", "MOEDA CORRENTE",
+                              "CÁLCULO DO SEGURO", "IMPOSTOS CALCULADOS SOBRE"};
+    for (int i = 0; i < 5; ++i)
+        mescla(m, 'B', 10 + i + d, 'D', 10 + i + d, S(esquerda[i]));
     for (int linha = 5; linha <= 14; ++linha) {
         if (linha != 8 && linha != 9)
-            mescla(qPrintable(QStringLiteral("E%1").arg(linha)),
-                   qPrintable(QStringLiteral("F%1").arg(linha)));
+            mescla(m, 'E', linha + d, 'F', linha + d);
         if (linha >= 6)
-            mescla(qPrintable(QStringLiteral("H%1").arg(linha)),
-                   qPrintable(QStringLiteral("I%1").arg(linha)));
+            mescla(m, 'H', linha + d, 'I', linha + d);
     }
-    rotulo("H14", "TOTAL DE DÉBITOS");
+    escreve(m, 'H', 14 + d, S("TOTAL DE DÉBITOS"));
     return m;
 }
 
@@ -123,12 +134,94 @@ const char *const RotulosValores[] = {"FOB",
                                       "AFRMM",
                                       "SISCOMEX",
                                       "DESP. ADUANEIRAS",
-                                      "OUTROS DEBITOS",
-                                      "TOTAL DO ITEM"};
+                                      "OUTROS DEBITOS"};
 
-QString celula(char coluna, int linha)
+// A band across B to L.
+void Faixa(SheetModel &m, int linha, const QString &texto = {})
 {
-    return QChar::fromLatin1(coluna) + QString::number(linha);
+    mescla(m, 'B', linha, 'L', linha, texto);
+}
+
+// A row of the value tables: B:D, E:F, G:H, I:J and K:L.
+void ColunasValores(SheetModel &m, int linha)
+{
+    for (const auto &[de, ate] :
+         {std::pair{'B', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}, {'K', 'L'}})
+        mescla(m, de, linha, ate, linha);
+}
+
+// A value table from `linha`: its title, heads and rows, the last captioned `total`; the third
+// and fourth heads follow the other currency `moeda`.
+void TabelaValores(SheetModel &m, int linha, const QString &moeda, const QString &total)
+{
+    Faixa(m, linha, S("QUADRO  GERAL DE VALORES"));
+    const int cabecas = linha + 1;
+    ColunasValores(m, cabecas);
+    escreve(m, 'B', cabecas, S("DESCRIÇÃO"));
+    escreve(m, 'E', cabecas, S("MOEDA 790"));
+    escreve(m, 'G', cabecas, S("MOEDA 220"));
+    escreve(m, 'I', cabecas, moeda.isEmpty() ? S("(%) DO TOTAL") : S("MOEDA ") + moeda);
+    escreve(m, 'K', cabecas, moeda.isEmpty() ? QString() : S("(%) DO TOTAL"));
+    int r = cabecas + 1;
+    for (const char *rotulo : RotulosValores) {
+        ColunasValores(m, r);
+        escreve(m, 'B', r++, S(rotulo));
+    }
+    ColunasValores(m, r);
+    escreve(m, 'B', r, total);
+}
+
+// An addition's title in row `linha`, then its NCM and description over `descricao` rows, the
+// tariff's rates and the base of the calculation. Returns its last row.
+int BlocoAdicao(SheetModel &m, int linha, const QString &titulo, int descricao)
+{
+    Faixa(m, linha, titulo);
+    int r = linha + 1;
+    mescla(m, 'C', r, 'L', r, S("DESCRIÇÃO"));
+    escreve(m, 'B', r, S("NCM / SH"));
+    mescla(m, 'B', r + 1, 'B', r + descricao);
+    mescla(m, 'C', r + 1, 'L', r + descricao);
+
+    r += descricao + 1;
+    mescla(m, 'B', r, 'B', r + 1);
+    for (int l : {r, r + 1}) {
+        mescla(m, 'H', l, 'I', l);
+        mescla(m, 'K', l, 'L', l);
+    }
+    const char *tec[] = {"TEC",        "II (%)",   "IPI (%)",          "PIS (%)",
+                         "COFINS (%)", "ICMS (%)", "UNIDADE DE MEDIDA"};
+    for (int c = 0; c < 7; ++c)
+        escreve(m, char('B' + c), r, S(tec[c]));
+    escreve(m, 'J', r, S("NVE"));
+    escreve(m, 'K', r, S("TRAT. ADMINISTRAT"));
+
+    r += 2;
+    mescla(m, 'B', r, 'B', r + 3);
+    for (int l = r; l <= r + 3; ++l) {
+        for (const auto &[de, ate] :
+             {std::pair{'C', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}, {'K', 'L'}})
+            mescla(m, de, l, ate, l);
+    }
+    escreve(m, 'B', r, S("BASE PARA CALCULO"));
+    const char *base[] = {"PESO", "QTDE.", "ARMAZENAGEM (%)", "TRANSPORTE", "ACORDOS"};
+    const char *tributos[] = {"II (%)", "IPI (%)", "PIS (%)", "COFINS (%)", "ICMS (%)"};
+    for (int c = 0; c < 5; ++c) {
+        escreve(m, char('C' + 2 * c), r, S(base[c]));
+        escreve(m, char('C' + 2 * c), r + 2, S(tributos[c]));
+    }
+    return r + 3;
+}
+
+// Template 2, the older layout of a whole single-addition estimate: the header area a row
+// lower, one addition and the worksheet's value table.
+SheetModel ModeloUnica()
+{
+    SheetModel m = Cabecalho(1, S("DOLAR DOS ESTADOS UNIDOS (220)"));
+    const int fim = BlocoAdicao(m, 19, S("ADIÇÃO 001"), 3);
+    m.setFormat(Range::fromNames(S("B19"), celula('L', fim)), Moldura());
+    TabelaValores(m, 33, {}, S("TOTAL DA PLANILHA"));
+    m.setFormat(Range::fromNames(S("B33"), S("L57")), Moldura());
+    return m;
 }
 
 } // namespace
@@ -140,8 +233,16 @@ ExcelTools::~ExcelTools() = default;
 SheetModel ExcelTools::Modelo(const QString &nome)
 {
     if (nome == QLatin1String("dvk1"))
-        return ModeloEstimativa();
+        return Cabecalho(0, S("MOEDA 220"));
+    if (nome == QLatin1String("dvk2"))
+        return ModeloUnica();
     throw TecError(QStringLiteral("Modelo de planilha desconhecido: %1").arg(nome));
+}
+
+void ExcelTools::GravaModelos(const QString &pasta)
+{
+    for (const QString &nome : {S("dvk1"), S("dvk2")})
+        Modelo(nome).save(QDir(pasta).filePath(nome + S(".dvt")));
 }
 
 void ExcelTools::AbreExcel(const QString &nome)
@@ -197,82 +298,21 @@ QString ExcelTools::FechaExcel(const QString &nome, QWidget *parent)
 
 void ExcelTools::ExcelQuadroGeral(int linha, int itens, const QString &moeda)
 {
-    const QString terceira = moeda.isEmpty() ? S("(%) DO TOTAL") : S("MOEDA ") + moeda;
-    const QString quarta = moeda.isEmpty() ? QString() : S("(%) DO TOTAL");
+    if (!m_planilha)
+        throw TecError(QStringLiteral("Nenhuma planilha aberta."));
+    SheetModel &m = *m_planilha;
     if (!moeda.isEmpty())
         Db2Excel(S("MOEDA ") + moeda, 5, 12);
-
-    // A row of the value tables: B:D, E:F, G:H, I:J and K:L.
-    const auto colunasValores = [this](int r) {
-        for (const auto &[de, ate] :
-             {std::pair{'B', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}, {'K', 'L'}})
-            Mescla(celula(de, r), celula(ate, r));
-    };
-    const auto cabecas = [&](int r) {
-        colunasValores(r);
-        Db2Excel(S("DESCRIÇÃO"), r, 2);
-        Db2Excel(S("MOEDA 790"), r, 5);
-        Db2Excel(S("MOEDA 220"), r, 7);
-        Db2Excel(terceira, r, 9);
-        Db2Excel(quarta, r, 11);
-    };
-    const auto valores = [&](int primeira) {
-        for (int i = 0; i < 23; ++i) {
-            colunasValores(primeira + i);
-            Db2Excel(S(RotulosValores[i]), primeira + i, 2);
-        }
-    };
-    const auto faixa = [this](int r) { Mescla(celula('B', r), celula('L', r)); };
-
     int r = linha;
     if (itens > 1) {
-        faixa(r);
-        faixa(r + 1);
-        Db2Excel(S("QUADRO  GERAL DE VALORES"), r + 1, 2);
-        cabecas(r + 2);
-        valores(r + 3);
+        Faixa(m, r);
+        TabelaValores(m, r + 1, moeda, S("TOTAL DO ITEM"));
         r += 26;
     }
     for (int i = 1; i <= itens; ++i, r += 38) {
-        faixa(r);
-        faixa(r + 1);
-        Db2Excel(S("ADIÇÃO ") + Direita(S("000") + QString::number(i), 3), r + 1, 2);
-        Mescla(celula('C', r + 2), celula('L', r + 2));
-        Db2Excel(S("NCM / SH"), r + 2, 2);
-        Db2Excel(S("DESCRIÇÃO"), r + 2, 3);
-        Mescla(celula('B', r + 3), celula('B', r + 6));
-        Mescla(celula('C', r + 3), celula('L', r + 6));
-
-        Mescla(celula('B', r + 7), celula('B', r + 8));
-        for (int l : {r + 7, r + 8}) {
-            Mescla(celula('H', l), celula('I', l));
-            Mescla(celula('K', l), celula('L', l));
-        }
-        const char *tec[] = {"TEC",        "II (%)",   "IPI (%)",          "PIS (%)",
-                             "COFINS (%)", "ICMS (%)", "UNIDADE DE MEDIDA"};
-        for (int c = 0; c < 7; ++c)
-            Db2Excel(S(tec[c]), r + 7, 2 + c);
-        Db2Excel(S("NVE"), r + 7, 10);
-        Db2Excel(S("TRAT. ADMINISTRAT"), r + 7, 11);
-
-        Mescla(celula('B', r + 9), celula('B', r + 12));
-        for (int l = r + 9; l <= r + 12; ++l) {
-            for (const auto &[de, ate] :
-                 {std::pair{'C', 'D'}, {'E', 'F'}, {'G', 'H'}, {'I', 'J'}, {'K', 'L'}})
-                Mescla(celula(de, l), celula(ate, l));
-        }
-        Db2Excel(S("BASE PARA CALCULO"), r + 9, 2);
-        const char *base[] = {"PESO", "QTDE.", "ARMAZENAGEM (%)", "TRANSPORTE", "ACORDOS"};
-        const char *tributos[] = {"II (%)", "IPI (%)", "PIS (%)", "COFINS (%)", "ICMS (%)"};
-        for (int c = 0; c < 5; ++c) {
-            Db2Excel(S(base[c]), r + 9, 3 + 2 * c);
-            Db2Excel(S(tributos[c]), r + 11, 3 + 2 * c);
-        }
-
-        faixa(r + 13);
-        Db2Excel(S("QUADRO  GERAL DE VALORES"), r + 13, 2);
-        cabecas(r + 14);
-        valores(r + 15);
+        Faixa(m, r);
+        BlocoAdicao(m, r + 1, S("ADIÇÃO ") + Direita(S("000") + QString::number(i), 3), 4);
+        TabelaValores(m, r + 13, moeda, S("TOTAL DO ITEM"));
     }
 }
 

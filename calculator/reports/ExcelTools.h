@@ -40,8 +40,12 @@ public:
     // The sheet as it stands; only while open.
     const sheet::SheetModel &Planilha() const;
 
-    // The templates the program keeps: "dvk1", one sheet "ESTIMATIVA" with the header area.
+    // The templates the program keeps, each one sheet "ESTIMATIVA": "dvk1", the header area
+    // the exports fill; "dvk2", an older layout of a whole single-addition estimate.
     static sheet::SheetModel Modelo(const QString &nome);
+    // Writes both templates into the folder as "dvk1.dvt" and "dvk2.dvt", .xlsx workbooks,
+    // replacing what is there. A TecError when one cannot be written.
+    static void GravaModelos(const QString &pasta);
     // The extension and filter of the workbooks the export writes.
     static const QString Extensao;
     static const QString Filtro;

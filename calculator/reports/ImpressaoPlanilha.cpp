@@ -79,9 +79,7 @@ Estimativa::Estimativa(TdmCalculo &dm, TipoPlanilha tipo)
         std::make_unique<TQrRelMultiplaComplemento>(*m_dados, [&dm] { return LeRodape(dm); });
     m_composto = std::make_unique<report::CompositeReport>();
     m_composto->addReport(m_multipla->QuickRep());
-    // Without debits and comments the complement would add a page with nothing on it.
-    if (m_complemento->TemConteudo())
-        m_composto->addReport(m_complemento->QuickRep());
+    m_composto->addReport(m_complemento->QuickRep());
     m_composto->prepare();
     m_paginas = m_composto->sharedPages();
 }

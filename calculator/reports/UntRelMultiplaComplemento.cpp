@@ -23,9 +23,3 @@ TQrRelMultiplaComplemento::TQrRelMultiplaComplemento(const DadosEstimativa &dado
     Comentarios(m_report, dados);
     RodapePagina(m_report, std::move(rodape));
 }
-
-bool TQrRelMultiplaComplemento::TemConteudo() const
-{
-    return !m_dados.debitos.isEmpty() ||
-           !m_dados.cabecalho.texto(QStringLiteral("OBS")).trimmed().isEmpty();
-}

@@ -16,8 +16,6 @@ public:
     TQrRelMultiplaComplemento(const DadosEstimativa &dados, std::function<QString()> rodape);
 
     report::Report &QuickRep() { return m_report; }
-    // Whether it prints anything besides its page header and footer.
-    bool TemConteudo() const;
 
 private:
     const DadosEstimativa &m_dados;

@@ -5,8 +5,12 @@
 
 #include "calculator/Controles.h"
 #include "calculator/uBusPosicao.h"
+#include "calculator/uConfiguracoes.h"
 #include "calculator/uDataCotacao.h"
 #include "calculator/uDescricao.h"
+#include "calculator/uDiversos.h"
+#include "calculator/uExs.h"
+#include "calculator/uItemDiversos.h"
 #include "calculator/uLocMoeda.h"
 #include "calculator/uaddComentario.h"
 #include "common/VelmTools.h"
@@ -60,7 +64,8 @@ private slots:
     }
     void cleanupTestCase() { dm.reset(); }
 
-    // No key of a dialog runs two commands (Qt would run neither).
+    // No key of a dialog runs two commands (Qt would run neither). Each opens with a fixed
+    // border (no grip to resize it, no maximise) under its caption.
     void atalhosUnicos()
     {
         DialogScript dialogs;
@@ -70,10 +75,31 @@ private slots:
         TfrmData data(*dm);
         TfrmDescricoes descricoes(*dm);
         TfrmAddComentario comentario(QStringLiteral("Obs."), 255);
-        for (QWidget *janela :
-             std::initializer_list<QWidget *>{&busca, &moedas, &data, &descricoes, &comentario}) {
+        dravik::TfrmExs exs(dm->qTec(), [](const QString &) { return std::nullopt; });
+        TFRMConfiguracoes configuracoes(*dm);
+        TfrmDiversos diversos(*dm);
+        TfrmItemDiversos item(*dm, 10002, 1);
+        const QString programa = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+        const std::pair<QWidget *, QString> janelas[] = {
+            {&busca, programa + QStringLiteral("     Varod Editora")},
+            {&moedas, programa},
+            {&data, programa},
+            {&descricoes, programa},
+            {&comentario, programa},
+            {&exs, programa},
+            {&configuracoes, QStringLiteral("Varod Editora")},
+            {&diversos, programa},
+            {&item, programa}};
+        for (const auto &[janela, legenda] : janelas) {
             const QStringList ambiguos = Atalhos::Ambiguos(janela);
             QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
+            QCOMPARE(janela->windowTitle(), legenda);
+            janela->show();
+            QVERIFY(QTest::qWaitForWindowExposed(janela));
+            QCOMPARE(janela->minimumSize(), janela->size());
+            QCOMPARE(janela->maximumSize(), janela->size());
+            QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+            janela->hide();
         }
         // The tariff search shows its column titles whole, and its columns without scrolling.
         auto *grade = busca.findChild<QTableView *>(QStringLiteral("frmfrm"));

@@ -427,18 +427,26 @@ private slots:
         QCOMPARE(janela.qItens().recordCount(), 3);
     }
 
-    // A worksheet without additions prints its header, summary and footer.
+    // A worksheet without additions, debits or comments prints its header, summary and footer;
+    // the complement follows on a page of its own with only its page header and footer.
     void estimativaMultiplaSemItens()
     {
-        TestServer::instance().exec("DELETE FROM item WHERE PLANILHA = 10001");
-        TestServer::instance().exec("DELETE FROM debito WHERE Planilha = 10001");
+        TestServer &s = TestServer::instance();
+        s.exec("DELETE FROM item WHERE PLANILHA = 10001");
+        s.exec("DELETE FROM debito WHERE Planilha = 10001");
+        s.exec("UPDATE planilha SET OBS = ' \\r\\n ' WHERE ID = 10001");
         abre("0000010001");
         const ImpressaoPlanilha::Estimativa e(*dm, TipoPlanilha::AdicoesMultiplas);
         const QStringList p = paginas(pdf(e, QStringLiteral("vazia.pdf")));
-        QCOMPARE(p.size(), 1);
+        QCOMPARE(p.size(), 2);
         QVERIFY(p.first().contains(QStringLiteral("RESUMO DAS INFORMAÇÕES")));
         QVERIFY(!p.first().contains(QStringLiteral("ADIÇÃO :")));
-        QVERIFY(p.first().contains(QStringLiteral("TEC - base de testes")));
+        for (const QString &pagina : p) {
+            QVERIFY(pagina.contains(QStringLiteral("ESTIMATIVA DO CÁLCULO DA IMPORTAÇÃO")));
+            QVERIFY(pagina.contains(QStringLiteral("TEC - base de testes")));
+        }
+        for (const char *ausente : {"RESUMO", "OUTROS DÉBITOS", "TOTAL DE DÉBITOS", "COMENTÁRIOS"})
+            QVERIFY2(!p.last().contains(QString::fromUtf8(ausente)), ausente);
     }
 
     // Mailing hands one PDF of every page to the mail program with the subject; the mail mode

@@ -78,39 +78,74 @@ private slots:
     }
     void cleanup() { dm.reset(); }
 
-    // The template: the header area's labels and merges, Arial 8 text cells with thin borders,
-    // column A hidden, A4 with the margins, no grid printed.
+    // The templates: the header area's labels and merges (template 2's a row lower, below it
+    // an addition and the value table), Arial 8 text cells with thin borders, column A hidden,
+    // A4 with the margins, no grid printed; as the files the list window writes, read back.
+    void modelo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QStringList>("celulas"); // cell=text
+        QTest::addColumn<QStringList>("mesclas");
+        QTest::addColumn<QString>("moldura"); // a cell of a labelled area
+        QTest::newRow("dvk1")
+            << "dvk1"
+            << QStringList{"B1=CLIENTE : ", "J2=DATA : ",           "B6=MOEDA 220",
+                           "K5=MOEDA 220",  "H14=TOTAL DE DÉBITOS", "B14=IMPOSTOS CALCULADOS SOBRE",
+                           "B15="}
+            << QStringList{"C1:L1", "C2:I2", "K2:L2",   "B3:L3",  "G4:G14",
+                           "H4:L4", "E5:F5", "H13:I13", "B13:D13"}
+            << "E10";
+        QTest::newRow("dvk2") << "dvk2"
+                              << QStringList{"B1=CLIENTE : ",
+                                             "B5=COTAÇÕES",
+                                             "B7=DOLAR DOS ESTADOS UNIDOS (220)",
+                                             "H15=TOTAL DE DÉBITOS",
+                                             "B19=ADIÇÃO 001",
+                                             "B20=NCM / SH",
+                                             "B24=TEC",
+                                             "B26=BASE PARA CALCULO",
+                                             "K28=ICMS (%)",
+                                             "B33=QUADRO  GERAL DE VALORES",
+                                             "I34=(%) DO TOTAL",
+                                             "B35=FOB",
+                                             "B57=TOTAL DA PLANILHA",
+                                             "B58="}
+                              << QStringList{"C1:L1",   "B3:L4",   "G5:G15",  "H5:L5",
+                                             "B7:D7",   "H14:I14", "B19:L19", "C21:L23",
+                                             "B26:B29", "B33:L33", "B57:D57", "K57:L57"}
+                              << "E27";
+    }
     void modelo()
     {
-        const sheet::SheetModel m = ExcelTools::Modelo(QStringLiteral("dvk1"));
+        QFETCH(QString, nome);
+        QFETCH(QStringList, celulas);
+        QFETCH(QStringList, mesclas);
+        QFETCH(QString, moldura);
+        const sheet::SheetModel m = ExcelTools::Modelo(nome);
         QCOMPARE(m.name(), QStringLiteral("ESTIMATIVA"));
-        QCOMPARE(celula(m, "B1"), QStringLiteral("CLIENTE : "));
-        QCOMPARE(celula(m, "J2"), QStringLiteral("DATA : "));
-        QCOMPARE(celula(m, "B6"), QStringLiteral("MOEDA 220"));
-        QCOMPARE(celula(m, "H14"), QStringLiteral("TOTAL DE DÉBITOS"));
-        QCOMPARE(celula(m, "B14"), QStringLiteral("IMPOSTOS CALCULADOS SOBRE"));
-        for (const auto &[a, b] : {std::pair{"C1", "L1"},
-                                   {"C2", "I2"},
-                                   {"K2", "L2"},
-                                   {"B3", "L3"},
-                                   {"G4", "G14"},
-                                   {"H4", "L4"},
-                                   {"E5", "F5"},
-                                   {"H13", "I13"},
-                                   {"B13", "D13"}})
-            QVERIFY2(mesclado(m, a, b), a);
+        for (const QString &c : celulas)
+            QCOMPARE(celula(m, qPrintable(c.section('=', 0, 0))), c.section('=', 1));
+        for (const QString &mescla : mesclas)
+            QVERIFY2(mesclado(m, qPrintable(mescla.section(':', 0, 0)),
+                              qPrintable(mescla.section(':', 1))),
+                     qPrintable(mescla));
         QVERIFY_THROWS_EXCEPTION(TecError, ExcelTools::Modelo(QStringLiteral("dvk9")));
 
-        const QString arquivo = m_dir.filePath(QStringLiteral("modelo.xlsx"));
-        m.save(arquivo);
-        const Workbook w = Workbook::read(arquivo);
+        ExcelTools::GravaModelos(m_dir.path());
+        const Workbook w = Workbook::read(m_dir.filePath(nome + QStringLiteral(".dvt")));
         QVERIFY2(w.ok(), qPrintable(w.error));
+        QCOMPARE(w.sheets(), QStringList{QStringLiteral("ESTIMATIVA")});
         QCOMPARE(w.merges().size(), m.merges().size());
-        const QJsonObject estilo = w.style(QStringLiteral("E10"));
+        for (const QString &c : celulas) {
+            if (!c.endsWith('='))
+                QCOMPARE(w.cell(c.section('=', 0, 0)), c.section('=', 1));
+        }
+        const QJsonObject estilo = w.style(moldura);
         QCOMPARE(estilo.value("font").toString(), QStringLiteral("Arial"));
         QCOMPARE(estilo.value("size").toDouble(), 8.0);
         QCOMPARE(estilo.value("numfmt").toString(), QStringLiteral("@"));
         QVERIFY(estilo.value("wrap").toBool());
+        QCOMPARE(estilo.value("borders").toArray().first().toString(), QStringLiteral("thin"));
         QVERIFY(w.columns().value("A").toObject().value("hidden").toBool());
         QCOMPARE(w.page().value("right").toDouble(), 0.24);
         QCOMPARE(w.page().value("top").toDouble(), 0.52);

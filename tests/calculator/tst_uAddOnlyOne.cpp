@@ -13,19 +13,24 @@
 #include "calculator/calculo/Formatos.h"
 #include "calculator/uAddOnlyOne.h"
 #include "calculator/uDataCotacao.h"
+#include "calculator/uDescricao.h"
+#include "calculator/uDiversos.h"
 #include "calculator/uExs.h"
+#include "calculator/uItemDiversos.h"
 #include "calculator/uaddComentario.h"
 #include "common/Ajuda.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Formulario.h"
+#include "tests/support/Widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -186,6 +191,10 @@ private slots:
         QVERIFY(!w<QCheckBox>("IncideARM")->isChecked());
         QCOMPARE(v("TXArmazenagem")->valor(), 1.0);
         QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("154,23"));
+        // The tax values and the debits' total show 0 as a figure.
+        for (const char *nome : {"lbPercII2", "lbPercIpi2", "lbPercPIS2", "lbPercCofins2",
+                                 "lbpercIcms2", "EDTTOTDIVERSOS"})
+            QVERIFY2(v(nome)->text() == QLatin1String("0,00"), nome);
         QCOMPARE(w<QTabWidget>("PageControl1")->tabText(1), QStringLiteral("Impostos / Multas"));
         // Texts are cut where their columns end, at the edit.
         QCOMPARE(w<QComboBox>("edtPlanilha")->lineEdit()->maxLength(), 40);
@@ -431,6 +440,129 @@ private slots:
         clica("btnExcItem");
         QCOMPARE(conta(QStringLiteral("debitoatual"), QStringLiteral("ip = 'st'")), 1);
         QCOMPARE(v("EDTTOTDIVERSOS")->valor(), 1000.01);
+    }
+
+    // Amounts of twelve digits in three currencies: every caption and figure of "Totais" shows
+    // whole within the window's fixed width.
+    void totaisGrandesInteiros()
+    {
+        DialogScript dialogs;
+        exemplo();
+        v("valor1")->setValor(123456789012);
+        linha("valor2", 123456789012, "moeda2", QStringLiteral("978"));
+        auto *paginas = w<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(w<QWidget>("TabSheet3"));
+        QTRY_VERIFY(l("lbTotalME")->text().size() >= 18);
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join('|')));
+        QCOMPARE(l("lbME")->text(), QStringLiteral("978"));
+        const auto cortados = [this] {
+            QStringList t;
+            for (QLabel *rotulo : w<QWidget>("TabSheet3")->findChildren<QLabel *>()) {
+                if (rotulo->isVisible() && rotulo->fontMetrics().horizontalAdvance(rotulo->text()) >
+                                               rotulo->contentsRect().width())
+                    t << rotulo->text();
+            }
+            return t;
+        };
+        // The page lays itself out again for what it now shows.
+        QTRY_VERIFY2(cortados().isEmpty(), qPrintable(cortados().join(QStringLiteral(" | "))));
+    }
+
+    // The hidden "&Outros Débitos" opens the debits in a window of their own: two added (the
+    // second offered after the first and saved with Enter), one changed, one deleted without a
+    // question; the list in the description's order with its total, and afterwards the
+    // worksheet's own total and "OUTROS DÉBITOS" cell.
+    void outrosDebitosEmJanela()
+    {
+        DialogScript dialogs;
+        exemplo(); // a dollar at 5, no other currency
+        dialogs.clear();
+        bool mostrou = false;
+        Formulario::QuandoAbrir<TfrmDiversos>([&](TfrmDiversos &lista) {
+            auto *grade = ::w<QTableView>(&lista, "DBGrid1");
+            const auto linhas = [grade] {
+                QStringList t;
+                for (int r = 0; r < grade->model()->rowCount(); ++r)
+                    t << grade->model()->index(r, 0).data().toString() + QLatin1Char('=') +
+                             grade->model()->index(r, 1).data().toString();
+                return t;
+            };
+            auto *total = ::w<CampoValor>(&lista, "edtTotal");
+            QCOMPARE(total->text(), QStringLiteral("0,00"));
+            QVERIFY(::w<QLineEdit>(&lista, "edtID")->isHidden());
+
+            Formulario::QuandoAbrir<TfrmItemDiversos>([&](TfrmItemDiversos &item) {
+                auto *desc = ::w<QLineEdit>(&item, "edtDesc");
+                auto *valor = ::w<CampoValor>(&item, "edttotal");
+                // A debit may be a credit.
+                Formulario::Digita(valor, QStringLiteral("-5"), desc);
+                QCOMPARE(valor->valor(), -5.0);
+                QVERIFY(dialogs.seen().isEmpty());
+                valor->setValor(0);
+                ::w<QAbstractButton>(&item, "btngravar")->click();
+                QCOMPARE(dialogs.texts().value(0),
+                         QStringLiteral("CAMPO OBRIGATÓRIO NÃO PREENCHIDO\rPor favor, entre com "
+                                        "a Descrição do Item"));
+                // F2 chooses a common description.
+                Formulario::QuandoAbrir<TfrmDescricoes>([](TfrmDescricoes &comuns) {
+                    auto *descricoes = ::w<QListWidget>(&comuns, "ListBox1");
+                    emit descricoes->itemDoubleClicked(descricoes->item(0));
+                });
+                desc->setFocus();
+                QTest::keyClick(desc, Qt::Key_F2);
+                QCOMPARE(desc->text(), dm->DescricaoDebito);
+                QVERIFY(!desc->text().isEmpty());
+                digita(desc, QStringLiteral("zeta"), valor);
+                valor->setValor(100);
+                dialogs.answer(QMessageBox::Yes);
+                ::w<QAbstractButton>(&item, "btngravar")->click();
+                QCOMPARE(dialogs.texts().value(1), QStringLiteral("Inclusão concluída com "
+                                                                  "sucesso!\rDeseja incluir novo "
+                                                                  "item?"));
+                QVERIFY(item.isVisible());
+                QCOMPARE(desc->text(), QString());
+                QCOMPARE(total->text(), QStringLiteral("100,00"));
+                digita(desc, QStringLiteral("alfa"), valor);
+                valor->setFocus();
+                QTest::keyClicks(valor, QStringLiteral("50"));
+                dialogs.answer(QMessageBox::No);
+                QTest::keyClick(valor, Qt::Key_Return);
+            });
+            ::w<QAbstractButton>(&lista, "btnNovo")->click();
+            QCOMPARE(linhas(), QStringList({"ALFA=50", "ZETA=100"}));
+            QCOMPARE(total->text(), QStringLiteral("150,00"));
+            QCOMPARE(scalar("SELECT CONCAT_WS('/', ValorUSD, ValorME IS NULL) FROM debitoatual "
+                            "WHERE ip = 'st' AND Descricao = 'ZETA'")
+                         .toString(),
+                     QStringLiteral("20/1"));
+
+            grade->setCurrentIndex(grade->model()->index(1, 0));
+            Formulario::QuandoAbrir<TfrmItemDiversos>([&](TfrmItemDiversos &item) {
+                QCOMPARE(::w<QLineEdit>(&item, "edtDesc")->text(), QStringLiteral("ZETA"));
+                QCOMPARE(::w<CampoValor>(&item, "edttotal")->valor(), 100.0);
+                ::w<CampoValor>(&item, "edttotal")->setValor(300);
+                ::w<QAbstractButton>(&item, "btngravar")->click();
+                QVERIFY(!item.isVisible());
+            });
+            ::w<QAbstractButton>(&lista, "btnAltItem")->click();
+            QCOMPARE(total->text(), QStringLiteral("350,00"));
+
+            grade->setCurrentIndex(grade->model()->index(0, 0));
+            ::w<QAbstractButton>(&lista, "btnExcItem")->click();
+            QCOMPARE(linhas(), QStringList({"ZETA=300"}));
+            QCOMPARE(total->text(), QStringLiteral("300,00"));
+            mostrou = true;
+            lista.accept();
+        });
+        clica("RxSpeedButton3");
+        QVERIFY(mostrou);
+        QCOMPARE(dialogs.seen().size(), 3); // the missing description, the question twice
+        QCOMPARE(scalar("SELECT GROUP_CONCAT(CONCAT_WS('/', Descricao, ValorBR, ValorUSD)) FROM "
+                        "debitoatual WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("ZETA/300/60"));
+        QCOMPARE(v("EDTTOTDIVERSOS")->valor(), 300.0);
+        QCOMPARE(l("lbOutrosBR")->text(), QStringLiteral("300,00"));
     }
 
     // Typed rates: the dollar and an other currency typed in the quotation dialog; each line

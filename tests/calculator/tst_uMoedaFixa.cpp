@@ -168,6 +168,10 @@ class tst_uMoedaFixa : public QObject
             }
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
+            // The tax values and the partial weight show 0 as a figure.
+            for (const char *nome : {"lbPercII2", "lbPercIpi2", "lbPercPIS2", "lbPercCofins2",
+                                     "lbpercIcms2", "edtPESOPARCIAL"})
+                QVERIFY2(::v(&f, nome)->text().startsWith(QLatin1String("0,00")), nome);
             preencheAdicao(
                 f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
             QCOMPARE(w<QLabel>(&f, "lbUnidade")->text(), QStringLiteral("KG"));
@@ -426,6 +430,10 @@ private slots:
         QVERIFY(!c<QCheckBox>("IncideARM")->isChecked());
         QCOMPARE(c<QComboBox>("edtUsuario")->currentText(), QString());
         QVERIFY(!e("edtCotacao")->text().isEmpty());
+        // Totals show every figure, 0 as well.
+        for (const auto &[nome, zero] :
+             {std::pair{"EDTDIVERSOS", "0,00"}, {"edtTotFob", "0,00"}, {"edtTotAdd", "0"}})
+            QCOMPARE(v(nome)->text(), QLatin1String(zero));
         // The fee follows the number of additions.
         v("edtAdicoes")->setValor(3);
         QCOMPARE(v("edtSiscomex")->text(), QStringLiteral("223,64"));
@@ -662,6 +670,15 @@ private slots:
         QVERIFY(!c<QWidget>("pnNovoDebito")->isVisibleTo(frm.get()));
         QCOMPARE(paginas->currentWidget(), c<QWidget>("TabSheet3"));
         QCOMPARE(v("EDTDIVERSOS")->valor(), 1750.4);
+        // The list stays in the description's order, the new debit in its place.
+        const QAbstractItemModel *grade = c<QTableView>("DBGrid1")->model();
+        QStringList naGrade;
+        for (int r = 0; r < grade->rowCount(); ++r)
+            naGrade << grade->index(r, 0).data().toString();
+        QCOMPARE(naGrade.join('|'), scalar("SELECT GROUP_CONCAT(Descricao ORDER BY Descricao "
+                                           "SEPARATOR '|') FROM debitoatual WHERE ip = 'st'")
+                                        .toString());
+        QVERIFY(naGrade.indexOf(escolhida) < naGrade.indexOf(QStringLiteral("Frete interno")));
         // The counter stood on a number the worksheet's debits hold: the new one takes the
         // next free number, so that every debit can still be changed and deleted.
         QCOMPARE(conta(QStringLiteral("debitoatual"),

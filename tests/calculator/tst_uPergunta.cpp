@@ -2,14 +2,18 @@
 
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uPergunta.h"
+#include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Grade.h"
 #include "tests/support/Widgets.h"
+#include "tests/support/Workbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -66,10 +70,16 @@ private slots:
         RegistraFormaPlanilha({});
     }
 
-    // No key of the window runs two commands (Qt would run neither).
+    // No key of the window runs two commands (Qt would run neither). It keeps a fixed border:
+    // no grip to resize it, no maximise.
     void everyShortcutIsUnique()
     {
         start();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        QCOMPARE(frm->size(), QSize(640, 520));
+        QCOMPARE(frm->minimumSize(), frm->size());
+        QCOMPARE(frm->maximumSize(), frm->size());
+        QVERIFY(!frm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         const QStringList ambiguous = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
         // The list's titles are whole and the importer's name has the widest column.
@@ -107,6 +117,45 @@ private slots:
         frm->qPlanilha().last();
         QCOMPARE(frm->qPlanilha().field(QStringLiteral("_cotacao")).asString(),
                  QStringLiteral("99/99/9999"));
+    }
+
+    // Every start writes both spreadsheet templates into the installation folder over what is
+    // there. One that cannot be written is shown, and the start goes on: the window opens and
+    // this station's left-over working rows go all the same.
+    void creationWritesTheTemplates()
+    {
+        const QDir pasta(GetTecFolder());
+        QFile velho(pasta.filePath(QStringLiteral("dvk1.dvt")));
+        QVERIFY(velho.open(QIODevice::WriteOnly) && velho.write("antigo") == 6);
+        velho.close();
+        // A folder in the second file's place.
+        QFile::remove(pasta.filePath(QStringLiteral("dvk2.dvt")));
+        QVERIFY(pasta.mkpath(QStringLiteral("dvk2.dvt")));
+        TestServer::instance().exec("INSERT INTO planilhatual (ID, CODIGO, IP, CLIENTE) VALUES "
+                                    "(10009, '0000010009', 'st', '0')");
+        {
+            DialogScript dialogs;
+            start();
+            QCOMPARE(dialogs.seen().size(), 1);
+            QVERIFY2(dialogs.texts().first().contains(QStringLiteral("dvk2.dvt")),
+                     qPrintable(dialogs.texts().first()));
+        }
+        QVERIFY(frm->isVisible());
+        QCOMPARE(count(QStringLiteral("planilhatual"), "ip = 'st'"), 0);
+        QCOMPARE(Workbook::read(velho.fileName()).cell(QStringLiteral("B1")),
+                 QStringLiteral("CLIENTE : "));
+
+        QVERIFY(QDir(pasta.filePath(QStringLiteral("dvk2.dvt"))).removeRecursively());
+        frm.reset();
+        dm.reset();
+        DialogScript dialogs;
+        start();
+        QVERIFY(dialogs.seen().isEmpty());
+        for (const char *nome : {"dvk1.dvt", "dvk2.dvt"}) {
+            const Workbook w = Workbook::read(pasta.filePath(QLatin1String(nome)));
+            QVERIFY2(w.ok(), qPrintable(w.error));
+            QCOMPARE(w.sheets(), QStringList{QStringLiteral("ESTIMATIVA")});
+        }
     }
 
     void searchModes_data()

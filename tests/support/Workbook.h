@@ -65,7 +65,8 @@ struct Workbook
     {
         static const char *script = R"(
 import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
+# Opened as a stream: openpyxl refuses names without a workbook's extension (".dvt").
+wb = openpyxl.load_workbook(open(sys.argv[1], "rb"))
 ws = wb.worksheets[0]
 out = {"sheets": wb.sheetnames, "cells": {}, "types": {}, "styles": {}, "columns": {},
        "merges": sorted(str(r) for r in ws.merged_cells.ranges)}
