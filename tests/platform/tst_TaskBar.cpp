@@ -125,6 +125,9 @@ int main(int argc, char **argv)
     if (!display.isEmpty()) {
         qputenv("DISPLAY", display);
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The private display has no desktop session: without this, Qt's X11 platform looks
+        // for a session bus and libdbus keeps what it allocated for the attempt.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
     int result = 0;
     {
