@@ -117,10 +117,10 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
     Tdm1 dm(nullptr, std::move(controleServidor));
     // The tariff is read while the start goes on and the main window is built and shown.
     dm.LeTECAoConectar();
-    if (!dm.Conecta(QCoreApplication::arguments()))
-        return 1;
-    if (!dm.dbt_tec().isConnected())
-        return 1;
+    if (!dm.Conecta(QCoreApplication::arguments()) || !dm.dbt_tec().isConnected()) {
+        // Unconnected, the user gave up in the settings dialog: a choice, not a failure.
+        return dm.dbt_tec().isConnected() ? 1 : 0;
+    }
 
     splash->Progress(100, 100);
     splash->hide();
