@@ -226,7 +226,7 @@ void TFormCorrelacaoNCM::imprime(bool email)
         if (email)
             MolduraTEC::EnviaEmail(qr.report(), QStringLiteral("[TEC] - ") + ui->titulo->text());
         else
-            MolduraTEC::Mostra(qr.report(), this, &qr.linhas());
+            MolduraTEC::Mostra(qr.report(), this, &qr.linhas(), qr.Titulo());
     });
 }
 
