@@ -76,6 +76,7 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
       m_impressao(std::make_unique<ImpressaoNotas>())
 {
     ui->setupUi(this);
+    m_impressao->NumeraPaginas = false; // the history's pages go unnumbered
     setWindowState(windowState() | Qt::WindowMaximized);
     ui->edNCM->installEventFilter(this);
     ui->DBGrid1->installEventFilter(this);

@@ -206,6 +206,8 @@ private slots:
         QVERIFY(log.indexOf("Atualizando tabela updd") >= 0);
         QVERIFY(log.indexOf("Atualizando tabela updd") < log.indexOf("Atualizando tabela upda"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "upda", "-"), QString("1.0"));
+        QCOMPARE(ReadIni("UPDATE", "LastUpdate", "-"),
+                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updb", "-"), QString("-"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
         QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));

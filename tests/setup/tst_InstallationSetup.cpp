@@ -113,6 +113,9 @@ private slots:
         QCOMPARE(GetTecFolder(), folder);
         QCOMPARE(ReadIni("DATABASE", "OpenPellaro", ""), QStringLiteral("1"));
         QCOMPARE(ReadIni("DATABASE", "Port", "").toInt(), setup.port());
+        // The tables put in place are the installation's first update, which the about box shows.
+        QCOMPARE(ReadIni("UPDATE", "LastUpdate", ""),
+                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
         // The login works over TCP and the socket, as the two accounts it has.
         for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
             QCOMPARE(scalar(setup, host, "SELECT descricao FROM tec").toString(),
