@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -82,6 +83,20 @@ private:
     QSet<int> m_held;
 };
 
+// The window manager draws a box's title in its own bar, beside the window's icon and buttons,
+// and cuts a title longer than the box. A box is made wide enough for its title, measured in a
+// bold application font, with room for those.
+void fitTitle(QMessageBox &message)
+{
+    constexpr int TitleBarExtras = 120; // the icon, the bar's buttons and their spacing
+    QFont font = message.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(message.windowTitle()) + TitleBarExtras;
+    if (auto *grid = qobject_cast<QGridLayout *>(message.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount()); // owned by the layout
+}
+
 int exec(QDialog &dialog)
 {
     auto *guard = new KeyGuard(dialog);
@@ -105,6 +120,7 @@ QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title
         icon = QMessageBox::Question;
     QMessageBox message(icon, title, text, buttons, parent);
     message.setDefaultButton(defaultButton);
+    fitTitle(message);
     keepOver(message, parent);
     if (exec(message) == -1)
         return QMessageBox::Cancel;

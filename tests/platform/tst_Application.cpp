@@ -74,6 +74,25 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("Procurar em:"));
     }
 
+    // A box is wide enough for its title beside the window's icon and buttons, however short
+    // its text: the window manager would cut the title otherwise.
+    void boxesAreWideEnoughForTheirTitle()
+    {
+        const QString title = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+        int width = 0;
+        QTimer::singleShot(0, this, [&width] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                width = box->width();
+                static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            }
+        });
+        Dialogs::information(nullptr, title, QStringLiteral("Ok."));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100,
+                 qPrintable(QString::number(width)));
+    }
+
     // The boxes and dialogs over a window that stays on top stay on top as well (the window
     // manager would open them behind it); over an ordinary window they are ordinary; and the
     // user's answer comes back.
