@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,7 +72,6 @@ int ExecutaVelmora(int &argc, char **argv)
 {
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     SetMissingIniHandler(ConfigSettings::Informa);
 
     try {

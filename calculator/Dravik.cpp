@@ -14,13 +14,10 @@
 #include "platform/Error.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <memory>
 
 int ExecutaDravik(int &argc, char **argv)
 {
-    // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Application app(argc, argv);
     SetMissingIniHandler(ConfigSettings::Informa);
 
