@@ -115,10 +115,12 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
     Tdm1 dm(nullptr, std::move(controleServidor));
     // The tariff is read while the start goes on and the main window is built and shown.
     dm.LeTECAoConectar();
-    if (!dm.Conecta(QCoreApplication::arguments()) || !dm.dbt_tec().isConnected()) {
-        // Unconnected, the user gave up in the settings dialog: a choice, not a failure.
-        return dm.dbt_tec().isConnected() ? 1 : 0;
-    }
+    const bool aberto = dm.Conecta(QCoreApplication::arguments());
+    // Unconnected, the user gave up in the settings dialog: a choice, not a failure.
+    if (!dm.dbt_tec().isConnected())
+        return 0;
+    if (!aberto)
+        return 1; // the tables could not be read; the user was told
 
     splash->Progress(100, 100);
     splash->hide();

@@ -7,10 +7,10 @@
 
 namespace {
 
-class Maximizada : public QObject
+class MaximizedKeeper : public QObject
 {
 public:
-    explicit Maximizada(QWidget *window) : QObject(window), m_window(window)
+    explicit MaximizedKeeper(QWidget *window) : QObject(window), m_window(window)
     {
         window->setWindowFlag(Qt::WindowMaximizeButtonHint);
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
@@ -52,7 +52,7 @@ void CentreOnScreen(QWidget *window)
 
 void KeepMaximized(QWidget *window)
 {
-    new Maximizada(window); // the window owns it
+    new MaximizedKeeper(window); // the window owns it
 }
 
 void RepaintNow(QWidget *window)

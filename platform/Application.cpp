@@ -10,7 +10,7 @@
 namespace {
 
 // Texts of Qt's file dialogs that its Portuguese translation leaves in English.
-class FaltantesDoQt : public QTranslator
+class MissingQtTexts : public QTranslator
 {
 public:
     using QTranslator::QTranslator;
@@ -19,14 +19,14 @@ public:
     {
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return {};
-        static const std::pair<const char *, const char *> textos[] = {{"Folder", "Pasta"},
-                                                                       {"Drive", "Unidade"},
-                                                                       {"Shortcut", "Atalho"},
-                                                                       {"File", "Arquivo"},
-                                                                       {"Unknown", "Desconhecido"}};
-        for (const auto &[ingles, portugues] : textos) {
-            if (qstrcmp(source, ingles) == 0)
-                return QString::fromUtf8(portugues);
+        static const std::pair<const char *, const char *> texts[] = {{"Folder", "Pasta"},
+                                                                      {"Drive", "Unidade"},
+                                                                      {"Shortcut", "Atalho"},
+                                                                      {"File", "Arquivo"},
+                                                                      {"Unknown", "Desconhecido"}};
+        for (const auto &[english, portuguese] : texts) {
+            if (qstrcmp(source, english) == 0)
+                return QString::fromUtf8(portuguese);
         }
         return {};
     }
@@ -53,7 +53,7 @@ bool Application::loadQtTranslations(QCoreApplication &application)
         return false;
     }
     return QCoreApplication::installTranslator(translator) &&
-           QCoreApplication::installTranslator(new FaltantesDoQt(&application));
+           QCoreApplication::installTranslator(new MissingQtTexts(&application));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -265,7 +265,8 @@ std::unique_ptr<Documento> monta(Connection &db, const QString &titulo, MemoryDa
                                    DesenharTabelaClassificacao(aux));
     cursor.movePosition(QTextCursor::End);
     if (corpo && !corpo->isEmpty()) {
-        // The fragment's first paragraph takes the format of the one it goes into.
+        // The fragment's first paragraph would take the format of the one it goes into: that one
+        // takes the fragment's (a heading stays a heading).
         cursor.insertBlock(corpo->begin().blockFormat(), corpo->begin().charFormat());
         cursor.insertFragment(QTextDocumentFragment(corpo));
     }

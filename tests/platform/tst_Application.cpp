@@ -114,6 +114,10 @@ private slots:
             if (!dialog)
                 return;
             auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (!list) {
+                dialog->reject();
+                return;
+            }
             const auto row = [list](const QString &name) {
                 QStringList texts;
                 const QAbstractItemModel *model = list->model();
@@ -128,9 +132,7 @@ private slots:
             // Every text of the size, type and date columns fits beside the margins the style
             // keeps around a cell's text, once the list has read the folder.
             const int margins =
-                (list ? list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1
-                      : 0) *
-                2;
+                2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
             const auto cutTexts = [&] {
                 QString texts;
                 for (const QStringList &r : {folder, file}) {
@@ -142,14 +144,13 @@ private slots:
                 }
                 return texts;
             };
-            if (list) {
-                [[maybe_unused]] const bool read = QTest::qWaitFor([&] {
-                    folder = row(QStringLiteral("pasta"));
-                    file = row(QStringLiteral("nota.pdf"));
-                    return file.size() == 4 && cutTexts().isEmpty();
-                });
-                cut = cutTexts();
-            }
+            // What stands when the wait ends, met or timed out, is checked below.
+            [[maybe_unused]] const bool met = QTest::qWaitFor([&] {
+                folder = row(QStringLiteral("pasta"));
+                file = row(QStringLiteral("nota.pdf"));
+                return file.size() == 4 && cutTexts().isEmpty();
+            });
+            cut = cutTexts();
             dialog->reject();
         });
         Dialogs::saveFileName(nullptr, QStringLiteral("Salvar"), dir.path() + QStringLiteral("/"),

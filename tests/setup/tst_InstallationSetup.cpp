@@ -104,6 +104,7 @@ private slots:
         writeSource("build-sample.sh", "printf \"INSERT INTO tec VALUES ('0101.21.00', 'Cavalos "
                                        "reprodutores');\\n\" > \"$1\"\n");
         InstallationSetup setup(options());
+        const QDate day = QDate::currentDate();
         setup.run();
 
         const QString folder = m_installation.path() + QLatin1Char('/');
@@ -114,8 +115,10 @@ private slots:
         QCOMPARE(ReadIni("DATABASE", "OpenPellaro", ""), QStringLiteral("1"));
         QCOMPARE(ReadIni("DATABASE", "Port", "").toInt(), setup.port());
         // The tables put in place are the installation's first update, which the about box shows.
-        QCOMPARE(ReadIni("UPDATE", "LastUpdate", ""),
-                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        const QString lastUpdate = ReadIni("UPDATE", "LastUpdate", "");
+        QVERIFY2(lastUpdate == day.toString(QStringLiteral("dd/MM/yyyy")) ||
+                     lastUpdate == QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                 qPrintable(lastUpdate));
         // The login works over TCP and the socket, as the two accounts it has.
         for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
             QCOMPARE(scalar(setup, host, "SELECT descricao FROM tec").toString(),
