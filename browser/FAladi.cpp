@@ -5,6 +5,7 @@
 #include "browser/MontarRTF.h"
 #include "browser/OBS.h"
 #include "common/Tools.h"
+#include "common/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -72,7 +73,7 @@ TFormAladi::TFormAladi(Tdm1 &dm, QWidget *parent, int ano)
       m_impressao(std::make_unique<ImpressaoNotas>())
 {
     ui->setupUi(this);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    KeepMaximized(this);
     connect(ui->btnImprimir, &QAbstractButton::clicked, this, &TFormAladi::btnImprimirClick);
     connect(ui->btnEmail, &QAbstractButton::clicked, this, &TFormAladi::btnEmailClick);
     connect(ui->btnFechar, &QAbstractButton::clicked, this, &QDialog::reject);

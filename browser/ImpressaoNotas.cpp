@@ -71,7 +71,7 @@ std::unique_ptr<PagedDocument> ImpressaoNotas::Documento(Connection &connection,
     m_RichEdit3->moveCursor(QTextCursor::Start);
 
     RelatorioHelper::Editor editor{m_RichEdit3.get(), m_cabecalho.get(), m_rodape.get()};
-    RelatorioHelper::InserirCabecalho(connection, titulo, editor);
+    RelatorioHelper::InserirCabecalho(connection, titulo, editor, NumeraPaginas);
     if (linha)
         InserirClassificacao(connection, editor, *linha);
     RelatorioHelper::InserirRodape(connection, editor);

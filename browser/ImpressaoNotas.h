@@ -35,6 +35,9 @@ public:
 
     QTextEdit *RichEdit3() const { return m_RichEdit3.get(); }
 
+    // Whether the page header numbers the pages ("Página n de N").
+    bool NumeraPaginas = true;
+
 private:
     std::unique_ptr<QTextEdit> m_RichEdit3;
     std::unique_ptr<QTextDocument> m_cabecalho;

@@ -92,6 +92,7 @@ void TListaRapida::Mostra(const QString &titulo, const QList<Item> &itens)
         GP->setCells(row, 0, itens[row].posicao);
         GP->setCells(row, 1, itens[row].descricao);
         GP->setCells(row, 2, QString::number(itens[row].c));
+        GP->FitRow(row); // a long description takes the lines it needs
     }
     show();
     GP->setCurrentCell(0, 0);

@@ -146,7 +146,9 @@ TFrmBuscaIdx::TFrmBuscaIdx(Tdm1 &dm, QWidget *parent)
     grade->setMemoColumns({ColDescricao});
     grade->setColumnWidth(ColPosicao, 85);
     grade->setColumnWidth(ColDescricao, 500);
-    grade->setColumnWidth(ColConsulta, 70);
+    // Wider than designed where this screen's fonts need more for the caption.
+    grade->setColumnWidth(ColConsulta,
+                          qMax(70, grade->horizontalHeader()->sectionSizeHint(ColConsulta)));
     grade->setOnDrawColumnCell([](QStyleOptionViewItem &opt, const QModelIndex &index, bool) {
         if (index.column() == ColConsulta) {
             opt.decorationAlignment = Qt::AlignCenter;

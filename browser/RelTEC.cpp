@@ -97,7 +97,7 @@ TRelTEC::PreviewBanda TRelTEC::SetPreviewBanda(PreviewBanda preview)
 }
 
 void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent,
-                                 const QAbstractItemModel *linhas)
+                                 const QAbstractItemModel *linhas, const QString &titulo)
 {
     if (const PreviewBanda &preview = previewBanda()) {
         preview(std::move(pages), parent);
@@ -106,7 +106,7 @@ void TRelTEC::MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages,
     TWPPreviewDlg dialog(parent);
     dialog.Pages = std::move(pages);
     dialog.Rows = linhas;
-    dialog.Caption = RepTEC::TituloRelatorio;
+    dialog.Caption = titulo.isEmpty() ? RepTEC::TituloRelatorio : titulo;
     dialog.WindowState = Qt::WindowMaximized;
     dialog.ZoomMode = wpPvFullPage;
     dialog.Execute();

@@ -39,9 +39,11 @@ public:
     using PreviewBanda =
         std::function<void(std::shared_ptr<const report::PageStore> pages, QWidget *parent)>;
     static PreviewBanda SetPreviewBanda(PreviewBanda preview);
-    // `linhas`, when the report lists its rows as a table, lets the preview save them as files.
+    // `linhas`, when the report lists its rows as a table, lets the preview save them as files;
+    // `titulo` names them (the report's title when empty) and captions the preview.
     static void MostraPreviewBanda(std::shared_ptr<const report::PageStore> pages, QWidget *parent,
-                                   const QAbstractItemModel *linhas = nullptr);
+                                   const QAbstractItemModel *linhas = nullptr,
+                                   const QString &titulo = {});
 
     // The position-box rule of Edit1, Edit2 and Edit3: Backspace takes the last character, a
     // digit is appended (a "." before it after 4 or 7 characters, nothing past 10). Any other

@@ -7,6 +7,7 @@
 #include "browser/UnitDMMoedas.h"
 #include "browser/reports/MolduraTEC.h"
 #include "browser/reports/ReportCorrelacaoNCM.h"
+#include "common/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/DatasetModel.h"
@@ -39,8 +40,7 @@ TFormCorrelacaoNCM::TFormCorrelacaoNCM(Tdm1 &dm, QWidget *parent)
       m_qOrigem(std::make_unique<SqlDataset>(dm.dbt_tec()))
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-    setWindowState(Qt::WindowMaximized);
+    KeepMaximized(this);
     for (const Edicao &e : Edicoes())
         ui->ComboBox1->addItem(e.nome, e.ano);
 
@@ -226,7 +226,7 @@ void TFormCorrelacaoNCM::imprime(bool email)
         if (email)
             MolduraTEC::EnviaEmail(qr.report(), QStringLiteral("[TEC] - ") + ui->titulo->text());
         else
-            MolduraTEC::Mostra(qr.report(), this, &qr.linhas());
+            MolduraTEC::Mostra(qr.report(), this, &qr.linhas(), qr.Titulo());
     });
 }
 

@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,7 +72,6 @@ int ExecutaVelmora(int &argc, char **argv)
 {
     Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     SetMissingIniHandler(ConfigSettings::Informa);
 
     try {
@@ -117,10 +115,12 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
     Tdm1 dm(nullptr, std::move(controleServidor));
     // The tariff is read while the start goes on and the main window is built and shown.
     dm.LeTECAoConectar();
-    if (!dm.Conecta(QCoreApplication::arguments()))
-        return 1;
+    const bool aberto = dm.Conecta(QCoreApplication::arguments());
+    // Unconnected, the user gave up in the settings dialog: a choice, not a failure.
     if (!dm.dbt_tec().isConnected())
-        return 1;
+        return 0;
+    if (!aberto)
+        return 1; // the tables could not be read; the user was told
 
     splash->Progress(100, 100);
     splash->hide();

@@ -24,7 +24,8 @@ void RegistraVersaoDravik();
 
 // From the data modules to the message loop: the splash while the tariff data module connects
 // (`controleServidor` runs before each connection; the settings' server control when empty),
-// then the main window, on screen at once, its grid filled right after. The exit code.
+// then the main window, on screen at once, its grid filled right after. The exit code: 0 also
+// when the user gives up connecting.
 int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleServidor = {});
 
 // Fills the main window's grid with the tariff as soon as the window is on screen (taking the

@@ -80,6 +80,7 @@ TfrmHistoricos::TfrmHistoricos(Tdm1 &dm, QWidget *parent)
       m_impressao(std::make_unique<ImpressaoNotas>())
 {
     ui->setupUi(this);
+    m_impressao->NumeraPaginas = false; // the history's pages go unnumbered
     setWindowState(windowState() | Qt::WindowMaximized);
     PreparaCaixaCodigo(*ui->edNCM, *this);
     ui->DBGrid1->installEventFilter(this);

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLocale>
 #include <memory>
 
 namespace {
@@ -50,8 +49,6 @@ void BordaFixa(QWidget *janela)
 
 int ExecutaDravik(int &argc, char **argv)
 {
-    // Dates are written dd/mm/yyyy and numbers with the decimal comma throughout.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Application app(argc, argv);
     // Started and waited for by the tariff browser, the calculator has no task-bar button.
     HideFromTaskBar(app);

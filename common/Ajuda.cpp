@@ -19,7 +19,7 @@ TFormAjuda::TFormAjuda(const QString &text, Connection &connection, QWidget *par
       RelAjuda(connection), ui(std::make_unique<Ui::FormAjuda>())
 {
     ui->setupUi(this);
-    setWindowTitle(windowTitle() + QString(60, QLatin1Char(' ')) + QString::fromUtf8(kNomeEditora));
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromUtf8(kNomeEditora));
     ui->SpeedButton4->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     ui->SpeedButton7->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
     const QByteArray rtf = text.toUtf8();

@@ -8,6 +8,7 @@
 #include "platform/signature/Signature.h"
 
 #include <QApplication>
+#include <QDate>
 
 #include <algorithm>
 #include <cstdio>
@@ -373,6 +374,12 @@ QString PastaAtualizacaoLocal()
 QString UltimaAtualizacao()
 {
     return texto("UPDATE", "LastUpdate");
+}
+
+bool GravaUltimaAtualizacao(const QDate &dia)
+{
+    return grava("UPDATE", QStringLiteral("LastUpdate"),
+                 dia.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 bool UsaProxy()

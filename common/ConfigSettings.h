@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class QDate;
+
 // The keys of ConfigDataBase.ini that the settings dialog edits, with their defaults, read and
 // written without any window. The dialog loads and saves through here, and so does the creation
 // of a missing settings file in a program without windows, so both write the same keys.
@@ -106,6 +108,9 @@ bool GravaAno(const QString &ano);
 bool AtualizacaoLocalPrimeiro(); // LocalFirst "1": waiting programs come from LocalHosts
 QString PastaAtualizacaoLocal(); // LocalHosts, trimmed
 QString UltimaAtualizacao();     // LastUpdate, shown by the about box
+// The day the tariff's tables were last put in place (by the set-up or a table update), as
+// "dd/mm/yyyy".
+bool GravaUltimaAtualizacao(const QDate &dia);
 
 // PROXY
 bool UsaProxy();        // UseProxy not "0"

@@ -140,9 +140,27 @@ void TMultiGrid::fitRows()
     if (columnCount() < 2)
         return;
     for (int row = 1; row < rowCount(); ++row) {
-        const int h = MultiGridTextHeight(font(), columnWidth(1), Cells(row, 1), m_multiLinea);
+        const int h = textHeight(row);
         if (h < 2 || rowHeight(row) <= h)
             continue;
-        setRowHeight(row, h < 15 ? font().pointSize() + 10 : h + 5);
+        setRowHeight(row, fittedHeight(h));
     }
+}
+
+int TMultiGrid::textHeight(int row) const
+{
+    return MultiGridTextHeight(font(), columnWidth(1), Cells(row, 1), m_multiLinea);
+}
+
+int TMultiGrid::fittedHeight(int textHeight) const
+{
+    return textHeight < 15 ? font().pointSize() + 10 : textHeight + 5;
+}
+
+void TMultiGrid::FitRow(int row)
+{
+    if (columnCount() < 2)
+        return;
+    if (const int h = textHeight(row); h >= 2)
+        setRowHeight(row, fittedHeight(h));
 }

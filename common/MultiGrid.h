@@ -42,6 +42,10 @@ public:
         std::function<void(int row, int column, bool selected, QBrush &brush, QFont &font)>;
     void setOnGetCellColor(GetCellColor handler) { m_getCellColor = std::move(handler); }
 
+    // Gives the row the height of its second column's text by the rule rows shrink by, growing
+    // it when the text needs more.
+    void FitRow(int row);
+
     // Used by the grid's delegate.
     void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
                    const QModelIndex &index) const;
@@ -51,6 +55,8 @@ protected:
 
 private:
     void fitRows();
+    int textHeight(int row) const; // of the second column's text
+    int fittedHeight(int textHeight) const;
 
     Qt::Alignment m_alignment = Qt::AlignLeft;
     TVerticalAlignment m_vertical = vaCenter;

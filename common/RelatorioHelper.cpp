@@ -169,12 +169,14 @@ void InserirImagem(QTextCursor cursor)
     cursor.insertImage(image);
 }
 
-void InserirCabecalho(Connection &connection, const QString &title, Editor &editor)
+void InserirCabecalho(Connection &connection, const QString &title, Editor &editor,
+                      bool pageNumbers)
 {
     Paragraphs header(editor.header);
     const QTextCharFormat arial10 = FormatarFonte(10);
     InserirImagem(header.append(Qt::AlignLeft));
-    InserirNuremoPagina(header.append(Qt::AlignRight), arial10);
+    if (pageNumbers)
+        InserirNuremoPagina(header.append(Qt::AlignRight), arial10);
     InserirTitulo(title, header.append(Qt::AlignHCenter), FormatarFonte(12, true));
     InserirAtualizadoAte(connection, header.append(Qt::AlignHCenter), arial10);
     header.append(Qt::AlignLeft);

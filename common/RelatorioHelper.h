@@ -42,9 +42,11 @@ using CellCallback = std::function<void(int row, int column, Cell &cell)>;
 void InserirImagem(QTextCursor cursor);
 
 // Page header: the logo (logo.bmp of the installation folder, when present), "Página <page> de
-// <pages>", the title, the date of the last official gazette read from `system` row 6 with the
-// time of issue, and an empty paragraph. Throws TecError when the query fails.
-void InserirCabecalho(Connection &connection, const QString &title, Editor &editor);
+// <pages>" (unless `pageNumbers` is false), the title, the date of the last official gazette
+// read from `system` row 6 with the time of issue, and an empty paragraph. Throws TecError when
+// the query fails.
+void InserirCabecalho(Connection &connection, const QString &title, Editor &editor,
+                      bool pageNumbers = true);
 
 // Page footer: a centred line of 70 underscores and the installation's footer text (`system`
 // row 2). Throws TecError when the query fails.

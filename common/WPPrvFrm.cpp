@@ -377,7 +377,9 @@ QString TWPPreviewForm::suggestedName() const
 {
     QString name =
         m_dialog && !m_dialog->Caption.isEmpty() ? m_dialog->Caption : QStringLiteral("documento");
-    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    // A date's slashes become hyphens; other characters no file name may hold, underscores.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QRegularExpression(QStringLiteral("[\\\\:*?\"<>|]")), QStringLiteral("_"));
     // With several formats on offer the suffix comes from the one the user picks.
     if (!m_rows)
         name += QStringLiteral(".pdf");

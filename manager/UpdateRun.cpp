@@ -181,6 +181,8 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
             // check.
             for (const QString &line : done)
                 ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
+            if (!done.isEmpty())
+                ConfigSettings::GravaUltimaAtualizacao(QDate::currentDate());
         } else if (!PreparePrograms(ready)) {
             result = false;
         }

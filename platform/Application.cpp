@@ -7,8 +7,36 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Texts of Qt's file dialogs that its Portuguese translation leaves in English.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const std::pair<const char *, const char *> texts[] = {{"Folder", "Pasta"},
+                                                                      {"Drive", "Unidade"},
+                                                                      {"Shortcut", "Atalho"},
+                                                                      {"File", "Arquivo"},
+                                                                      {"Unknown", "Desconhecido"}};
+        for (const auto &[english, portuguese] : texts) {
+            if (qstrcmp(source, english) == 0)
+                return QString::fromUtf8(portuguese);
+        }
+        return {};
+    }
+};
+
+} // namespace
+
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     if (!loadQtTranslations(*this))
         qWarning("Qt's Portuguese translations are missing; Qt's dialogs will speak English.");
 }
@@ -24,7 +52,8 @@ bool Application::loadQtTranslations(QCoreApplication &application)
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    return QCoreApplication::installTranslator(translator) &&
+           QCoreApplication::installTranslator(new MissingQtTexts(&application));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

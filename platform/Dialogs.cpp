@@ -2,13 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSet>
+#include <QTreeView>
 
 namespace Dialogs {
 namespace {
@@ -82,6 +90,20 @@ private:
     QSet<int> m_held;
 };
 
+// The window manager draws a box's title in its own bar, beside the window's icon and buttons,
+// and cuts a title longer than the box. A box is made wide enough for its title, measured in a
+// bold application font, with room for those.
+void fitTitle(QMessageBox &message)
+{
+    constexpr int TitleBarExtras = 120; // the icon, the bar's buttons and their spacing
+    QFont font = message.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(message.windowTitle()) + TitleBarExtras;
+    if (auto *grid = qobject_cast<QGridLayout *>(message.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount()); // owned by the layout
+}
+
 int exec(QDialog &dialog)
 {
     auto *guard = new KeyGuard(dialog);
@@ -105,10 +127,50 @@ QMessageBox::StandardButton box(QWidget *parent, Kind kind, const QString &title
         icon = QMessageBox::Question;
     QMessageBox message(icon, title, text, buttons, parent);
     message.setDefaultButton(defaultButton);
+    fitTitle(message);
     keepOver(message, parent);
     if (exec(message) == -1)
         return QMessageBox::Cancel;
     return message.standardButton(message.clickedButton());
+}
+
+// Qt's list of files writes sizes and dates in the system's locale, whatever the program's:
+// these columns show them in the program's (QLocale()), as the rest of the dialog.
+class FileListInProgramLocale : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == SizeColumn && !files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            if (index.column() == DateColumn)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int SizeColumn = 1;
+    static constexpr int DateColumn = 3;
+};
+
+// Room for the list's columns: the name takes what the others, each as wide as its contents,
+// leave of a dialog wider than Qt's default (within the screen).
+void giveRoomToColumns(QFileDialog &dialog, QWidget *parent)
+{
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *columns = list->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() * 9 / 10 : QSize(900, 600);
+    dialog.resize(std::min(900, room.width()), std::min(560, room.height()));
 }
 
 QString file(QWidget *parent, Kind kind, const QString &caption, const QString &start,
@@ -131,6 +193,8 @@ QString file(QWidget *parent, Kind kind, const QString &caption, const QString &
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
     }
+    dialog.setProxyModel(new FileListInProgramLocale(&dialog)); // the dialog owns it
+    giveRoomToColumns(dialog, parent);
     keepOver(dialog, parent);
     if (exec(dialog) != QDialog::Accepted)
         return {};

@@ -103,9 +103,9 @@ void InstallationSetup::run()
     initialiseData();
     choosePort();
     startServer();
-    createDatabase();
+    const bool tablesLoaded = createDatabase() && m_options.loadSample;
     createLogin();
-    writeUpdateSettings();
+    writeUpdateSettings(tablesLoaded);
 }
 
 const QStringList &InstallationSetup::LoginPrivileges()
@@ -430,9 +430,11 @@ void InstallationSetup::createLogin()
     write("OpenPellaro", m_options.openPellaro ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void InstallationSetup::writeUpdateSettings()
+void InstallationSetup::writeUpdateSettings(bool tablesLoaded)
 {
     SetTecFolderOverride(m_options.folder);
+    if (tablesLoaded)
+        ConfigSettings::GravaUltimaAtualizacao(QDate::currentDate());
     if (!m_options.archivePassword.isEmpty())
         ConfigSettings::GravaSenhaArquivo(m_options.archivePassword);
     if (!m_options.publisherKey.isEmpty())

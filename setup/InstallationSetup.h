@@ -58,7 +58,8 @@ public:
     bool createDatabase();
     void createLogin();
     // Writes the publisher's archive password and public key when the options hold them.
-    void writeUpdateSettings();
+    // `tablesLoaded`: the sample tables were just put in place, the first "last update".
+    void writeUpdateSettings(bool tablesLoaded);
 
     const QString &folder() const { return m_options.folder; }
     QString serverProgram() const;

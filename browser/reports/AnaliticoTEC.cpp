@@ -12,6 +12,7 @@
 #include "platform/richtext/PagedDocument.h"
 #include "platform/richtext/RtfReader.h"
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -47,11 +48,14 @@ QStringList entradas(const QString &codigos)
     return lista;
 }
 
+// `titulo`: a heading, which the printed pages keep with the text after it.
 void paragrafo(QTextCursor &cursor, const QString &texto = {},
-               Qt::Alignment alinhamento = Qt::AlignLeft)
+               Qt::Alignment alinhamento = Qt::AlignLeft, bool titulo = false)
 {
     QTextBlockFormat formato;
     formato.setAlignment(alinhamento);
+    if (titulo)
+        formato.setHeadingLevel(1);
     if (cursor.document()->isEmpty() && cursor.position() == 0)
         cursor.setBlockFormat(formato);
     else
@@ -63,8 +67,13 @@ void cabecalho(QTextCursor &cursor, const QString &texto, int pontos)
 {
     QTextCharFormat negrito;
     negrito.setFontWeight(QFont::Bold);
-    paragrafo(cursor);
+    paragrafo(cursor, {}, Qt::AlignLeft, true);
     cursor.insertText(texto + QString(pontos, QLatin1Char('.')), negrito);
+}
+
+void subtitulo(QTextCursor &cursor, const QString &texto)
+{
+    paragrafo(cursor, texto, Qt::AlignLeft, true);
 }
 
 QString campo(const Dataset &qtec, const char *nome)
@@ -155,21 +164,21 @@ void ImprimeAnalitico(Connection &db, const Dataset &qtec, const Notas &marcadas
         if (s.nota == Tratamento) {
             if (!campo(qtec, "obssecex").trimmed().isEmpty()) {
                 paragrafo(cursor);
-                paragrafo(cursor, QString::fromUtf8("....... Orgãos Anuentes ......."));
+                subtitulo(cursor, QString::fromUtf8("....... Orgãos Anuentes ......."));
                 paragrafo(cursor);
                 TratamentoSiscomex::InserirOrgaosAnuentes(cursor, db, campo(qtec, "posicao"));
                 paragrafo(cursor);
-                paragrafo(cursor, QStringLiteral("......... Siscomex  .........."));
+                subtitulo(cursor, QStringLiteral("......... Siscomex  .........."));
                 notas(db, cursor, campo(qtec, "obssecex"), QStringLiteral("secex"));
             }
             if (!campo(qtec, "tobsanvisa").trimmed().isEmpty()) {
                 paragrafo(cursor);
-                paragrafo(cursor, QStringLiteral(".......... Anvisa ........."));
+                subtitulo(cursor, QStringLiteral(".......... Anvisa ........."));
                 notas(db, cursor, campo(qtec, "tobsanvisa"), QStringLiteral("anvisa"));
             }
             if (!campo(qtec, "tobsmapa").trimmed().isEmpty()) {
                 paragrafo(cursor);
-                paragrafo(cursor, QStringLiteral(".......... Mapa .........."));
+                subtitulo(cursor, QStringLiteral(".......... Mapa .........."));
                 notas(db, cursor, campo(qtec, "tobsmapa"), QStringLiteral("mapa"));
             }
         } else {
@@ -256,7 +265,9 @@ std::unique_ptr<Documento> monta(Connection &db, const QString &titulo, MemoryDa
                                    DesenharTabelaClassificacao(aux));
     cursor.movePosition(QTextCursor::End);
     if (corpo && !corpo->isEmpty()) {
-        cursor.insertBlock();
+        // The fragment's first paragraph would take the format of the one it goes into: that one
+        // takes the fragment's (a heading stays a heading).
+        cursor.insertBlock(corpo->begin().blockFormat(), corpo->begin().charFormat());
         cursor.insertFragment(QTextDocumentFragment(corpo));
     }
     RelatorioHelper::InserirRodape(db, editor);

@@ -84,10 +84,11 @@ void ListaDePosicoes(report::Report &r, Band &titulo)
         true;
 }
 
-void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas)
+void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas,
+            const QString &titulo)
 {
     r.prepare();
-    TRelTEC::MostraPreviewBanda(r.sharedPages(), parent, linhas);
+    TRelTEC::MostraPreviewBanda(r.sharedPages(), parent, linhas, titulo);
 }
 
 bool EnviaEmail(report::Report &r, const QString &assunto)

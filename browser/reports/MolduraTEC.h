@@ -36,8 +36,10 @@ report::Band &Monta(report::Report &r, Connection &db, const QString &titulo, bo
 void ListaDePosicoes(report::Report &r, report::Band &titulo);
 
 // Prepares the report and shows it in the print preview, maximized, on the whole page. With
-// `linhas` (the report's rows as a table) the preview can also save them as files.
-void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas = nullptr);
+// `linhas` (the report's rows as a table) the preview can also save them as files, named and
+// titled `titulo`.
+void Mostra(report::Report &r, QWidget *parent, const QAbstractItemModel *linhas = nullptr,
+            const QString &titulo = {});
 // Mail mode: no top or bottom margin and 10 mm at the left; prepares the report and hands it to
 // the mail program as a PDF with `assunto` (none when empty). False when it did not get there.
 bool EnviaEmail(report::Report &r, const QString &assunto);

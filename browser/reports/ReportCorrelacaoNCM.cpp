@@ -15,6 +15,7 @@ namespace {
 
 constexpr double XDescricao = 28;
 constexpr double XAno = Largura - 16;
+const QString kTitulo = QString::fromUtf8("CORRELAÇÕES DE NCM");
 
 } // namespace
 
@@ -37,6 +38,11 @@ void TqrCorrelacaoNCM::SetRelacionados(const QList<CorrelacaoNCM::Relacionado> &
     m_antecessores = antecessores;
     m_sucessores = sucessores;
     monta();
+}
+
+QString TqrCorrelacaoNCM::Titulo() const
+{
+    return kTitulo + QString::fromUtf8(" - Atualizado até o D.O.U. ") + MolduraTEC::DataDOU(m_db);
 }
 
 const QAbstractItemModel &TqrCorrelacaoNCM::linhas() const
@@ -79,7 +85,7 @@ void TqrCorrelacaoNCM::monta()
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     r.setRowSource(m_linhas.get());
-    MolduraTEC::Monta(r, m_db, QString::fromUtf8("CORRELAÇÕES DE NCM"));
+    MolduraTEC::Monta(r, m_db, kTitulo);
 
     Band &cabecalho = r.addGroup(QStringLiteral("parte")).header();
     cabecalho.setHeight(14);

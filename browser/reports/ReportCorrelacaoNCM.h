@@ -27,6 +27,9 @@ public:
                          const QList<CorrelacaoNCM::Relacionado> &sucessores);
 
     report::Report &report() { return *m_report; }
+    // The report's title with the date of the D.O.U. it is up to, as the report prints them:
+    // the name and title of the files its lines are saved to.
+    QString Titulo() const;
     // The printed lines as a table: the part ("NCM SH 2012", "CORRELAÇÃO DE NCM'S
     // ANTERIORES"...), "NCM", "Descrição" and "ANO".
     const QAbstractItemModel &linhas() const;

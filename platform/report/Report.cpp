@@ -514,6 +514,15 @@ void Generator::draw(const Element &e, qreal top, qreal bandHeight)
     QPainter &p = *m_painter;
     const QPointF origin(m_report->margins().left(), top);
     QRectF rect = e.rect.translated(origin);
+    // A slice of a band cut over the pages draws only the texts and pictures that lie in it: the
+    // others, clipped away but still in a PDF, would be found under the next page's header by
+    // searches and copies. (Wrapping and rich texts draw their own lines of the slice.)
+    if (p.hasClipping() && ((isText(e) && !e.wordWrap) || e.kind == Element::Kind::Image)) {
+        const QRectF clip = p.clipBoundingRect();
+        const QRectF r = toUnits(rect).normalized();
+        if (r.bottom() <= clip.top() + 0.1 || r.top() >= clip.bottom() - 0.1)
+            return;
+    }
     p.setPen(QPen(e.color, e.penWidth * kUnits));
     p.setBrush(e.fill.isValid() ? QBrush(e.fill) : QBrush(Qt::NoBrush));
     switch (e.kind) {

@@ -12,8 +12,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTextTable>
 #include <cmath>
@@ -59,22 +62,54 @@ std::unique_ptr<QTextDocument> layoutCopy(const QTextDocument &source, qreal wid
     return copy;
 }
 
+// The edge of a page's clip: a line that starts exactly on the next page's edge would be drawn
+// (and clipped away) here too; in a PDF its hidden text would be found twice by searches and
+// copies.
+constexpr qreal Edge = 0.5;
+
 // Printed text is black on white whatever the desktop's colour scheme.
 void drawDocument(QPainter &painter, QTextDocument &document, const QRectF &clip)
 {
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
-    // A line that starts exactly on the next page's edge would be drawn (and clipped away) here
-    // too; in a PDF its hidden text would be found twice by searches and copies.
-    constexpr qreal edge = 0.5;
-    context.clip = clip.adjusted(0, edge, 0, -edge);
+    context.clip = clip.adjusted(0, Edge, 0, -Edge);
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
     document.documentLayout()->draw(&painter, context);
     painter.restore();
 }
 
+// Where a block's layout starts in the document, and the tops and bottoms of its lines.
+struct BlockLines
+{
+    QPointF origin;
+    QList<std::pair<qreal, qreal>> lines;
+};
+
+BlockLines blockLines(const QTextBlock &block)
+{
+    BlockLines b;
+    const QTextLayout *layout = block.layout();
+    if (!layout || !block.isVisible())
+        return b;
+    b.origin = block.document()->documentLayout()->blockBoundingRect(block).topLeft();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        b.lines.append({b.origin.y() + line.y(), b.origin.y() + line.y() + line.height()});
+    }
+    return b;
+}
+
 } // namespace
+
+// A block whose lines continue from an earlier page: the layout would draw the last of its
+// lines above the page (under the header, hidden by the clip but present in a PDF), so the page
+// draws the block's lines itself.
+struct PagedDocument::Continued
+{
+    int block; // block number
+    QPointF origin;
+};
 
 struct PagedDocument::Band
 {
@@ -120,6 +155,68 @@ PagedDocument::PagedDocument(const QTextDocument &body, const QTextDocument *hea
 
     m_body = layoutCopy(body, width);
     m_body->setPageSize(QSizeF(width, m_bodyHeight));
+    keepHeadingsWithNext();
+    findContinuedBlocks();
+}
+
+int PagedDocument::pageAt(qreal y) const
+{
+    return int(std::floor((y + Edge) / m_bodyHeight));
+}
+
+// A heading (a block with a heading level) starts a new page when what follows it would begin
+// on the next one: it is not left alone at the foot of a page, nor split from what it heads.
+// Headings of empty parts before it on its page go along, so they are not left alone instead.
+void PagedDocument::keepHeadingsWithNext()
+{
+    const auto isHeading = [](const QTextBlock &b) { return b.blockFormat().headingLevel() > 0; };
+    const auto isEmpty = [](const QTextBlock &b) { return b.text().trimmed().isEmpty(); };
+    for (QTextBlock heading = m_body->begin(); heading.isValid(); heading = heading.next()) {
+        if (!isHeading(heading))
+            continue;
+        QTextBlock next = heading.next();
+        while (next.isValid() && isEmpty(next))
+            next = next.next();
+        const BlockLines head = blockLines(heading);
+        const BlockLines after = blockLines(next);
+        if (head.lines.isEmpty() || after.lines.isEmpty())
+            continue;
+        const int page = pageAt(head.lines.first().first);
+        if (pageAt(after.lines.first().first) == page)
+            continue;
+        QTextBlock first = heading;
+        for (QTextBlock b = heading.previous(); b.isValid() && (isHeading(b) || isEmpty(b));
+             b = b.previous()) {
+            const BlockLines before = blockLines(b);
+            if (isHeading(b) && !before.lines.isEmpty() &&
+                pageAt(before.lines.first().first) == page)
+                first = b;
+        }
+        const qreal top = blockLines(first).lines.first().first;
+        if (top - page * m_bodyHeight <= Edge)
+            continue; // already at the top of the page
+        QTextBlockFormat format;
+        format.setPageBreakPolicy(first.blockFormat().pageBreakPolicy() |
+                                  QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(first).mergeBlockFormat(format);
+        // Laid out again from the start: a layout resumed at the heading would break to the
+        // page after the one it had reached before.
+        m_body->markContentsDirty(0, m_body->characterCount());
+    }
+}
+
+void PagedDocument::findContinuedBlocks()
+{
+    m_continued.assign(size_t(pageCount()), {});
+    for (QTextBlock block = m_body->begin(); block.isValid(); block = block.next()) {
+        const BlockLines b = blockLines(block);
+        if (b.lines.size() < 2)
+            continue;
+        const int first = pageAt(b.lines.first().first);
+        const int last = std::min(pageAt(b.lines.last().first), pageCount() - 1);
+        for (int page = first + 1; page <= last; ++page)
+            m_continued[size_t(page)].push_back({block.blockNumber(), b.origin});
+    }
 }
 
 PagedDocument::~PagedDocument() = default;
@@ -148,12 +245,39 @@ void PagedDocument::paintPage(QPainter &painter, int index) const
     painter.save();
     painter.translate(0, m_header->height - index * m_bodyHeight);
     // Only the sides of the sheet limit what is wider than the text area, such as a table.
-    drawDocument(painter, *m_body,
-                 QRectF(-m_margins.left(), index * m_bodyHeight, m_page.width(), m_bodyHeight));
+    const QRectF area(-m_margins.left(), index * m_bodyHeight, m_page.width(), m_bodyHeight);
+    const std::vector<Continued> &continued = m_continued.at(size_t(index));
+    for (const Continued &c : continued)
+        m_body->findBlockByNumber(c.block).setVisible(false);
+    drawDocument(painter, *m_body, area);
+    for (const Continued &c : continued)
+        m_body->findBlockByNumber(c.block).setVisible(true);
+    drawContinued(painter, continued, area);
     closeCutTables(painter, index * m_bodyHeight, (index + 1) * m_bodyHeight);
     painter.restore();
 
     drawBand(painter, *m_footer, m_header->height + m_bodyHeight, index);
+    painter.restore();
+}
+
+// The lines of the continued blocks that lie on this page.
+void PagedDocument::drawContinued(QPainter &painter, const std::vector<Continued> &continued,
+                                  const QRectF &area) const
+{
+    if (continued.empty())
+        return;
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setPen(Qt::black);
+    for (const Continued &c : continued) {
+        const QTextLayout *layout = m_body->findBlockByNumber(c.block).layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = c.origin.y() + line.y();
+            if (top >= area.top() - Edge && top < area.bottom() - Edge)
+                line.draw(&painter, c.origin);
+        }
+    }
     painter.restore();
 }
 

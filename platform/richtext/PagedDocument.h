@@ -6,11 +6,13 @@
 #include <QPageSize>
 #include <QSizeF>
 #include <memory>
+#include <vector>
 
 class QImage;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QRectF;
 class QString;
 class QTextDocument;
 
@@ -23,7 +25,8 @@ struct PageSetup
 
 // A rich text laid out on pages, with a header above and a footer below the body on every
 // page. Page-number and page-count fields (PageFields) in the header and footer show each
-// page's own numbers. Every output (screen, printer, PDF, images) uses this one layout, so the
+// page's own numbers. A heading (a block with a heading level) is kept on one page with the text
+// it heads. Every output (screen, printer, PDF, images) uses this one layout, so the
 // pages break at the same places everywhere.
 class PagedDocument : public PrintableDocument
 {
@@ -58,6 +61,12 @@ public:
 
 private:
     struct Band;
+    struct Continued;
+    int pageAt(qreal y) const;
+    void keepHeadingsWithNext();
+    void findContinuedBlocks();
+    void drawContinued(QPainter &painter, const std::vector<Continued> &continued,
+                       const QRectF &area) const;
     void drawBand(QPainter &painter, const Band &band, qreal top, int index) const;
     void closeCutTables(QPainter &painter, qreal top, qreal bottom) const;
 
@@ -68,4 +77,5 @@ private:
     std::unique_ptr<Band> m_header;
     std::unique_ptr<Band> m_footer;
     qreal m_bodyHeight = 0;
+    std::vector<std::vector<Continued>> m_continued; // by page
 };

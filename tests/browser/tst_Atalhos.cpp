@@ -43,7 +43,8 @@
 #include <QTest>
 #include <functional>
 
-// No window of the browser answers one key with two commands: Qt would run neither.
+// No window of the browser answers one key with two commands: Qt would run neither. And the
+// windows that stay maximized do.
 class tst_Atalhos : public QObject
 {
     Q_OBJECT
@@ -183,6 +184,34 @@ private slots:
         TfrmExs escolha(linhas, &favoritos);
         const QStringList deEscolha = Atalhos::Ambiguos(&escolha);
         QVERIFY2(deEscolha.isEmpty(), qPrintable(deEscolha.join(QStringLiteral("; "))));
+    }
+
+    // Restored or minimized, these windows maximize again.
+    void ficamMaximizadas_data()
+    {
+        QTest::addColumn<Janela>("janela");
+        QTest::addColumn<int>("estado");
+        for (const auto &[nome, estado] : {std::pair{"restored", Qt::WindowNoState},
+                                           std::pair{"minimized", Qt::WindowMinimized}}) {
+            QTest::addRow("agreements, %s", nome)
+                << Janela([this] { return std::make_unique<TFormAladi>(*dm); }) << int(estado);
+            QTest::addRow("correlations, %s", nome)
+                << Janela([this] { return std::make_unique<TFormCorrelacaoNCM>(*dm); })
+                << int(estado);
+        }
+    }
+    void ficamMaximizadas()
+    {
+        QFETCH(Janela, janela);
+        QFETCH(int, estado);
+        DialogScript dialogs;
+        const std::unique_ptr<QWidget> w = janela();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->isMaximized());
+        w->setWindowState(Qt::WindowState(estado));
+        QTRY_VERIFY(w->isMaximized());
+        QVERIFY(!w->isMinimized());
     }
 
     // The check finds what Qt would refuse.

@@ -8,6 +8,7 @@
 #include "browser/uFavoritos.h"
 #include "browser/uInternacional.h"
 #include "common/MapiControl.h"
+#include "common/MultiGrid.h"
 #include "common/VelmTools.h"
 #include "platform/DesktopOpen.h"
 #include "platform/dataset/SqlDataset.h"
@@ -521,6 +522,31 @@ private slots:
         QTest::keyClick(GP, Qt::Key_Return);
         QVERIFY(!lista->isVisible());
         QCOMPARE(dm->QTEC().field("posicao").asString(), QStringLiteral("0101"));
+    }
+
+    // Every row is as high as its description needs, the first one too: none loses lines.
+    void listaComDescricoesLongas()
+    {
+        const QString longa = QString::fromUtf8(
+            "Parafusos, pinos ou pernos, roscados, porcas, tira-fundos, ganchos roscados, rebites, "
+            "chavetas, cavilhas, contrapinos ou troços, arruelas (incluindo as de pressão) e "
+            "artefatos semelhantes, de ferro fundido, ferro ou aço. ");
+        TListaRapida lista(*dm);
+        lista.Mostra(QStringLiteral("lista"), {{"7318", longa + longa, 1},
+                                               {"7318.1", "- Artefatos roscados:", 2},
+                                               {"7318.15.00", longa, 3}});
+        lista.resize(800, 600);
+        lista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lista));
+        auto *GP = lista.findChild<QTableWidget *>("GP");
+        for (int row = 0; row < GP->rowCount(); ++row) {
+            const int altura =
+                MultiGridTextHeight(GP->font(), GP->columnWidth(1), GP->item(row, 1)->text(), true);
+            QTRY_VERIFY2(
+                GP->rowHeight(row) >= altura,
+                qPrintable(QString("%1: %2 < %3").arg(row).arg(GP->rowHeight(row)).arg(altura)));
+        }
+        QVERIFY(GP->rowHeight(0) > GP->rowHeight(1));
     }
 
     void favoritos()

@@ -421,6 +421,9 @@ private slots:
         QCOMPARE(dialogs.seen().size(), 1);
         QVERIFY(dialogs.texts().at(0).startsWith("Não foi possível estabelecer conexão"));
         QVERIFY(!dm.dbt_tec().isConnected());
+        // The program then ends as a choice of the user's, not as a failure.
+        QCOMPARE(AbreVelmora(nullptr, semControle), 0);
+        QCOMPARE(dialogos, 2);
     }
 
     // A port that takes the connection and never answers fails within the connection's time,

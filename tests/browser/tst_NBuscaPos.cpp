@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -143,6 +144,16 @@ private slots:
                  QString::fromUtf8("Nenhuma ocorrências para o termo digitado."));
         QCOMPARE(TextoOcorrencias(1), QString::fromUtf8("Foi encontrada 1 ocorrência."));
         QCOMPARE(TextoOcorrencias(3), QString::fromUtf8("Foram encontradas 3 ocorrências."));
+    }
+
+    // Every column is wide enough for its caption in this screen's fonts.
+    void titulosCabem()
+    {
+        busca("CAVALO");
+        const QHeaderView *titulos = grade()->horizontalHeader();
+        for (int coluna = 0; coluna < titulos->count(); ++coluna)
+            QVERIFY2(titulos->sectionSize(coluna) >= titulos->sectionSizeHint(coluna),
+                     qPrintable(grade()->model()->headerData(coluna, Qt::Horizontal).toString()));
     }
 
     // A word at the start of descriptions of the index and of the tariff, its plural included,

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -211,9 +212,19 @@ private slots:
         QVERIFY(body.contains(QString::fromUtf8("       - Resolução de exemplo nº 1/2024")));
         QVERIFY(body.contains("        - Acordos Internacionais."));
 
-        const auto doc = AnaliticoTEC::MontaDocumento(dm->dbt_tec(), dm->QTEC(),
-                                                      QString::fromUtf8("Relatório da TEC"), corpo)
-                             ->Paginas();
+        const auto documento = AnaliticoTEC::MontaDocumento(
+            dm->dbt_tec(), dm->QTEC(), QString::fromUtf8("Relatório da TEC"), corpo);
+        // The headings stay headings in the printed document, the first one too: the pages keep
+        // each with what it heads.
+        QStringList titulos;
+        for (QTextBlock b = documento->RichEdit3.document()->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().headingLevel() > 0)
+                titulos << b.text().section(QLatin1Char('.'), 0, 0).trimmed();
+        }
+        QCOMPARE(titulos.value(0), QString::fromUtf8("OBS do Imposto sobre Importação - II"));
+        QCOMPARE(titulos.size(), AnaliticoTEC::NotasCount); // one per box
+        QCOMPARE(titulos.last(), QString::fromUtf8("Resumo de Atos Legais Vinculados"));
+        const auto doc = documento->Paginas();
         const QString file = m_dir.filePath("analitico.pdf");
         doc->writePdf(file);
         const QString text = PdfText(file, true);

@@ -2,6 +2,7 @@
 #include "browser/DataForm.h"
 #include "browser/RelTEC.h"
 #include "browser/UnitCorrelacaoNCM.h"
+#include "browser/reports/MolduraTEC.h"
 #include "common/DataModuleEmail.h"
 #include "common/MapiControl.h"
 #include "platform/Error.h"
@@ -291,6 +292,20 @@ private slots:
         QVERIFY(salvou);
         QCOMPARE(dialogs.texts().value(1), QStringLiteral("Arquivo salvo com sucesso."));
         QCOMPARE(dialogs.seen().value(0).filter.count(QStringLiteral(";;")), 5);
+
+        // Offered under the report's title and the date of its D.O.U., which the files that
+        // have a title carry too.
+        const QString dou = MolduraTEC::DataDOU(dm->dbt_tec());
+        QVERIFY(!dou.isEmpty());
+        QCOMPARE(QFileInfo(dialogs.seen().value(0).text).fileName(),
+                 QString::fromUtf8("CORRELAÇÕES DE NCM - Atualizado até o D.O.U. ") +
+                     QString(dou).replace('/', '-'));
+        QFile salvo(nome + QLatin1Char('.') + formato->suffix);
+        QVERIFY(salvo.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = salvo.readAll();
+        QVERIFY(!conteudo.contains("Ovudid"));
+        if (leitor == "html" || leitor == "txt" || leitor == "rtf")
+            QVERIFY2(conteudo.contains("D.O.U. " + dou.toUtf8()), conteudo.left(300).constData());
 
         const QList<QStringList> linhas =
             leTabela(leitor, nome + QLatin1Char('.') + formato->suffix);

@@ -124,7 +124,7 @@ private slots:
     }
 
     // Whole positions show, and each caption of the strip stands over its column, also after
-    // the window is resized.
+    // the window is resized; the captions are drawn as captions, not as disabled buttons.
     void colunasETitulosAlinhados()
     {
         TfrmFavoritos janela(*dm);
@@ -148,6 +148,7 @@ private slots:
                 QTRY_COMPARE(titulo->mapTo(&janela, QPoint(0, 0)).x(), esquerda());
                 QCOMPARE(titulo->width(), grade->columnWidth(i));
                 QVERIFY(titulo->fontMetrics().horizontalAdvance(titulo->text()) < titulo->width());
+                QVERIFY(titulo->isEnabled());
             }
         }
     }

@@ -156,6 +156,7 @@ private slots:
         QVERIFY2(pdf.simplified().contains(QStringLiteral("Resolução de exemplo 1/2019")),
                  qPrintable(pdf));
         QVERIFY(pdf.contains(QStringLiteral("D.O.U de 01/06/2024.")));
+        QVERIFY2(!pdf.contains(QStringLiteral("Página")), qPrintable(pdf)); // pages unnumbered
         QVERIFY(!dm->ModoEmail);
     }
 

@@ -65,6 +65,7 @@ private slots:
 
         QCOMPARE(w<QLabel>(box, "Panel1")->text(),
                  " Status do dia " + QDate::currentDate().toString("dd/MM/yyyy"));
+        QCOMPARE(w<QLabel>(box, "Label1")->text(), QString::fromUtf8("Última Atualização:"));
         QCOMPARE(w<QLabel>(box, "LU")->text(), QString("20240510"));
         QCOMPARE(w<QLabel>(box, "DOU")->text(), QString("12/05/2024"));
         const QString versao = w<QLabel>(box, "versao")->text();

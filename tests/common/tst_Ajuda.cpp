@@ -1,3 +1,4 @@
+#include "common/About.h"
 #include "common/Ajuda.h"
 #include "platform/dataset/Connection.h"
 #include "tests/support/DialogScript.h"
@@ -62,16 +63,20 @@ private slots:
     {
         QFETCH(int, cod);
         QFETCH(QString, text);
-        QString shown;
+        QString shown, title;
         QTimer::singleShot(0, this, [&] {
             if (FormAjuda) {
                 shown = FormAjuda->DBRTF()->toPlainText().trimmed();
+                title = FormAjuda->windowTitle();
                 QCOMPARE(FormAjuda->size(), QSize(586, 490));
                 QTest::keyClick(FormAjuda->DBRTF(), Qt::Key_Escape);
             }
         });
         QCOMPARE(ShowHelpTopic(*m_db, cod, nullptr), !text.isEmpty());
         QCOMPARE(shown, text);
+        if (!text.isEmpty()) // the title and the publisher, no run of blanks between
+            QCOMPARE(title, QStringLiteral("ZEV - Ovudid Aruruze Varod - ") +
+                                QString::fromUtf8(kNomeEditora));
         QVERIFY(!FormAjuda);
         QCoreApplication::processEvents(); // the timer of a topic that was not found
     }

@@ -212,6 +212,7 @@ private slots:
         QVERIFY(index.startsWith("/atu2/?id=1&tp=0&lc=0&dt="));
         QVERIFY(QRegularExpression("dt=[0-9]{9}$").match(QString::fromLatin1(index)).hasMatch());
 
+        const QDate day = QDate::currentDate();
         QVERIFY(!form.UpdateTables()); // updb is missing, updc answers 500, updd does not check
         QVERIFY(!form.isVisible());
         QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
@@ -223,6 +224,11 @@ private slots:
         QVERIFY(log.indexOf("Atualizando tabela updd") >= 0);
         QVERIFY(log.indexOf("Atualizando tabela updd") < log.indexOf("Atualizando tabela upda"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "upda", "-"), QString("1.0"));
+        // The day a table went in, which the about box shows.
+        const QString lastUpdate = ReadIni("UPDATE", "LastUpdate", "-");
+        QVERIFY2(lastUpdate == day.toString(QStringLiteral("dd/MM/yyyy")) ||
+                     lastUpdate == QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                 qPrintable(lastUpdate));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updb", "-"), QString("-"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
         QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));

@@ -6,12 +6,15 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <stdexcept>
 
@@ -72,6 +75,93 @@ private slots:
         const auto *label = files.findChild<QLabel *>(QStringLiteral("lookInLabel"));
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Procurar em:"));
+    }
+
+    // A box is wide enough for its title beside the window's icon and buttons, however short
+    // its text: the window manager would cut the title otherwise.
+    void boxesAreWideEnoughForTheirTitle()
+    {
+        const QString title = QStringLiteral("ZEV - Ovudid Aruruze Varod");
+        int width = 0;
+        QTimer::singleShot(0, this, [&width] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                width = box->width();
+                static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            }
+        });
+        Dialogs::information(nullptr, title, QStringLiteral("Ok."));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100,
+                 qPrintable(QString::number(width)));
+    }
+
+    // The file dialogs speak the programs' language in their list too (folders, sizes, dates as
+    // the rest of the program writes them) and give its columns room to show whole.
+    void fileDialogsListInPortuguese()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+        QFile pdf(dir.filePath(QStringLiteral("nota.pdf")));
+        QVERIFY(pdf.open(QIODevice::WriteOnly) && pdf.write(QByteArray(2048, 'x')) == 2048);
+        pdf.close();
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+        QStringList folder, file;
+        QString cut;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (!list) {
+                dialog->reject();
+                return;
+            }
+            const auto row = [list](const QString &name) {
+                QStringList texts;
+                const QAbstractItemModel *model = list->model();
+                for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
+                    if (model->index(r, 0, list->rootIndex()).data().toString() != name)
+                        continue;
+                    for (int c = 0; c < model->columnCount(list->rootIndex()); ++c)
+                        texts << model->index(r, c, list->rootIndex()).data().toString();
+                }
+                return texts;
+            };
+            // Every text of the size, type and date columns fits beside the margins the style
+            // keeps around a cell's text, once the list has read the folder.
+            const int margins =
+                2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            const auto cutTexts = [&] {
+                QString texts;
+                for (const QStringList &r : {folder, file}) {
+                    for (int c = 1; c < r.size(); ++c) {
+                        const int needed = list->fontMetrics().horizontalAdvance(r[c]) + margins;
+                        if (list->header()->sectionSize(c) < needed)
+                            texts += r[c] + QLatin1Char(' ');
+                    }
+                }
+                return texts;
+            };
+            // What stands when the wait ends, met or timed out, is checked below.
+            [[maybe_unused]] const bool met = QTest::qWaitFor([&] {
+                folder = row(QStringLiteral("pasta"));
+                file = row(QStringLiteral("nota.pdf"));
+                return file.size() == 4 && cutTexts().isEmpty();
+            });
+            cut = cutTexts();
+            dialog->reject();
+        });
+        Dialogs::saveFileName(nullptr, QStringLiteral("Salvar"), dir.path() + QStringLiteral("/"),
+                              QStringLiteral("Todos (*)"));
+        QCOMPARE(folder.value(2), QStringLiteral("Pasta"));
+        const QDateTime modified = QFileInfo(pdf).lastModified();
+        QCOMPARE(file.value(3), QLocale().toString(modified, QLocale::ShortFormat));
+        QVERIFY2(file.value(3).startsWith(modified.toString(QStringLiteral("dd/MM/yyyy"))),
+                 qPrintable(file.value(3)));
+        QCOMPARE(file.value(1), QLocale().formattedDataSize(2048));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // The boxes and dialogs over a window that stays on top stay on top as well (the window

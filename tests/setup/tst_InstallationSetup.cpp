@@ -128,6 +128,7 @@ private slots:
         o.port = 0;
         o.preferredPort = InstallationSetup::freePort();
         InstallationSetup setup(o);
+        const QDate day = QDate::currentDate();
         setup.run();
         QCOMPARE(setup.port(), o.preferredPort);
 
@@ -143,6 +144,11 @@ private slots:
         QCOMPARE(GetTecFolder(), folder);
         QCOMPARE(ReadIni("DATABASE", "OpenPellaro", ""), QStringLiteral("1"));
         QCOMPARE(ReadIni("DATABASE", "Port", "").toInt(), setup.port());
+        // The tables put in place are the installation's first update, which the about box shows.
+        const QString lastUpdate = ReadIni("UPDATE", "LastUpdate", "");
+        QVERIFY2(lastUpdate == day.toString(QStringLiteral("dd/MM/yyyy")) ||
+                     lastUpdate == QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")),
+                 qPrintable(lastUpdate));
         // The login works over TCP and the socket, as the two accounts it has.
         for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
             QCOMPARE(scalar(setup, host, "SELECT descricao FROM tec").toString(),

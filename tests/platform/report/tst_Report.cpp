@@ -295,6 +295,7 @@ private slots:
 
     // A band longer than a page goes on over the next pages, cut between its lines: each line
     // prints once, inside the body of a page and under its header; what follows comes after.
+    // The band's other texts print on the page of their slice only, none hidden under a header.
     void longBandsGoOnOverThePages_data()
     {
         QTest::addColumn<bool>("rich");
@@ -319,6 +320,7 @@ private slots:
         report.addBand(BandType::Title, 10).addLabel("titulo", QRectF(0, 0, 190, 8), "TÍTULO");
         Band &longo = report.addBand(BandType::Detail, 10);
         longo.addShape("moldura", Element::Kind::Rectangle, QRectF(0, 0, 60, 10));
+        longo.addLabel("rotulo", QRectF(62, 2, 30, 5), "RÓTULO");
         if (rich)
             longo.addRichText("texto", QRectF(0, 2, 50, 5), document);
         else
@@ -331,6 +333,7 @@ private slots:
         const PageStore &pages = report.pages();
         QVERIFY2(pages.pageCount() >= 3, qPrintable(QString::number(pages.pageCount())));
         QString printed;
+        int labels = 0;
         qreal firstLine = 0;
         qreal baseline = 0;
         for (int page = 0; page < pages.pageCount(); ++page) {
@@ -343,6 +346,10 @@ private slots:
                 // Between the page header (10 + 20 mm) and the footer (297 - 10 - 10 mm).
                 QVERIFY2(t.at.y() > 30 && t.at.y() < 277,
                          qPrintable(QString("%1 %2").arg(page).arg(t.at.y())));
+                if (t.text == "RÓTULO") {
+                    ++labels;
+                    continue;
+                }
                 if (printed.isEmpty())
                     firstLine = t.at.y();
                 // A line may come in several pieces.
@@ -351,6 +358,7 @@ private slots:
             }
         }
         QCOMPARE(printed.split(' ', Qt::SkipEmptyParts), words);
+        QCOMPARE(labels, 1);
         // It starts right under the title, on the first page.
         QVERIFY2(firstLine < 50, qPrintable(QString::number(firstLine)));
         const QStringList last = pageStrings(pages, pages.pageCount() - 1);

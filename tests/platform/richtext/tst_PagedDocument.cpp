@@ -41,12 +41,15 @@ QStringList pdfPages(const QString &path)
     return pages;
 }
 
-void fillBody(QTextDocument &body, int lines)
+// Numbered lines, one paragraph each, or one paragraph of them all (`breaks` false).
+void fillBody(QTextDocument &body, int lines, bool breaks = true)
 {
     QTextCursor c(&body);
     for (int i = 1; i <= lines; ++i) {
-        if (i > 1)
+        if (i > 1 && breaks)
             c.insertBlock();
+        else if (i > 1)
+            c.insertText(QString(QChar::LineSeparator));
         c.insertText(QStringLiteral("Linha %1 da nota de teste").arg(i, 3, 10, QLatin1Char('0')));
     }
 }
@@ -98,10 +101,19 @@ private slots:
         QVERIFY2(toolsPresent(), "the PDF checks need qpdf and pdftotext (poppler-utils)");
     }
 
+    void everyPageHasHeaderFooterAndItsNumbers_data()
+    {
+        QTest::addColumn<bool>("breaks");
+        QTest::newRow("a paragraph per line") << true;
+        // The layout would also draw, hidden under the next page's header, the last line of a
+        // paragraph that a page break splits.
+        QTest::newRow("one paragraph") << false;
+    }
     void everyPageHasHeaderFooterAndItsNumbers()
     {
+        QFETCH(bool, breaks);
         QTextDocument body, header, footer;
-        fillBody(body, 150);
+        fillBody(body, 150, breaks);
         fillHeader(header);
         QTextCursor(&footer).insertText(QString::fromUtf8("Rodapé da instalação"));
         const PagedDocument paged(body, &header, &footer);
@@ -119,7 +131,7 @@ private slots:
                      qPrintable(page));
             QVERIFY(page.contains(QStringLiteral("Relatório de teste")));
             QVERIFY(page.contains(QString::fromUtf8("Rodapé da instalação")));
-            // The body's lines continue from page to page, none lost or repeated.
+            // The body's lines continue from page to page, none lost or repeated, not even hidden.
             const QRegularExpression line(QStringLiteral("Linha (\\d{3})"));
             for (auto it = line.globalMatch(page); it.hasNext();)
                 QCOMPARE(it.next().captured(1).toInt(), expectedLine++);
@@ -248,6 +260,51 @@ private slots:
             QCOMPARE(qGray(first.pixel(px(20) + 320, y)), 255);
         for (int y : {head, head + 1})
             QCOMPARE(qGray(second.pixel(px(20) + 320, y)), 255);
+    }
+
+    // A heading that would end a page goes to the next one with what it heads, whether it would
+    // be alone at the foot or split between the pages; nothing of it stays behind. A heading
+    // of an empty part goes with the next heading, and no more than that moves.
+    void headingGoesWithItsText()
+    {
+        const QStringList headings{QString::fromUtf8("OBS do GATT/OMC "),
+                                   QString::fromUtf8("Resumo de Atos Legais Vinculados ")};
+        bool moved = false;
+        for (int before = 56; before <= 75; ++before) {
+            QTextDocument body, header;
+            fillHeader(header);
+            fillBody(body, before);
+            QTextCursor c(&body);
+            c.movePosition(QTextCursor::End);
+            QTextBlockFormat title;
+            title.setHeadingLevel(1);
+            for (const QString &heading : headings) {
+                c.insertBlock(title);
+                c.insertText(heading + QString(122, QLatin1Char('.'))); // two lines
+                c.insertBlock(QTextBlockFormat());
+            }
+            c.insertBlock();
+            c.insertText(QStringLiteral("Primeiro ato"));
+            const PagedDocument paged(body, &header);
+            const QString pdf = m_dir.filePath(QStringLiteral("heading.pdf"));
+            paged.writePdf(pdf);
+            const QStringList pages = pdfPages(pdf);
+            QCOMPARE(pages.size(), paged.pageCount());
+            QVERIFY(pages.size() <= 2);
+            QStringList following = headings.mid(1) << QStringLiteral("Primeiro ato");
+            for (int i = 0; i < headings.size(); ++i) {
+                const QStringList with = pages.filter(headings[i].trimmed());
+                QCOMPARE(with.size(), 1);
+                QVERIFY2(with.first().contains(following[i].trimmed()),
+                         qPrintable(QString::number(before)));
+            }
+            // The loop reaches the foot of the first page: headings that had to move.
+            moved =
+                moved || (pages.first().contains(
+                              QStringLiteral("Linha %1").arg(before, 3, 10, QLatin1Char('0'))) &&
+                          !pages.first().contains(headings.first().trimmed()));
+        }
+        QVERIFY(moved);
     }
 
     void unwritablePdfIsAnError()
