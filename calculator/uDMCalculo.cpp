@@ -500,19 +500,23 @@ void TdmCalculo::ApagaTrabalhoEstacao()
                               {m_cliente, m_ip});
 }
 
-bool TdmCalculo::EmUsoPorOutraEstacao(const QString &codigo)
+QString TdmCalculo::EmUsoCondicao(const QString &codigo, QVariantList &valores) const
 {
-    QString sql = QStringLiteral("SELECT 1 FROM planilhatual WHERE codigo = ? AND NOT (ip <=> ?)");
-    QVariantList valores{codigo, m_ip};
+    QString sql = QStringLiteral("FROM planilhatual WHERE codigo = ? AND NOT (ip <=> ?)");
+    valores << codigo << m_ip;
     if (FiltraCliente()) {
         sql += QStringLiteral(" AND cliente = ?");
         valores << m_cliente;
     }
-    QSqlQuery q = m_connection->prepare(sql + QStringLiteral(" LIMIT 1"));
-    for (const QVariant &v : std::as_const(valores))
-        q.addBindValue(v);
-    m_connection->exec(q);
-    return q.next();
+    return sql;
+}
+
+bool TdmCalculo::EmUsoPorOutraEstacao(const QString &codigo)
+{
+    QVariantList valores;
+    const QString sql =
+        QStringLiteral("SELECT 1 ") + EmUsoCondicao(codigo, valores) + QStringLiteral(" LIMIT 1");
+    return m_connection->value(sql, valores).isValid();
 }
 
 void TdmCalculo::ReabreTrabalho()
@@ -620,10 +624,10 @@ std::optional<TdmCalculo::PlanilhaSalva> TdmCalculo::LocalizaPlanilha(const QStr
     m_connection->exec(q);
     if (!q.next())
         return std::nullopt;
-    return PlanilhaSalva{q.value(0).toInt(), q.value(1).toInt(), q.value(2)};
+    return PlanilhaSalva{q.value(0).toInt(), q.value(1).toInt(), q.value(2), codigo};
 }
 
-void TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
+bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
 {
     struct Copia
     {
@@ -638,18 +642,25 @@ void TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
         {"debito", "debitoatual", TabelasPlanilha::ColunasDebito(), "Planilha"},
     };
     // Copied on the server by column name: a column one table lacks is left out rather than
-    // shifting every value after it.
+    // shifting every value after it. The header goes first and only while no other station
+    // holds the worksheet; the server runs that statement whole before another one's.
     for (const Copia &c : copias) {
         const QString cols =
             lista(ColunasComuns(QLatin1String(c.origem), QLatin1String(c.destino), c.colunas));
-        m_connection->execute(
-            QStringLiteral("INSERT INTO `%1` (%2, `CLIENTE`, `IP`) SELECT %2, ?, ? FROM `%3` "
-                           "WHERE `%4` = ? AND `CLIENTE` <=> ?")
-                .arg(QLatin1String(c.destino), cols, QLatin1String(c.origem),
-                     QLatin1String(c.chave)),
-            {m_cliente, m_ip, planilha.id, planilha.cliente});
+        QString sql = QStringLiteral("INSERT INTO `%1` (%2, `CLIENTE`, `IP`) SELECT %2, ?, ? FROM "
+                                     "`%3` WHERE `%4` = ? AND `CLIENTE` <=> ?")
+                          .arg(QLatin1String(c.destino), cols, QLatin1String(c.origem),
+                               QLatin1String(c.chave));
+        QVariantList valores{m_cliente, m_ip, planilha.id, planilha.cliente};
+        const bool cabecalho = &c == &copias[0];
+        if (cabecalho)
+            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 %1)")
+                       .arg(EmUsoCondicao(planilha.codigo, valores));
+        if (m_connection->execute(sql, valores) == 0 && cabecalho)
+            return false;
     }
     ReabreTrabalho();
+    return true;
 }
 
 bool TdmCalculo::ExcluiPlanilha(const QString &codigo)
