@@ -12,6 +12,7 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTime>
 #include <limits>
@@ -46,6 +47,24 @@ const Atualizacao kAtualizacoes[] = {
     {"debitoatual", "CLIENTE", "ALTER TABLE `debitoatual` ADD `CLIENTE` VARCHAR(10) ;", "", true},
     {"ids", "CLIENTE", "ALTER TABLE `ids` ADD `CLIENTE` VARCHAR(10) ;", "", true},
     {"planilhacfg", "CLIENTE", "ALTER TABLE `planilhacfg` ADD `CLIENTE` VARCHAR(10) ;", "", true},
+};
+
+// The keys that reach one row of the tables written a row at a time (by station, worksheet and
+// row number); older installations have one that stops at the worksheet, so each of those
+// writes read every row of the worksheet.
+struct Chave
+{
+    const char *tabela;
+    const char *nome;
+    const char *antiga;
+    const char *colunas;
+};
+
+const Chave kChaves[] = {
+    {"item", "item_linha", "item_estacao", "`CLIENTE`, `IP`, `PLANILHA`, `ID`"},
+    {"itematual", "item_linha", "item_estacao", "`CLIENTE`, `IP`, `PLANILHA`, `ID`"},
+    {"debito", "debito_linha", "debito_estacao", "`CLIENTE`, `ip`, `Planilha`, `id`"},
+    {"debitoatual", "debito_linha", "debito_estacao", "`CLIENTE`, `ip`, `Planilha`, `id`"},
 };
 
 struct ColunaContador
@@ -277,6 +296,32 @@ void TdmCalculo::Atualiza()
                     QStringLiteral("UPDATE `%1` SET cliente = '0'").arg(QLatin1String(a.tabela)));
         } catch (const TecError &e) {
             throw TecError(*a.erro ? QString::fromUtf8(a.erro) : e.message());
+        }
+    }
+    AtualizaChaves();
+}
+
+void TdmCalculo::AtualizaChaves()
+{
+    QSqlQuery q = m_connection->select(QStringLiteral(
+        "SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE "
+        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('item', 'itematual', 'debito', "
+        "'debitoatual')"));
+    QSet<QString> existentes;
+    while (q.next())
+        existentes << q.value(0).toString().toLower() + QLatin1Char('.') +
+                          q.value(1).toString().toLower();
+    for (const Chave &c : kChaves) {
+        if (existentes.contains(QLatin1String(c.tabela) + QLatin1Char('.') + QLatin1String(c.nome)))
+            continue;
+        // Without the key the worksheets still work, only slower: a failure does not stop the
+        // start.
+        try {
+            m_connection->execute(QStringLiteral("ALTER TABLE `%1` DROP KEY IF EXISTS `%2`, ADD "
+                                                 "KEY `%3` (%4)")
+                                      .arg(QLatin1String(c.tabela), QLatin1String(c.antiga),
+                                           QLatin1String(c.nome), QLatin1String(c.colunas)));
+        } catch (const TecError &) {
         }
     }
 }

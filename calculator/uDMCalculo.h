@@ -138,6 +138,7 @@ public:
 private:
     void ConectaConfiguracao(Connection &connection);
     void Atualiza();
+    void AtualizaChaves();
     void AbreConjuntos();
     void LocalizaContador();
     void ElevaContadores();
