@@ -113,6 +113,7 @@ void gravaCabecalho(Dataset &h, const QString &swift, double cotacaoMe, double c
 
 void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
 {
+    SqlDataset::HeldUpdates juntas(debitos);
     size_t i = 0;
     for (debitos.first(); !debitos.eof() && i < convertidos.size(); debitos.next(), ++i) {
         debitos.edit();
@@ -120,6 +121,7 @@ void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
         debitos.setValue(QStringLiteral("ValorME"), convertidos[i].me);
         debitos.post();
     }
+    juntas.write();
     debitos.first();
 }
 
@@ -243,25 +245,27 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
         return m;
 
     gravaCabecalho(h, p.swift, p.cotacaoMe, p.cotacaoUsd);
+    // Every addition is rewritten: one statement for all of them.
+    SqlDataset::HeldUpdates juntas(itens);
     size_t i = 0;
     for (itens.first(); !itens.eof() && i < r.itens.size(); itens.next(), ++i) {
         const ItemCalculado &it = r.itens[i];
         itens.edit();
         // The header's options, which every addition carries.
         LinhasTrabalho::gravaIncidencias(itens, p.incide);
-        itens.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
-        itens.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
-        itens.setValue(QStringLiteral("ARM"), p.taxaArmazenagem);
+        LinhasTrabalho::escreve(itens, "TRANSPTIPO", inteiro(h, "TRANSTIPO"));
+        LinhasTrabalho::escreve(itens, "MARINHA", inteiro(h, "MARINHA"));
+        LinhasTrabalho::escreve(itens, "ARM", p.taxaArmazenagem);
 
-        itens.setValue(QStringLiteral("COTACAOUSD"), p.cotacaoUsd);
+        LinhasTrabalho::escreve(itens, "COTACAOUSD", p.cotacaoUsd);
         const std::tuple<const char *, const LinhaMoeda *, const char *> moedas[] = {
             {"MOEDAFOB", &p.fob, "COTACAOFOB"},
             {"MOEDAFRETE", &p.frete, "COTACAOFRE"},
             {"MOEDASEGUR", &p.seguro, "COTACAOSEG"},
             {"MOEDACAPAT", &p.capatazia, "COTACAOCAP"}};
         for (const auto &[moeda, linhaMoeda, cotacao] : moedas) {
-            itens.setValue(QLatin1String(moeda), linhaMoeda->moeda);
-            itens.setValue(QLatin1String(cotacao), linhaMoeda->cotacao);
+            LinhasTrabalho::escreve(itens, moeda, linhaMoeda->moeda);
+            LinhasTrabalho::escreve(itens, cotacao, linhaMoeda->cotacao);
         }
         const std::pair<const char *, const Valor *> colunas[] = {{"VALOROUTROS", &it.valorOutros},
                                                                   {"FOB", &it.fob},
@@ -281,13 +285,14 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
         for (const auto &[coluna, valor] : colunas)
             LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *valor);
         // What each tax was computed with, so that a typed rate survives reopening.
-        itens.setValue(QStringLiteral("PERCII"), it.aliquotas.ii);
-        itens.setValue(QStringLiteral("PERCIPI"), it.aliquotas.ipi);
-        itens.setValue(QStringLiteral("PERCPIS"), it.aliquotas.pis);
-        itens.setValue(QStringLiteral("PERCCOFINS"), it.aliquotas.cofins);
-        itens.setValue(QStringLiteral("PERCICMS"), it.aliquotas.icms);
+        LinhasTrabalho::escreve(itens, "PERCII", it.aliquotas.ii);
+        LinhasTrabalho::escreve(itens, "PERCIPI", it.aliquotas.ipi);
+        LinhasTrabalho::escreve(itens, "PERCPIS", it.aliquotas.pis);
+        LinhasTrabalho::escreve(itens, "PERCCOFINS", it.aliquotas.cofins);
+        LinhasTrabalho::escreve(itens, "PERCICMS", it.aliquotas.icms);
         itens.post();
     }
+    juntas.write();
     itens.first();
     gravaDebitos(dm.tbDiversosAtu(), r.debitosConvertidos);
     m.resumo = resumo(p, r);

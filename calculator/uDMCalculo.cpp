@@ -566,13 +566,14 @@ bool TdmCalculo::EmUsoPorOutraEstacao(const QString &codigo)
 
 void TdmCalculo::ReabreTrabalho()
 {
+    // The details follow the header: they are read again as it opens and moves to its last
+    // row, each once (a worksheet's additions are many).
     m_tbPlanilhaAtu->close();
     m_tbPlanilhaAtu->open();
     m_tbPlanilhaAtu->last();
-    m_tbItensAtu->close();
-    m_tbDiversosAtu->close();
-    m_diversos->close();
     for (SqlDataset *detalhe : {m_tbItensAtu.get(), m_tbDiversosAtu.get(), m_diversos.get()}) {
+        if (detalhe->isActive())
+            continue;
         const bool temLinha = !m_tbPlanilhaAtu->isEmpty();
         for (const QString &nome : detalhe->parameterNames())
             detalhe->setParam(nome, temLinha ? m_tbPlanilhaAtu->field(nome).value() : QVariant());
