@@ -128,7 +128,8 @@ void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
 }
 
 // The figures Calcular writes into an addition: the prefix of their columns (FOB: FOBBR, FOBUSD,
-// FOBME) and their title in the summary.
+// FOBME) and their title in the summary. In the summary's order, so that a figure out of range
+// is named before those computed from it.
 struct FiguraAdicao
 {
     const char *prefixo;
@@ -136,7 +137,6 @@ struct FiguraAdicao
     Valor ItemCalculado::*valor;
 };
 const FiguraAdicao kFigurasAdicao[] = {
-    {"VALOROUTROS", "DESP. ADUANEIRAS", &ItemCalculado::valorOutros},
     {"FOB", "FOB", &ItemCalculado::fob},
     {"FRETE", "FRETE", &ItemCalculado::frete},
     {"SEGURO", "SEGURO", &ItemCalculado::seguro},
@@ -150,6 +150,7 @@ const FiguraAdicao kFigurasAdicao[] = {
     {"MULTA", "MULTA", &ItemCalculado::multa},
     {"ARMAZEM", "ARMAZENAGEM", &ItemCalculado::armazenagem},
     {"AFRMM", "AFRMM", &ItemCalculado::afrmm},
+    {"VALOROUTROS", "DESP. ADUANEIRAS", &ItemCalculado::valorOutros},
     {"TOTALITEM", "TOTAL DA ADIÇÃO", &ItemCalculado::totalItem}};
 
 struct AliquotaAdicao

@@ -852,7 +852,7 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("an addition") << "UPDATE item SET VALORFOB = 1e308 WHERE ITEM = 2"
                                      << "A adição 2 (NCM 8418.10.00) tem um valor grande demais "
-                                        "para ser calculado: DESP. ADUANEIRAS em R$.";
+                                        "para ser calculado: FOB em R$.";
         QTest::newRow("the total")
             << "UPDATE item SET TIPOICMS = 1, MULTABR = 1e308 WHERE ITEM <> 2"
             << "A planilha tem um valor grande demais para ser calculado: MULTA em R$ (total).";
