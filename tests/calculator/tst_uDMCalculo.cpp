@@ -153,18 +153,11 @@ private slots:
     {
         QFETCH(bool, legacyTable);
         TestServer &s = TestServer::instance();
+        s.useOlderWorksheetKeys();
         for (const char *t : {"planilha", "planilhatual", "item", "itematual"})
             s.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN OutrasAFRMM").arg(QLatin1String(t)));
         for (const char *t : {"debito", "debitoatual", "ids", "planilhacfg"})
             s.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN CLIENTE").arg(QLatin1String(t)));
-        for (const char *t : {"item", "itematual"})
-            s.exec(QStringLiteral("ALTER TABLE %1 DROP KEY item_linha, ADD KEY item_estacao "
-                                  "(CLIENTE, IP, PLANILHA)")
-                       .arg(QLatin1String(t)));
-        for (const char *t : {"debito", "debitoatual"})
-            s.exec(QStringLiteral("ALTER TABLE %1 DROP KEY debito_linha, ADD KEY debito_estacao "
-                                  "(ip, Planilha)")
-                       .arg(QLatin1String(t)));
         if (legacyTable)
             s.exec(QStringLiteral("CREATE TABLE planilhaatual (ID INT, NOMEPL VARCHAR(40))"));
 

@@ -98,14 +98,7 @@ private slots:
     void loadingTheSchemaAgainKeysOlderTablesByRow()
     {
         TestServer &s = TestServer::instance();
-        for (const char *t : {"item", "itematual"})
-            s.exec(QStringLiteral("ALTER TABLE %1 DROP KEY item_linha, ADD KEY item_estacao "
-                                  "(CLIENTE, IP, PLANILHA)")
-                       .arg(QLatin1String(t)));
-        for (const char *t : {"debito", "debitoatual"})
-            s.exec(QStringLiteral("ALTER TABLE %1 DROP KEY debito_linha, ADD KEY debito_estacao "
-                                  "(CLIENTE, ip, Planilha)")
-                       .arg(QLatin1String(t)));
+        s.useOlderWorksheetKeys();
         s.loadSchema();
         QCOMPARE(column("SELECT CONCAT(table_name, ':', GROUP_CONCAT(column_name ORDER BY "
                         "seq_in_index)) FROM information_schema.statistics WHERE table_schema = "
