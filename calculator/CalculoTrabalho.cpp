@@ -4,9 +4,11 @@
 #include "calculator/calculo/Arredondamento.h"
 #include "calculator/calculo/Tributos.h"
 #include "calculator/uDMCalculo.h"
+#include "platform/Error.h"
 #include "platform/dataset/SqlDataset.h"
 
 #include <QDate>
+#include <cmath>
 
 using namespace calculo;
 
@@ -113,6 +115,7 @@ void gravaCabecalho(Dataset &h, const QString &swift, double cotacaoMe, double c
 
 void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
 {
+    SqlDataset::HeldUpdates juntas(debitos);
     size_t i = 0;
     for (debitos.first(); !debitos.eof() && i < convertidos.size(); debitos.next(), ++i) {
         debitos.edit();
@@ -120,7 +123,94 @@ void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
         debitos.setValue(QStringLiteral("ValorME"), convertidos[i].me);
         debitos.post();
     }
+    juntas.write();
     debitos.first();
+}
+
+// The figures Calcular writes into an addition: the prefix of their columns (FOB: FOBBR, FOBUSD,
+// FOBME) and their title in the summary. In the summary's order, so that a figure out of range
+// is named before those computed from it.
+struct FiguraAdicao
+{
+    const char *prefixo;
+    const char *titulo;
+    Valor ItemCalculado::*valor;
+};
+const FiguraAdicao kFigurasAdicao[] = {
+    {"FOB", "FOB", &ItemCalculado::fob},
+    {"FRETE", "FRETE", &ItemCalculado::frete},
+    {"SEGURO", "SEGURO", &ItemCalculado::seguro},
+    {"CAPATAZIA", "CAPATAZIA", &ItemCalculado::capatazia},
+    {"CIF", "CIF", &ItemCalculado::cif},
+    {"VALORII", "II", &ItemCalculado::ii},
+    {"VALORIPI", "IPI", &ItemCalculado::ipi},
+    {"VALORPIS", "PIS", &ItemCalculado::pis},
+    {"VALORCOFINS", "COFINS", &ItemCalculado::cofins},
+    {"VALORICMS", "ICMS", &ItemCalculado::icms},
+    {"MULTA", "MULTA", &ItemCalculado::multa},
+    {"ARMAZEM", "ARMAZENAGEM", &ItemCalculado::armazenagem},
+    {"AFRMM", "AFRMM", &ItemCalculado::afrmm},
+    {"VALOROUTROS", "DESP. ADUANEIRAS", &ItemCalculado::valorOutros},
+    {"TOTALITEM", "TOTAL DA ADIÇÃO", &ItemCalculado::totalItem}};
+
+struct AliquotaAdicao
+{
+    const char *coluna;
+    const char *titulo;
+    double AliquotasUsadas::*valor;
+};
+const AliquotaAdicao kAliquotasAdicao[] = {
+    {"PERCII", "alíquota do II", &AliquotasUsadas::ii},
+    {"PERCIPI", "alíquota do IPI", &AliquotasUsadas::ipi},
+    {"PERCPIS", "alíquota do PIS", &AliquotasUsadas::pis},
+    {"PERCCOFINS", "alíquota da COFINS", &AliquotasUsadas::cofins},
+    {"PERCICMS", "alíquota do ICMS", &AliquotasUsadas::icms}};
+
+std::optional<QString> figuraInvalida(const ItemCalculado &item)
+{
+    for (const FiguraAdicao &f : kFigurasAdicao) {
+        if (auto invalida = calculo::figuraInvalida(f.titulo, item.*f.valor))
+            return invalida;
+    }
+    for (const AliquotaAdicao &a : kAliquotasAdicao) {
+        if (!std::isfinite(item.aliquotas.*a.valor))
+            return QString::fromUtf8(a.titulo);
+    }
+    return std::nullopt;
+}
+
+// A figure that no column can hold stops Calcular before it writes anything, with a message
+// that names where it is.
+void confereFiguras(const SqlDataset &itens, const ResultadoPlanilha &r,
+                    const ResumoPlanilha &resumo, const SqlDataset &debitos)
+{
+    const QString fim = QStringLiteral(".\nConfira os valores da planilha; nada foi gravado.");
+    for (size_t i = 0; i < r.itens.size(); ++i) {
+        if (const auto f = figuraInvalida(r.itens[i])) {
+            const auto campo = [&](const char *nome) {
+                return itens.valueAt(int(i), itens.fieldIndex(QLatin1String(nome))).toString();
+            };
+            throw TecError(QStringLiteral("A adição %1 (NCM %2) tem um valor grande demais para "
+                                          "ser calculado: %3")
+                               .arg(campo("ITEM"), campo("NCM"), *f) +
+                           fim);
+        }
+    }
+    for (size_t i = 0; i < r.debitosConvertidos.size(); ++i) {
+        if (const auto f = calculo::figuraInvalida("VALOR", r.debitosConvertidos[i])) {
+            throw TecError(
+                QStringLiteral("O débito \"%1\" tem um valor grande demais para ser calculado: %2")
+                    .arg(debitos.valueAt(int(i), debitos.fieldIndex(QStringLiteral("Descricao")))
+                             .toString(),
+                         *f) +
+                fim);
+        }
+    }
+    if (const auto f = calculo::figuraInvalida(resumo.quadro))
+        throw TecError(
+            QStringLiteral("A planilha tem um valor grande demais para ser calculado: %1 (total)")
+                .arg(*f) +
+            fim);
 }
 
 } // namespace
@@ -241,56 +331,42 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     const ResultadoPlanilha &r = m.resultado;
     if (!r.status.calculado())
         return m;
+    m.resumo = resumo(p, r);
+    confereFiguras(itens, r, m.resumo, dm.tbDiversosAtu());
 
     gravaCabecalho(h, p.swift, p.cotacaoMe, p.cotacaoUsd);
+    // Every addition is rewritten: one statement for all of them.
+    SqlDataset::HeldUpdates juntas(itens);
     size_t i = 0;
     for (itens.first(); !itens.eof() && i < r.itens.size(); itens.next(), ++i) {
         const ItemCalculado &it = r.itens[i];
         itens.edit();
         // The header's options, which every addition carries.
         LinhasTrabalho::gravaIncidencias(itens, p.incide);
-        itens.setValue(QStringLiteral("TRANSPTIPO"), inteiro(h, "TRANSTIPO"));
-        itens.setValue(QStringLiteral("MARINHA"), inteiro(h, "MARINHA"));
-        itens.setValue(QStringLiteral("ARM"), p.taxaArmazenagem);
+        LinhasTrabalho::escreve(itens, "TRANSPTIPO", inteiro(h, "TRANSTIPO"));
+        LinhasTrabalho::escreve(itens, "MARINHA", inteiro(h, "MARINHA"));
+        LinhasTrabalho::escreve(itens, "ARM", p.taxaArmazenagem);
 
-        itens.setValue(QStringLiteral("COTACAOUSD"), p.cotacaoUsd);
+        LinhasTrabalho::escreve(itens, "COTACAOUSD", p.cotacaoUsd);
         const std::tuple<const char *, const LinhaMoeda *, const char *> moedas[] = {
             {"MOEDAFOB", &p.fob, "COTACAOFOB"},
             {"MOEDAFRETE", &p.frete, "COTACAOFRE"},
             {"MOEDASEGUR", &p.seguro, "COTACAOSEG"},
             {"MOEDACAPAT", &p.capatazia, "COTACAOCAP"}};
         for (const auto &[moeda, linhaMoeda, cotacao] : moedas) {
-            itens.setValue(QLatin1String(moeda), linhaMoeda->moeda);
-            itens.setValue(QLatin1String(cotacao), linhaMoeda->cotacao);
+            LinhasTrabalho::escreve(itens, moeda, linhaMoeda->moeda);
+            LinhasTrabalho::escreve(itens, cotacao, linhaMoeda->cotacao);
         }
-        const std::pair<const char *, const Valor *> colunas[] = {{"VALOROUTROS", &it.valorOutros},
-                                                                  {"FOB", &it.fob},
-                                                                  {"FRETE", &it.frete},
-                                                                  {"SEGURO", &it.seguro},
-                                                                  {"CAPATAZIA", &it.capatazia},
-                                                                  {"CIF", &it.cif},
-                                                                  {"VALORII", &it.ii},
-                                                                  {"VALORIPI", &it.ipi},
-                                                                  {"VALORPIS", &it.pis},
-                                                                  {"VALORCOFINS", &it.cofins},
-                                                                  {"VALORICMS", &it.icms},
-                                                                  {"MULTA", &it.multa},
-                                                                  {"ARMAZEM", &it.armazenagem},
-                                                                  {"AFRMM", &it.afrmm},
-                                                                  {"TOTALITEM", &it.totalItem}};
-        for (const auto &[coluna, valor] : colunas)
-            LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *valor);
+        for (const FiguraAdicao &f : kFigurasAdicao)
+            LinhasTrabalho::gravaValor(itens, QLatin1String(f.prefixo), it.*f.valor);
         // What each tax was computed with, so that a typed rate survives reopening.
-        itens.setValue(QStringLiteral("PERCII"), it.aliquotas.ii);
-        itens.setValue(QStringLiteral("PERCIPI"), it.aliquotas.ipi);
-        itens.setValue(QStringLiteral("PERCPIS"), it.aliquotas.pis);
-        itens.setValue(QStringLiteral("PERCCOFINS"), it.aliquotas.cofins);
-        itens.setValue(QStringLiteral("PERCICMS"), it.aliquotas.icms);
+        for (const AliquotaAdicao &a : kAliquotasAdicao)
+            LinhasTrabalho::escreve(itens, a.coluna, it.aliquotas.*a.valor);
         itens.post();
     }
+    juntas.write();
     itens.first();
     gravaDebitos(dm.tbDiversosAtu(), r.debitosConvertidos);
-    m.resumo = resumo(p, r);
     return m;
 }
 

@@ -128,9 +128,9 @@ calculo::Adicao adicao(const Dataset &item)
 
 void gravaValor(Dataset &linha, const QString &prefixo, const calculo::Valor &valor)
 {
-    linha.setValue(prefixo + QStringLiteral("BR"), valor.br);
-    linha.setValue(prefixo + QStringLiteral("USD"), valor.usd);
-    linha.setValue(prefixo + QStringLiteral("ME"), valor.me);
+    escreve(linha, prefixo + QStringLiteral("BR"), valor.br);
+    escreve(linha, prefixo + QStringLiteral("USD"), valor.usd);
+    escreve(linha, prefixo + QStringLiteral("ME"), valor.me);
 }
 
 void gravaQuadro(Dataset &linha, const calculo::Quadro &q, const calculo::Valor &total,

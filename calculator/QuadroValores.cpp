@@ -12,38 +12,33 @@ namespace {
 
 constexpr qreal kMenorFonte = 6; // points; the smallest the grid's texts become
 
-struct Linha
-{
-    const char *titulo;
-    const char *nomes[4]; // BRL, USD, ME, %; nullptr where the row has no cell
-};
-
-// The rows of calculo::Quadro::linhas, in that order.
-const Linha kLinhas[23] = {
-    {"FOB", {"lbMercadoria", "lbFobUSD", "lbFobME", "lbPercFob"}},
-    {"FRETE", {"lbFreteR", "lbFreteUSD", "lbFreteMe", "lbPercFrete"}},
-    {"SEGURO", {"lbSeguroR", "lbSeguroUSD", "lbSeguro", "lbPercSeguro"}},
-    {"CIF", {"lbCif", "lbCIFUSD", "lbCifME", "lbPercCIF"}},
-    {"CAPATAZIA", {"lbcapatazia", "lbCapataziaUSD", "lbCapataziaME", "lbPercCapatazia"}},
-    {"CIF + CAPATAZIA", {"lbcifcaptbr", "lbcifcaptusd", "lbcifcaptme", "lbPercCifCapatazia"}},
-    {"BASE II", {"lbBaseIIBR", "lbBaseIIUSD", "lbBaseIIME", nullptr}},
-    {"II", {"lbII", "lbIIUSD", "lbIIME", "lbIIPerc"}},
-    {"BASE IPI", {"lbBaseIPIBR", "lbBaseIPIUSD", "lbBaseIPIME", nullptr}},
-    {"IPI", {"lbipiBR", "lbIPIUSD", "lbIPIME", "lbIPIPerc"}},
-    {"BASE PIS E COFINS", {"lbBasePISBR", "lbBasePISUSD", "lbBasePISME", nullptr}},
-    {"PIS", {"lbPIS", "lbPisUSD", "lbPisME", "lbPISPerc"}},
-    {"COFINS", {"lbCofins", "lbCofinsUSD", "lbCofinsME", "lbCOFINSPerc"}},
-    {"BASE ICMS", {"lbbaseICMSBR", "lbbaseICMSUSD", "lbbaseICMSME", nullptr}},
-    {"ICMS", {"lbicms", "lbICMSUSD", "lbICMSME", "lbICMSPerc"}},
-    {"II + IPI + PIS + COFINS + ICMS",
-     {"lbImpostosBR", "lbImpostosUSD", "lbImpostosME", "lbImpostosPERC"}},
-    {"MULTA", {"lbMultaBR", "lbMultaUSD", "lbMultaME", "lbPercMULTA"}},
-    {"ARMAZENAGEM", {"lbArmBR", "lbArmUSD", "lbArmME", "lbPercArmazenagem"}},
-    {"AFRMM", {"lbAfrmmBR", "lbAfrmmUSD", "lbAfrmmME", "lbPercAFRMM"}},
-    {"SISCOMEX", {"lbSiscomexBR", "lbSiscomexUSD", "lbSiscomexME", "lbPercSISCOMEX"}},
-    {"DESP. ADUANEIRAS", {"lbDiversosBR", "lbdiversosusd", "lbdiversosme", "lbPercDESPADUANEIRAS"}},
-    {"OUTROS DÉBITOS", {"lbOutrosBR", "lbOutrosUSD", "lbOutrosME", "lbPercDebitos"}},
-    {"TOTAL PLANILHA", {"lbTotalBR", "lbTotalUSD", "lbTotalME", "lbPercTOTAL"}},
+// The cells of the rows of calculo::Quadro::linhas, in that order: BRL, USD, ME, %; nullptr
+// where the row has no cell.
+using Celulas = const char *[4];
+const Celulas kLinhas[23] = {
+    {"lbMercadoria", "lbFobUSD", "lbFobME", "lbPercFob"},
+    {"lbFreteR", "lbFreteUSD", "lbFreteMe", "lbPercFrete"},
+    {"lbSeguroR", "lbSeguroUSD", "lbSeguro", "lbPercSeguro"},
+    {"lbCif", "lbCIFUSD", "lbCifME", "lbPercCIF"},
+    {"lbcapatazia", "lbCapataziaUSD", "lbCapataziaME", "lbPercCapatazia"},
+    {"lbcifcaptbr", "lbcifcaptusd", "lbcifcaptme", "lbPercCifCapatazia"},
+    {"lbBaseIIBR", "lbBaseIIUSD", "lbBaseIIME", nullptr},
+    {"lbII", "lbIIUSD", "lbIIME", "lbIIPerc"},
+    {"lbBaseIPIBR", "lbBaseIPIUSD", "lbBaseIPIME", nullptr},
+    {"lbipiBR", "lbIPIUSD", "lbIPIME", "lbIPIPerc"},
+    {"lbBasePISBR", "lbBasePISUSD", "lbBasePISME", nullptr},
+    {"lbPIS", "lbPisUSD", "lbPisME", "lbPISPerc"},
+    {"lbCofins", "lbCofinsUSD", "lbCofinsME", "lbCOFINSPerc"},
+    {"lbbaseICMSBR", "lbbaseICMSUSD", "lbbaseICMSME", nullptr},
+    {"lbicms", "lbICMSUSD", "lbICMSME", "lbICMSPerc"},
+    {"lbImpostosBR", "lbImpostosUSD", "lbImpostosME", "lbImpostosPERC"},
+    {"lbMultaBR", "lbMultaUSD", "lbMultaME", "lbPercMULTA"},
+    {"lbArmBR", "lbArmUSD", "lbArmME", "lbPercArmazenagem"},
+    {"lbAfrmmBR", "lbAfrmmUSD", "lbAfrmmME", "lbPercAFRMM"},
+    {"lbSiscomexBR", "lbSiscomexUSD", "lbSiscomexME", "lbPercSISCOMEX"},
+    {"lbDiversosBR", "lbdiversosusd", "lbdiversosme", "lbPercDESPADUANEIRAS"},
+    {"lbOutrosBR", "lbOutrosUSD", "lbOutrosME", "lbPercDebitos"},
+    {"lbTotalBR", "lbTotalUSD", "lbTotalME", "lbPercTOTAL"},
 };
 
 QLabel *novaCelula(QWidget *pai, const QString &texto, const char *nome, Qt::Alignment alinhamento)
@@ -86,17 +81,19 @@ QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
         m_colunas[size_t(c + 1)] << h;
     }
     for (int i = 0; i < 23; ++i) {
-        const Linha &linha = kLinhas[i];
-        QLabel *titulo = novaCelula(this, QString::fromUtf8(linha.titulo), nullptr, Qt::AlignLeft);
+        const Celulas &linha = kLinhas[i];
+        QLabel *titulo =
+            novaCelula(this, QString::fromUtf8(calculo::Quadro::linhas[size_t(i)].titulo), nullptr,
+                       Qt::AlignLeft);
         titulo->setFont(negrito);
         if (i == 22)
             m_tituloTotal = titulo;
         grade->addWidget(titulo, i + 1, 0);
         m_colunas[0] << titulo;
         for (int c = 0; c < 4; ++c) {
-            if (!linha.nomes[c])
+            if (!linha[c])
                 continue;
-            QLabel *l = novaCelula(this, QString(), linha.nomes[c], Qt::AlignRight);
+            QLabel *l = novaCelula(this, QString(), linha[c], Qt::AlignRight);
             if (i == 22)
                 l->setFont(negrito);
             m_celulas[size_t(i)][size_t(c)] = l;

@@ -12,6 +12,7 @@
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTime>
 #include <limits>
@@ -46,6 +47,24 @@ const Atualizacao kAtualizacoes[] = {
     {"debitoatual", "CLIENTE", "ALTER TABLE `debitoatual` ADD `CLIENTE` VARCHAR(10) ;", "", true},
     {"ids", "CLIENTE", "ALTER TABLE `ids` ADD `CLIENTE` VARCHAR(10) ;", "", true},
     {"planilhacfg", "CLIENTE", "ALTER TABLE `planilhacfg` ADD `CLIENTE` VARCHAR(10) ;", "", true},
+};
+
+// The keys that reach one row of the tables written a row at a time (by station, worksheet and
+// row number); older installations have one that stops at the worksheet, so each of those
+// writes read every row of the worksheet.
+struct Chave
+{
+    const char *tabela;
+    const char *nome;
+    const char *antiga;
+    const char *colunas;
+};
+
+const Chave kChaves[] = {
+    {"item", "item_linha", "item_estacao", "`CLIENTE`, `IP`, `PLANILHA`, `ID`"},
+    {"itematual", "item_linha", "item_estacao", "`CLIENTE`, `IP`, `PLANILHA`, `ID`"},
+    {"debito", "debito_linha", "debito_estacao", "`CLIENTE`, `ip`, `Planilha`, `id`"},
+    {"debitoatual", "debito_linha", "debito_estacao", "`CLIENTE`, `ip`, `Planilha`, `id`"},
 };
 
 struct ColunaContador
@@ -279,6 +298,32 @@ void TdmCalculo::Atualiza()
             throw TecError(*a.erro ? QString::fromUtf8(a.erro) : e.message());
         }
     }
+    AtualizaChaves();
+}
+
+void TdmCalculo::AtualizaChaves()
+{
+    QSqlQuery q = m_connection->select(QStringLiteral(
+        "SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE "
+        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN ('item', 'itematual', 'debito', "
+        "'debitoatual')"));
+    QSet<QString> existentes;
+    while (q.next())
+        existentes << q.value(0).toString().toLower() + QLatin1Char('.') +
+                          q.value(1).toString().toLower();
+    for (const Chave &c : kChaves) {
+        if (existentes.contains(QLatin1String(c.tabela) + QLatin1Char('.') + QLatin1String(c.nome)))
+            continue;
+        // Without the key the worksheets still work, only slower: a failure does not stop the
+        // start.
+        try {
+            m_connection->execute(QStringLiteral("ALTER TABLE `%1` DROP KEY IF EXISTS `%2`, ADD "
+                                                 "KEY `%3` (%4)")
+                                      .arg(QLatin1String(c.tabela), QLatin1String(c.antiga),
+                                           QLatin1String(c.nome), QLatin1String(c.colunas)));
+        } catch (const TecError &) {
+        }
+    }
 }
 
 void TdmCalculo::AbreConjuntos()
@@ -500,30 +545,35 @@ void TdmCalculo::ApagaTrabalhoEstacao()
                               {m_cliente, m_ip});
 }
 
-bool TdmCalculo::EmUsoPorOutraEstacao(const QString &codigo)
+QString TdmCalculo::EmUsoCondicao(const QString &codigo, QVariantList &valores) const
 {
-    QString sql = QStringLiteral("SELECT 1 FROM planilhatual WHERE codigo = ? AND NOT (ip <=> ?)");
-    QVariantList valores{codigo, m_ip};
+    QString sql = QStringLiteral("FROM planilhatual WHERE codigo = ? AND NOT (ip <=> ?)");
+    valores << codigo << m_ip;
     if (FiltraCliente()) {
         sql += QStringLiteral(" AND cliente = ?");
         valores << m_cliente;
     }
-    QSqlQuery q = m_connection->prepare(sql + QStringLiteral(" LIMIT 1"));
-    for (const QVariant &v : std::as_const(valores))
-        q.addBindValue(v);
-    m_connection->exec(q);
-    return q.next();
+    return sql;
+}
+
+bool TdmCalculo::EmUsoPorOutraEstacao(const QString &codigo)
+{
+    QVariantList valores;
+    const QString sql =
+        QStringLiteral("SELECT 1 ") + EmUsoCondicao(codigo, valores) + QStringLiteral(" LIMIT 1");
+    return m_connection->value(sql, valores).isValid();
 }
 
 void TdmCalculo::ReabreTrabalho()
 {
+    // The details follow the header: they are read again as it opens and moves to its last
+    // row, each once (a worksheet's additions are many).
     m_tbPlanilhaAtu->close();
     m_tbPlanilhaAtu->open();
     m_tbPlanilhaAtu->last();
-    m_tbItensAtu->close();
-    m_tbDiversosAtu->close();
-    m_diversos->close();
     for (SqlDataset *detalhe : {m_tbItensAtu.get(), m_tbDiversosAtu.get(), m_diversos.get()}) {
+        if (detalhe->isActive())
+            continue;
         const bool temLinha = !m_tbPlanilhaAtu->isEmpty();
         for (const QString &nome : detalhe->parameterNames())
             detalhe->setParam(nome, temLinha ? m_tbPlanilhaAtu->field(nome).value() : QVariant());
@@ -620,10 +670,10 @@ std::optional<TdmCalculo::PlanilhaSalva> TdmCalculo::LocalizaPlanilha(const QStr
     m_connection->exec(q);
     if (!q.next())
         return std::nullopt;
-    return PlanilhaSalva{q.value(0).toInt(), q.value(1).toInt(), q.value(2)};
+    return PlanilhaSalva{q.value(0).toInt(), q.value(1).toInt(), q.value(2), codigo};
 }
 
-void TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
+bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
 {
     struct Copia
     {
@@ -638,18 +688,25 @@ void TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
         {"debito", "debitoatual", TabelasPlanilha::ColunasDebito(), "Planilha"},
     };
     // Copied on the server by column name: a column one table lacks is left out rather than
-    // shifting every value after it.
+    // shifting every value after it. The header goes first and only while no other station
+    // holds the worksheet; the server runs that statement whole before another one's.
     for (const Copia &c : copias) {
         const QString cols =
             lista(ColunasComuns(QLatin1String(c.origem), QLatin1String(c.destino), c.colunas));
-        m_connection->execute(
-            QStringLiteral("INSERT INTO `%1` (%2, `CLIENTE`, `IP`) SELECT %2, ?, ? FROM `%3` "
-                           "WHERE `%4` = ? AND `CLIENTE` <=> ?")
-                .arg(QLatin1String(c.destino), cols, QLatin1String(c.origem),
-                     QLatin1String(c.chave)),
-            {m_cliente, m_ip, planilha.id, planilha.cliente});
+        QString sql = QStringLiteral("INSERT INTO `%1` (%2, `CLIENTE`, `IP`) SELECT %2, ?, ? FROM "
+                                     "`%3` WHERE `%4` = ? AND `CLIENTE` <=> ?")
+                          .arg(QLatin1String(c.destino), cols, QLatin1String(c.origem),
+                               QLatin1String(c.chave));
+        QVariantList valores{m_cliente, m_ip, planilha.id, planilha.cliente};
+        const bool cabecalho = &c == &copias[0];
+        if (cabecalho)
+            sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 %1)")
+                       .arg(EmUsoCondicao(planilha.codigo, valores));
+        if (m_connection->execute(sql, valores) == 0 && cabecalho)
+            return false;
     }
     ReabreTrabalho();
+    return true;
 }
 
 bool TdmCalculo::ExcluiPlanilha(const QString &codigo)

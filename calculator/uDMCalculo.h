@@ -112,12 +112,16 @@ public:
         int id = 0;
         int tipo = 0;
         QVariant cliente; // the client it was saved for
+        QString codigo;
     };
     // The saved worksheet with code `codigo` (under the client filter), read from the database
     // at once; nothing when there is none.
     std::optional<PlanilhaSalva> LocalizaPlanilha(const QString &codigo);
-    // Copies a saved worksheet into this station's working rows, with this client and station.
-    void CopiaParaTrabalho(const PlanilhaSalva &planilha);
+    // Copies a saved worksheet into this station's working rows, with this client and station,
+    // unless another station holds a working copy of it. The test and the copy of the header are
+    // one statement, so of two stations opening the worksheet at once only one gets it. False
+    // when nothing was copied: the worksheet is in use elsewhere, or no longer saved.
+    bool CopiaParaTrabalho(const PlanilhaSalva &planilha);
     // Deletes worksheet `codigo` saved from this station with its working rows. Returns whether
     // a saved header was deleted.
     bool ExcluiPlanilha(const QString &codigo);
@@ -134,11 +138,15 @@ public:
 private:
     void ConectaConfiguracao(Connection &connection);
     void Atualiza();
+    void AtualizaChaves();
     void AbreConjuntos();
     void LocalizaContador();
     void ElevaContadores();
     void ReabreTrabalho();
     QStringList ColunasDe(const QString &tabela);
+    // The working headers of worksheet `codigo` at other stations ("FROM ... WHERE ..."), with
+    // the values it binds.
+    QString EmUsoCondicao(const QString &codigo, QVariantList &valores) const;
 
     QHash<QString, QStringList> m_colunas; // the tables' columns, read once after the upgrade
     QStringList m_arguments;

@@ -31,6 +31,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTime>
 #include <QTimer>
@@ -144,7 +145,7 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
                     m_itens->setCurrentRow(atual.row());
             });
     connect(m_itens, &DatasetModel::currentRowChanged, this, [this](int linha) {
-        if (linha >= 0)
+        if (linha >= 0 && !m_calculando)
             ui->frmfrm->selectRow(linha);
     });
 
@@ -574,13 +575,19 @@ void TfrmMoedaFixa::abreItens()
     m_qItens->open();
     for (const char *p : {"id", "ip", "cliente"})
         m_qsoma->setParam(QLatin1String(p), m_qItens->param(QLatin1String(p)));
+    somaItens();
+    if (!m_qItens->isEmpty())
+        ui->frmfrm->selectRow(m_qItens->recNo() - 1);
+}
+
+void TfrmMoedaFixa::somaItens()
+{
+    m_qsoma->close();
     m_qsoma->open();
     ui->edtTotFob->setValor(numero(*m_qsoma, "_totfobme"));
     ui->edtTotPeso->setValor(numero(*m_qsoma, "totpeso"));
     ui->edtTotAdd->setValor(m_qItens->recordCount());
     habilitaItens();
-    if (!m_qItens->isEmpty())
-        ui->frmfrm->selectRow(m_qItens->recNo() - 1);
 }
 
 void TfrmMoedaFixa::reabreItens(std::optional<int> id)
@@ -770,13 +777,18 @@ void TfrmMoedaFixa::Calculo()
     const int id = m_qItens->isEmpty() ? 0 : inteiro(*m_qItens, "ID");
     m_resultado = {};
     try {
+        const QScopedValueRollback calculando(m_calculando, true);
         m_resultado = CalculoTrabalho::CalculaAdicoesMultiplas(m_dm, *m_qItens);
     } catch (const TecError &) {
         m_resultado = {};
         limpaResumo();
         throw;
     }
-    reabreItens(id);
+    // The list already holds what was written (its row goes back to the addition it was on);
+    // the totals are summed again.
+    somaItens();
+    if (id != 0 && m_qItens->locate(QStringLiteral("ID"), id))
+        ui->frmfrm->selectRow(m_qItens->recNo() - 1);
     if (!m_resultado.resultado.status.calculado()) {
         limpaResumo();
         if (m_resultado.resultado.status.situacao == calculo::Situacao::AliquotaADigitar)

@@ -96,6 +96,7 @@ private:
     void gravaCabecalho();
     void preparaMoedas();
     void abreItens();
+    void somaItens();
     // abreItens on the same addition (`id`, else the selected one).
     void reabreItens(std::optional<int> id = {});
     void habilitaItens();
@@ -114,6 +115,7 @@ private:
     bool m_carregando = false;
     bool m_fechaSemPerguntar = false; // the cancel button's 9999
     bool m_mostrado = false;
+    bool m_calculando = false; // Calcular walks the additions: the grid does not follow
     CalculoTrabalho::Multiplas m_resultado;
     std::unique_ptr<SqlDataset> m_qItens, m_qsoma;
     DatasetModel *m_itens = nullptr;

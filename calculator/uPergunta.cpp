@@ -323,25 +323,12 @@ void TfrmPergunta::abreplanilha(const QString &codigo)
     try {
         m_dm.ApagaTrabalhoEstacao();
         const auto salva = m_dm.LocalizaPlanilha(codigo);
-        if (!salva) {
-            Dialogs::information(this, kTituloAplicacao,
-                                 QStringLiteral("Planilha não encontrada."));
-            ui->edtBusca->setFocus();
-            return;
-        }
-        if (m_dm.EmUsoPorOutraEstacao(codigo)) {
-            Dialogs::information(
-                this, kTituloAplicacao,
-                QStringLiteral(
-                    "Desculpe, esta planilha já está sendo utilizada por outro usuário."));
-            ui->edtBusca->clear();
-            return;
-        }
         std::optional<PedidoForma> pedido;
-        {
+        bool copiada = false;
+        if (salva) {
             Ampulheta ampulheta;
-            m_dm.CopiaParaTrabalho(*salva);
-            if (salva->tipo == 1 || salva->tipo == 2) {
+            copiada = m_dm.CopiaParaTrabalho(*salva);
+            if (copiada && (salva->tipo == 1 || salva->tipo == 2)) {
                 const auto tipo = TipoPlanilha(salva->tipo);
                 pedido =
                     PedidoForma{tipo, 1,
@@ -349,6 +336,21 @@ void TfrmPergunta::abreplanilha(const QString &codigo)
                                               tipo == TipoPlanilha::AdicaoUnica ? &m_dm.tbItensAtu()
                                                                                 : nullptr)};
             }
+        }
+        // The copy is refused while another station holds the worksheet.
+        if (salva && !copiada && m_dm.EmUsoPorOutraEstacao(codigo)) {
+            Dialogs::information(
+                this, kTituloAplicacao,
+                QStringLiteral(
+                    "Desculpe, esta planilha já está sendo utilizada por outro usuário."));
+            ui->edtBusca->clear();
+            return;
+        }
+        if (!copiada) {
+            Dialogs::information(this, kTituloAplicacao,
+                                 QStringLiteral("Planilha não encontrada."));
+            ui->edtBusca->setFocus();
+            return;
         }
         if (pedido)
             MostraForma(this, *pedido);

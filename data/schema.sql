@@ -629,7 +629,7 @@ CREATE TABLE IF NOT EXISTS `item` (
   `CLIENTE` VARCHAR(10) NULL,
   `OutrasAFRMM` DOUBLE NULL,
   KEY `item_planilha` (`PLANILHA`, `IP`),
-  KEY `item_estacao` (`CLIENTE`, `IP`, `PLANILHA`)
+  KEY `item_linha` (`CLIENTE`, `IP`, `PLANILHA`, `ID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `itematual` LIKE `item`;
@@ -645,10 +645,22 @@ CREATE TABLE IF NOT EXISTS `debito` (
   `ip` VARCHAR(20) NULL,
   `CLIENTE` VARCHAR(10) NULL,
   KEY `debito_planilha` (`Planilha`, `ip`),
-  KEY `debito_estacao` (`CLIENTE`, `ip`, `Planilha`)
+  KEY `debito_linha` (`CLIENTE`, `ip`, `Planilha`, `id`)
 ) ENGINE=MyISAM DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS `debitoatual` LIKE `debito`;
+
+-- Additions and debits are written one row at a time by the station, worksheet and row number;
+-- installations set up with a station key that stopped at the worksheet read every row of the
+-- worksheet for each of those writes.
+ALTER TABLE `item` DROP KEY IF EXISTS `item_estacao`,
+  ADD KEY IF NOT EXISTS `item_linha` (`CLIENTE`, `IP`, `PLANILHA`, `ID`);
+ALTER TABLE `itematual` DROP KEY IF EXISTS `item_estacao`,
+  ADD KEY IF NOT EXISTS `item_linha` (`CLIENTE`, `IP`, `PLANILHA`, `ID`);
+ALTER TABLE `debito` DROP KEY IF EXISTS `debito_estacao`,
+  ADD KEY IF NOT EXISTS `debito_linha` (`CLIENTE`, `ip`, `Planilha`, `id`);
+ALTER TABLE `debitoatual` DROP KEY IF EXISTS `debito_estacao`,
+  ADD KEY IF NOT EXISTS `debito_linha` (`CLIENTE`, `ip`, `Planilha`, `id`);
 
 -- Number counters of each client - a number is taken with one atomic UPDATE of the row.
 CREATE TABLE IF NOT EXISTS `ids` (

@@ -133,6 +133,7 @@ struct Quadro
     struct Linha
     {
         const char *nome;
+        const char *titulo; // as the grids show it (UTF-8)
         Valor Quadro::*valor;
         bool temPercentual; // the base rows and the total have no percentage
     };
@@ -142,6 +143,12 @@ struct Quadro
     // within the amount tolerance of 0.
     void preenchePercentuais();
 };
+
+// A figure that no amount column can hold, nor a grid show: infinite or not a number, which
+// a damaged or hand-edited row (an amount of 1e308) leads to. Its name in words ("FOB em
+// R$"), from the row's `titulo` and the currency; nothing when `valor` holds none.
+std::optional<QString> figuraInvalida(const char *titulo, const Valor &valor);
+std::optional<QString> figuraInvalida(const Quadro &quadro);
 
 enum class Situacao
 {

@@ -2,32 +2,34 @@
 
 #include "calculator/calculo/Formatos.h"
 
+#include <cmath>
+
 namespace calculo {
 
 const std::array<Quadro::Linha, 23> Quadro::linhas = {{
-    {"fob", &Quadro::fob, true},
-    {"frete", &Quadro::frete, true},
-    {"seguro", &Quadro::seguro, true},
-    {"cif", &Quadro::cif, true},
-    {"capatazia", &Quadro::capatazia, true},
-    {"cifCapatazia", &Quadro::cifCapatazia, true},
-    {"baseII", &Quadro::baseII, false},
-    {"ii", &Quadro::ii, true},
-    {"baseIpi", &Quadro::baseIpi, false},
-    {"ipi", &Quadro::ipi, true},
-    {"basePisCofins", &Quadro::basePisCofins, false},
-    {"pis", &Quadro::pis, true},
-    {"cofins", &Quadro::cofins, true},
-    {"baseIcms", &Quadro::baseIcms, false},
-    {"icms", &Quadro::icms, true},
-    {"impostos", &Quadro::impostos, true},
-    {"multa", &Quadro::multa, true},
-    {"armazenagem", &Quadro::armazenagem, true},
-    {"afrmm", &Quadro::afrmm, true},
-    {"siscomex", &Quadro::siscomex, true},
-    {"despesasAduaneiras", &Quadro::despesasAduaneiras, true},
-    {"outrosDebitos", &Quadro::outrosDebitos, true},
-    {"total", &Quadro::total, false},
+    {"fob", "FOB", &Quadro::fob, true},
+    {"frete", "FRETE", &Quadro::frete, true},
+    {"seguro", "SEGURO", &Quadro::seguro, true},
+    {"cif", "CIF", &Quadro::cif, true},
+    {"capatazia", "CAPATAZIA", &Quadro::capatazia, true},
+    {"cifCapatazia", "CIF + CAPATAZIA", &Quadro::cifCapatazia, true},
+    {"baseII", "BASE II", &Quadro::baseII, false},
+    {"ii", "II", &Quadro::ii, true},
+    {"baseIpi", "BASE IPI", &Quadro::baseIpi, false},
+    {"ipi", "IPI", &Quadro::ipi, true},
+    {"basePisCofins", "BASE PIS E COFINS", &Quadro::basePisCofins, false},
+    {"pis", "PIS", &Quadro::pis, true},
+    {"cofins", "COFINS", &Quadro::cofins, true},
+    {"baseIcms", "BASE ICMS", &Quadro::baseIcms, false},
+    {"icms", "ICMS", &Quadro::icms, true},
+    {"impostos", "II + IPI + PIS + COFINS + ICMS", &Quadro::impostos, true},
+    {"multa", "MULTA", &Quadro::multa, true},
+    {"armazenagem", "ARMAZENAGEM", &Quadro::armazenagem, true},
+    {"afrmm", "AFRMM", &Quadro::afrmm, true},
+    {"siscomex", "SISCOMEX", &Quadro::siscomex, true},
+    {"despesasAduaneiras", "DESP. ADUANEIRAS", &Quadro::despesasAduaneiras, true},
+    {"outrosDebitos", "OUTROS DÉBITOS", &Quadro::outrosDebitos, true},
+    {"total", "TOTAL PLANILHA", &Quadro::total, false},
 }};
 
 void Quadro::preenchePercentuais()
@@ -36,6 +38,26 @@ void Quadro::preenchePercentuais()
         if (linha.temPercentual)
             (this->*linha.valor).perc = percentual((this->*linha.valor).br, total.br);
     }
+}
+
+std::optional<QString> figuraInvalida(const char *titulo, const Valor &valor)
+{
+    const std::pair<double, const char *> moedas[] = {
+        {valor.br, "em R$"}, {valor.usd, "em US$"}, {valor.me, "na moeda estrangeira"}};
+    for (const auto &[v, moeda] : moedas) {
+        if (!std::isfinite(v))
+            return QString::fromUtf8(titulo) + QLatin1Char(' ') + QLatin1String(moeda);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> figuraInvalida(const Quadro &quadro)
+{
+    for (const Quadro::Linha &linha : Quadro::linhas) {
+        if (auto f = figuraInvalida(linha.titulo, quadro.*linha.valor))
+            return f;
+    }
+    return std::nullopt;
 }
 
 } // namespace calculo

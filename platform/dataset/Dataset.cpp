@@ -130,6 +130,7 @@ void Dataset::load(const QStringList &columns, Rows rows, std::vector<QMetaType>
     m_index.clear();
     for (int i = m_names.size() - 1; i >= 0; --i)
         m_index.insert(m_names[i].toLower(), i); // the first of two equal names wins
+    indexExactNames();
     m_columnCount = int(columns.size());
     m_rows = rows.columnCount() == m_columnCount ? std::move(rows) : Rows(m_columnCount);
     m_buffer.clear();
@@ -155,7 +156,18 @@ void Dataset::appendRow(std::vector<QVariant> values)
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    // Most callers spell a name as the source does; only the others pay for the case folding.
+    const auto exact = m_exactIndex.constFind(name);
+    if (exact != m_exactIndex.cend())
+        return *exact;
     return m_index.value(name.toLower(), -1);
+}
+
+void Dataset::indexExactNames()
+{
+    m_exactIndex.clear();
+    for (auto i = m_index.cbegin(); i != m_index.cend(); ++i)
+        m_exactIndex.insert(m_names[*i], *i);
 }
 
 int Dataset::requireField(const QString &name) const
@@ -177,6 +189,7 @@ void Dataset::addCalculatedField(const QString &name, Calculation calculation)
     m_calculations.push_back(std::move(calculation));
     m_names << name;
     m_index.insert(name.toLower(), int(m_names.size()) - 1);
+    indexExactNames();
 }
 
 QVariant Dataset::calculated(int column, const Record &record) const

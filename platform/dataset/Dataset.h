@@ -177,6 +177,7 @@ private:
     void requireCurrentRow() const;
     void requireBrowse(const char *operation) const;
     void rebuildVisible();
+    void indexExactNames();
     void landOn(int row);
     void setPosition(int row);
     void startInsert(int row);
@@ -186,8 +187,9 @@ private:
 
     State m_state = State::Inactive;
     QStringList m_names;
-    QHash<QString, int> m_index; // lower-case name -> column
-    int m_columnCount = 0;       // stored columns; calculated ones follow them
+    QHash<QString, int> m_index;      // lower-case name -> column
+    QHash<QString, int> m_exactIndex; // the spelling of each name m_index finds -> column
+    int m_columnCount = 0;            // stored columns; calculated ones follow them
     std::vector<QMetaType> m_types;
     QStringList m_calculatedNames;
     std::vector<Calculation> m_calculations;

@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -152,6 +154,15 @@ struct SqlDataset::Target
     std::vector<int> keys;        // stored fields that identify a row
 };
 
+// A row whose update is held: the key it was read with, its values now and which of them
+// changed.
+struct SqlDataset::HeldRow
+{
+    std::vector<QVariant> key;
+    std::vector<QVariant> row;
+    std::vector<bool> changed;
+};
+
 SqlDataset::SqlDataset(Connection &connection, QObject *parent)
     : Dataset(parent), m_connection(connection)
 {}
@@ -263,6 +274,7 @@ SqlDataset::Result SqlDataset::read(Connection &connection, const Request &reque
 
 void SqlDataset::requery()
 {
+    flushHeld();
     install(read(m_connection, request()));
 }
 
@@ -367,19 +379,157 @@ void SqlDataset::requireSingleRow(const QString &where, const QVariantList &boun
         count.addBindValue(v);
     m_connection.exec(count);
     const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+    if (rows != 1)
+        refuseRows(rows);
+}
+
+void SqlDataset::refuseRows(qint64 rows)
+{
     if (rows == 0)
         throw TecError(QStringLiteral("O registro não existe mais em %1; ele pode ter sido "
                                       "alterado ou excluído em outra estação.")
                            .arg(m_target->table));
-    if (rows > 1)
-        throw TecError(QStringLiteral("A chave (%1) identifica %2 linhas de %3; nada foi gravado.")
-                           .arg(m_target->keyFields.join(QStringLiteral(", ")))
-                           .arg(rows)
-                           .arg(m_target->table));
+    throw TecError(QStringLiteral("A chave (%1) identifica %2 linhas de %3; nada foi gravado.")
+                       .arg(m_target->keyFields.join(QStringLiteral(", ")))
+                       .arg(rows)
+                       .arg(m_target->table));
+}
+
+void SqlDataset::holdUpdates()
+{
+    m_holding = true;
+}
+
+void SqlDataset::dropHeldUpdates()
+{
+    m_holding = false;
+    if (m_held.empty())
+        return;
+    m_held.clear();
+    try {
+        install(read(m_connection, request()));
+    } catch (const TecError &) {
+        // The rows stay as edited; the next read brings the table's.
+    }
+}
+
+void SqlDataset::writeHeldUpdates()
+{
+    m_holding = false;
+    flushHeld();
+}
+
+void SqlDataset::flushHeld()
+{
+    if (m_held.empty())
+        return;
+    const std::vector<HeldRow> held = std::exchange(m_held, {});
+    try {
+        writeHeld(held);
+    } catch (const TecError &) {
+        try {
+            install(read(m_connection, request()));
+        } catch (const TecError &) {
+        }
+        throw;
+    }
+}
+
+namespace {
+
+// "SELECT ? AS `a`, ? AS `b` UNION ALL SELECT ?, ? ...": `rows` rows of bound values, a derived
+// table a statement joins to its target.
+QString boundRows(const QStringList &names, size_t rows)
+{
+    QStringList first;
+    for (const QString &name : names)
+        first << QStringLiteral("? AS ") + quoted(name);
+    const QString next = QStringLiteral(" UNION ALL SELECT ") +
+                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    QString sql = QStringLiteral("SELECT ") + first.join(QLatin1Char(','));
+    sql.reserve(sql.size() + next.size() * qsizetype(rows));
+    for (size_t i = 1; i < rows; ++i)
+        sql += next;
+    return sql;
+}
+
+} // namespace
+
+void SqlDataset::writeHeld(const std::vector<HeldRow> &held)
+{
+    Target &t = target();
+    std::vector<int> columns; // changed in some row, in the table's order
+    for (int field = 0; field < columnCount(); ++field) {
+        if (std::any_of(held.begin(), held.end(),
+                        [field](const HeldRow &h) { return h.changed[size_t(field)]; }))
+            columns.push_back(field);
+    }
+    QStringList keyNames;
+    QString join;
+    for (size_t k = 0; k < t.keys.size(); ++k) {
+        keyNames << QStringLiteral("k%1").arg(k);
+        join += (k ? QStringLiteral(" AND t.") : QStringLiteral("t.")) +
+                quoted(t.columns[size_t(t.keys[k])]) + QStringLiteral(" <=> v.") +
+                quoted(keyNames.last());
+    }
+    QStringList valueNames = keyNames;
+    QStringList sets;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        valueNames << QStringLiteral("c%1").arg(c);
+        sets << QStringLiteral("t.") + quoted(t.columns[size_t(columns[c])]) +
+                    QStringLiteral(" = v.") + quoted(valueNames.last());
+    }
+    // Well below the protocol's 65,535 bound values per statement.
+    const size_t perStatement = std::max<size_t>(1, 30000 / size_t(valueNames.size() + 1));
+    const auto chunks = [&](const std::function<void(size_t from, size_t to)> &each) {
+        for (size_t from = 0; from < held.size(); from += perStatement)
+            each(from, std::min(held.size(), from + perStatement));
+    };
+
+    // Every key checked before anything is written: how many of them reach a row, and the
+    // most rows one reaches. (Only the server's own counts come back: a column made of bound
+    // values is described to the client by its first row.)
+    chunks([&](size_t from, size_t to) {
+        QVariantList bound;
+        for (size_t i = from; i < to; ++i) {
+            bound << qint64(i);
+            for (const QVariant &v : held[i].key)
+                bound << v;
+        }
+        QSqlQuery q = m_connection.prepare(
+            QStringLiteral("SELECT COUNT(*), MAX(n) FROM (SELECT COUNT(*) AS n FROM (%1) AS v "
+                           "JOIN %2 AS t ON %3 GROUP BY v.`r`) AS c")
+                .arg(boundRows(QStringList{QStringLiteral("r")} + keyNames, to - from),
+                     quoted(t.table), join));
+        for (const QVariant &v : std::as_const(bound))
+            q.addBindValue(v);
+        m_connection.exec(q);
+        if (!q.next())
+            m_connection.fail(q);
+        const qint64 most = q.value(1).toLongLong();
+        if (most > 1)
+            refuseRows(most);
+        if (q.value(0).toLongLong() != qint64(to - from))
+            refuseRows(0);
+    });
+    chunks([&](size_t from, size_t to) {
+        QVariantList bound;
+        for (size_t i = from; i < to; ++i) {
+            for (const QVariant &v : held[i].key)
+                bound << v;
+            for (const int field : columns)
+                bound << held[i].row[size_t(field)];
+        }
+        m_connection.execute(QStringLiteral("UPDATE %1 AS t JOIN (%2) AS v ON %3 SET %4")
+                                 .arg(quoted(t.table), boundRows(valueNames, to - from), join,
+                                      sets.join(QLatin1Char(','))),
+                             bound);
+    });
 }
 
 void SqlDataset::writeInsert(Values row)
 {
+    flushHeld();
     Target &t = target();
     QStringList columns;
     QStringList marks;
@@ -403,12 +553,22 @@ void SqlDataset::writeInsert(Values row)
 void SqlDataset::writeUpdate(Values before, Values after, const std::vector<int> &changed)
 {
     Target &t = target();
-    QStringList sets;
-    QVariantList bound;
     for (int field : changed) {
         if (t.columns[size_t(field)].isEmpty())
             throw TecError(QStringLiteral("O campo %1 não pertence à tabela %2.")
                                .arg(columnNames()[field], t.table));
+    }
+    const bool keyChanged = std::any_of(changed.begin(), changed.end(), [&t](int field) {
+        return std::find(t.keys.begin(), t.keys.end(), field) != t.keys.end();
+    });
+    if (m_holding && !keyChanged) {
+        hold(before, after, changed);
+        return;
+    }
+    flushHeld();
+    QStringList sets;
+    QVariantList bound;
+    for (int field : changed) {
         sets << quoted(t.columns[size_t(field)]) + QStringLiteral(" = ?");
         bound << after[size_t(field)];
     }
@@ -420,8 +580,35 @@ void SqlDataset::writeUpdate(Values before, Values after, const std::vector<int>
                          bound + keyValues);
 }
 
+void SqlDataset::hold(Values before, Values after, const std::vector<int> &changed)
+{
+    const Target &t = *m_target;
+    std::vector<QVariant> key;
+    for (const int field : t.keys)
+        key.push_back(before[size_t(field)]);
+    const auto sameKey = [&key](const HeldRow &h) {
+        for (size_t k = 0; k < key.size(); ++k) {
+            const QVariant &a = h.key[k];
+            const QVariant &b = key[k];
+            if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
+                return false;
+        }
+        return true;
+    };
+    // A row edited twice is written once, with its latest values.
+    auto held = std::find_if(m_held.begin(), m_held.end(), sameKey);
+    if (held == m_held.end()) {
+        m_held.push_back({std::move(key), {}, std::vector<bool>(after.size(), false)});
+        held = m_held.end() - 1;
+    }
+    held->row.assign(after.begin(), after.end());
+    for (const int field : changed)
+        held->changed[size_t(field)] = true;
+}
+
 void SqlDataset::writeDelete(Values row)
 {
+    flushHeld();
     QVariantList keyValues;
     const QString where = keyCondition(row, keyValues);
     requireSingleRow(where, keyValues);

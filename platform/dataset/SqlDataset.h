@@ -50,6 +50,31 @@ public:
     void setMaster(Dataset *master);
     void setUpdateTable(const QString &table, const QStringList &keyFields);
 
+    // Updates held back, for a step that rewrites many rows (a calculation writing every
+    // addition of a worksheet): while they are held, a posted edit changes the row here and
+    // waits; writeHeldUpdates writes them all with one check that each key still reaches one
+    // row and one UPDATE, instead of two statements per row. A held update refused by the
+    // check refuses them all: nothing is written and the rows are read again. An insert, a
+    // delete, an edit of a key field or a new read writes what is held first.
+    void holdUpdates();
+    void writeHeldUpdates();
+    // Forgets the held updates unwritten; the rows are read again to show what the table holds.
+    void dropHeldUpdates();
+
+    // Holds a dataset's updates for a scope; what write() has not written is dropped.
+    class HeldUpdates
+    {
+    public:
+        explicit HeldUpdates(SqlDataset &dataset) : m_dataset(dataset) { dataset.holdUpdates(); }
+        ~HeldUpdates() { m_dataset.dropHeldUpdates(); }
+        HeldUpdates(const HeldUpdates &) = delete;
+        HeldUpdates &operator=(const HeldUpdates &) = delete;
+        void write() { m_dataset.writeHeldUpdates(); }
+
+    private:
+        SqlDataset &m_dataset;
+    };
+
 protected:
     void writeInsert(Values row) override;
     void writeUpdate(Values before, Values after, const std::vector<int> &changed) override;
@@ -89,6 +114,13 @@ private:
     Target &target();
     QString keyCondition(Values row, QVariantList &bound);
     void requireSingleRow(const QString &where, const QVariantList &bound);
+    // The refusal of a write whose key reaches `rows` rows instead of one.
+    [[noreturn]] void refuseRows(qint64 rows);
+    struct HeldRow;
+    void hold(Values before, Values after, const std::vector<int> &changed);
+    // Writes what is held, still holding.
+    void flushHeld();
+    void writeHeld(const std::vector<HeldRow> &held);
 
     Connection &m_connection;
     QString m_sql;
@@ -99,4 +131,6 @@ private:
     QMetaObject::Connection m_masterScroll;
     QMetaObject::Connection m_masterClose;
     std::unique_ptr<Target> m_target;
+    bool m_holding = false;
+    std::vector<HeldRow> m_held;
 };

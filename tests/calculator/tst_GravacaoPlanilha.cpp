@@ -8,12 +8,16 @@
 #include "calculator/Numeracao.h"
 #include "calculator/uPergunta.h"
 #include "platform/Error.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/DialogScript.h"
 
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -247,6 +251,65 @@ private slots:
         QTRY_COMPARE(abertos.size(), 1);
         QCOMPARE(abertos[0].tag, 1);
         QCOMPARE(abertos[0].preenchimento->edtID, 10000);
+    }
+
+    // Two stations open and save one worksheet over and over at the same time. Only one holds
+    // it at any moment (the other finds it in use), and the saved worksheet stays one, with
+    // its addition and debit.
+    void twoStationsOpenAndSaveOneWorksheet()
+    {
+        constexpr int kVezes = 300;
+        const QString codigo = QStringLiteral("0000010000");
+        std::atomic<int> abertas{0};
+        std::atomic<int> juntas{0}; // times both held it
+        QMutex guarda;
+        QStringList erros;
+        auto estacao = [&](TdmCalculo &d) {
+            for (int i = 0; i < kVezes; ++i) {
+                try {
+                    d.ApagaTrabalhoEstacao();
+                    // Hidden while the other station's save renumbers its rows, else in use.
+                    const auto salva = d.LocalizaPlanilha(codigo);
+                    if (!salva || !d.CopiaParaTrabalho(*salva))
+                        continue;
+                    ++abertas;
+                    if (d.dbt_Calc()
+                            .value(QStringLiteral(
+                                "SELECT COUNT(*) FROM planilhatual WHERE ID = 10000"))
+                            .toInt() != 1)
+                        ++juntas;
+                    GravacaoPlanilha::grava(d, noLugar());
+                    d.ApagaTrabalhoEstacao();
+                } catch (const TecError &e) {
+                    const QMutexLocker trava(&guarda);
+                    erros << e.message();
+                }
+            }
+        };
+
+        dm = startCalculo({kCliente, kEstacao});
+        std::atomic<bool> pronta{false};
+        std::atomic<bool> vai{false};
+        std::unique_ptr<QThread> outra(QThread::create([&] {
+            // A station of its own: its own connection, in the thread that uses it.
+            auto d = startCalculo({kCliente, QStringLiteral("st2")});
+            pronta = true;
+            while (!vai)
+                QThread::yieldCurrentThread();
+            estacao(*d);
+        }));
+        outra->start();
+        QVERIFY(QTest::qWaitFor([&] { return pronta.load(); }, 60000));
+        vai = true;
+        estacao(*dm);
+        QVERIFY(outra->wait(120000));
+
+        QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        QCOMPARE(juntas.load(), 0);
+        QVERIFY(abertas > 0);
+        QCOMPARE(gravada(10000), QLatin1String(kAntiga));
+        QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10000")), 1);
+        QCOMPARE(sobras(), 0);
     }
 
     // As a new worksheet: a new number, every addition and debit renumbered from the counters,

@@ -140,8 +140,9 @@ private slots:
         }
     }
 
-    // Older installations lack OutrasAFRMM and the CLIENTE columns; the legacy planilhaatual is
-    // upgraded where it exists and skipped where it does not.
+    // Older installations lack OutrasAFRMM and the CLIENTE columns, and their additions and
+    // debits have a station key without the row number; the legacy planilhaatual is upgraded
+    // where it exists and skipped where it does not.
     void upgradesOlderTables_data()
     {
         QTest::addColumn<bool>("legacyTable");
@@ -152,6 +153,7 @@ private slots:
     {
         QFETCH(bool, legacyTable);
         TestServer &s = TestServer::instance();
+        s.useOlderWorksheetKeys();
         for (const char *t : {"planilha", "planilhatual", "item", "itematual"})
             s.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN OutrasAFRMM").arg(QLatin1String(t)));
         for (const char *t : {"debito", "debitoatual", "ids", "planilhacfg"})
@@ -177,6 +179,21 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT cliente FROM ids WHERE id = 1")).toString(),
                  QStringLiteral("0"));
         QCOMPARE(dm->ProximoContador(TdmCalculo::Contador::Planilha), 10002);
+        // A row is written by a key that reaches it alone.
+        const QString chaves = QStringLiteral(
+            "SELECT GROUP_CONCAT(CONCAT(TABLE_NAME, ':', INDEX_NAME, ':', COLUMN_NAME) ORDER BY "
+            "TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
+            "TABLE_SCHEMA = 'tec' AND TABLE_NAME IN ('item', 'itematual', 'debito', "
+            "'debitoatual') AND INDEX_NAME NOT LIKE '%_planilha'");
+        QCOMPARE(scalar(chaves).toString(),
+                 QStringLiteral("debito:debito_linha:CLIENTE,debito:debito_linha:ip,"
+                                "debito:debito_linha:Planilha,debito:debito_linha:id,"
+                                "debitoatual:debito_linha:CLIENTE,debitoatual:debito_linha:ip,"
+                                "debitoatual:debito_linha:Planilha,debitoatual:debito_linha:id,"
+                                "item:item_linha:CLIENTE,item:item_linha:IP,"
+                                "item:item_linha:PLANILHA,item:item_linha:ID,"
+                                "itematual:item_linha:CLIENTE,itematual:item_linha:IP,"
+                                "itematual:item_linha:PLANILHA,itematual:item_linha:ID"));
     }
 
     void missingTableEndsTheStart()

@@ -900,6 +900,44 @@ private slots:
         QVERIFY(l("PC")->isHidden());
     }
 
+    // A damaged addition whose figures no column can hold (its FOB 1e308): Calcular stops
+    // with a message naming the addition and the figure, shows no result and writes nothing.
+    // So does a worksheet whose additions each fit but whose total does not.
+    void figuraQueNaoCabe_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("an addition") << "UPDATE item SET VALORFOB = 1e308 WHERE ITEM = 2"
+                                     << "A adição 2 (NCM 8418.10.00) tem um valor grande demais "
+                                        "para ser calculado: FOB em R$.";
+        QTest::newRow("the total")
+            << "UPDATE item SET TIPOICMS = 1, MULTABR = 1e308 WHERE ITEM <> 2"
+            << "A planilha tem um valor grande demais para ser calculado: MULTA em R$ (total).";
+    }
+    void figuraQueNaoCabe()
+    {
+        QFETCH(QString, dano);
+        QFETCH(QString, mensagem);
+        mensagem += QStringLiteral("\nConfira os valores da planilha; nada foi gravado.");
+        TestServer::instance().exec(dano);
+        const QString trabalho = QStringLiteral(
+            "SELECT CONCAT((SELECT GROUP_CONCAT(CONCAT_WS('/', ID, FOBBR, CIFBR, VALORIIBR, "
+            "VALOROUTROSBR, TOTALITEMBR, PERCII) ORDER BY ID) FROM itematual), '|', (SELECT "
+            "CONCAT_WS('/', SWIFT, COTACAOME, COTACAOUSD) FROM planilhatual), '|', (SELECT "
+            "GROUP_CONCAT(CONCAT_WS('/', id, ValorUSD, ValorME) ORDER BY id) FROM debitoatual))");
+        DialogScript dialogs;
+        dm->ApagaTrabalhoEstacao();
+        dm->CopiaParaTrabalho(*dm->LocalizaPlanilha(QStringLiteral("0000010001")));
+        const QString copiada = scalar(trabalho).toString();
+        abre(1, PreencheForma(dm->tbPlanilhaAtu(), nullptr));
+        QCOMPARE(dialogs.texts(), QStringList{mensagem});
+        clica("btnCalculo");
+        QCOMPARE(dialogs.texts(), QStringList({mensagem, mensagem}));
+        QCOMPARE(scalar(trabalho).toString(), copiada);
+        QCOMPARE(l("lbtotplanilhabr")->text(), QStringLiteral("0,00"));
+        QVERIFY(!frm->Resultado().resultado.status.calculado());
+    }
+
     // A key that answers a real message box stays in the box, even held down until it
     // repeats: Alt+N ("Não") must not also press the form's "Ca&ncelar" and discard the
     // worksheet, nor Alt+S ("Sim") its "&Salvar Planilha", nor Esc or Enter reach the form.

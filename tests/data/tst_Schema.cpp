@@ -93,6 +93,22 @@ private slots:
         QCOMPARE(tables().size(), kTables.size());
     }
 
+    // The set-up loads the schema again over an older installation: its additions and debits,
+    // keyed by station and worksheet only, get the key that reaches one row.
+    void loadingTheSchemaAgainKeysOlderTablesByRow()
+    {
+        TestServer &s = TestServer::instance();
+        s.useOlderWorksheetKeys();
+        s.loadSchema();
+        QCOMPARE(column("SELECT CONCAT(table_name, ':', GROUP_CONCAT(column_name ORDER BY "
+                        "seq_in_index)) FROM information_schema.statistics WHERE table_schema = "
+                        "'tec' AND table_name IN ('item', 'itematual', 'debito', 'debitoatual') "
+                        "AND index_name NOT IN ('item_planilha', 'debito_planilha') GROUP BY "
+                        "table_name, index_name ORDER BY table_name"),
+                 QStringList({"debito:CLIENTE,ip,Planilha,id", "debitoatual:CLIENTE,ip,Planilha,id",
+                              "item:CLIENTE,IP,PLANILHA,ID", "itematual:CLIENTE,IP,PLANILHA,ID"}));
+    }
+
     void columnCounts_data()
     {
         QTest::addColumn<QString>("table");

@@ -186,6 +186,97 @@ private slots:
         QCOMPARE(tableRows("SELECT ncm, fob FROM t_item ORDER BY ncm"), before);
     }
 
+    // A step that rewrites many rows holds its updates and writes them in one statement: each
+    // row gets what it changed, of every type, exactly; a row edited twice gets its last values.
+    void heldUpdatesWriteEveryRowAtOnce()
+    {
+        TestServer::instance().exec("INSERT INTO t_item (ip, planilha, id, ncm) SELECT "
+                                    "'10.0.0.3', 1, seq, 'n' FROM seq_1_to_30");
+        auto ds = items("planilha = :id");
+        ds->setParam("id", 1);
+        ds->open();
+        const auto updates = [this] {
+            QSqlQuery q = db->select("SELECT SUM(VARIABLE_VALUE) FROM "
+                                     "information_schema.SESSION_STATUS WHERE VARIABLE_NAME IN "
+                                     "('Com_update', 'Com_update_multi')");
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        const int before = updates();
+        {
+            // The first row written holds a NULL and short texts where later ones hold
+            // numbers and longer texts.
+            SqlDataset::HeldUpdates held(*ds);
+            QVERIFY(ds->locate({"ip", "id"}, {"10.0.0.1", 2}));
+            ds->setValue("ii", "1");
+            ds->setValue("data", QDate(2025, 1, 31));
+            ds->post();
+            QVERIFY(ds->locate({"ip", "id"}, {"10.0.0.1", 1}));
+            ds->setValue("fob", 1.0 / 3.0);
+            ds->setValue("obs", "nova observação");
+            ds->post();
+            QVERIFY(ds->locate({"ip", "id"}, {"10.0.0.2", 1}));
+            ds->setValue("fob", 0.1 + 0.2);
+            ds->post();
+            ds->setValue("fob", 2e300);
+            ds->setValue("ii", "12,5 %");
+            ds->setValue("ncm", QVariant());
+            ds->post();
+            while (ds->locate({"ip", "ncm"}, {"10.0.0.3", "n"})) {
+                ds->setValue("ncm", QStringLiteral("n%1").arg(ds->field("id").asInteger()));
+                ds->post();
+            }
+            QCOMPARE(updates(), before); // nothing written yet
+            held.write();
+        }
+        QCOMPARE(updates(), before + 1);
+        QCOMPARE(tableRows("SELECT CONCAT_WS('/', ip, id), CONCAT_WS('/', ncm, ii, fob, data, "
+                           "obs) FROM t_item WHERE planilha = 1 AND ip < '10.0.0.3' ORDER BY "
+                           "ip, id"),
+                 QStringList({"10.0.0.1/1=0101.21.00/2/0.3333333333333333/2024-03-01/nova "
+                              "observação",
+                              "10.0.0.1/2=0102.29.90/1/2025-01-31", "10.0.0.2/1=12,5 %/2e300/"}));
+        QCOMPARE(tableRows("SELECT COUNT(*), SUM(ncm = CONCAT('n', id)) FROM t_item WHERE ip = "
+                           "'10.0.0.3'"),
+                 QStringList{"30=30"});
+        QCOMPARE(db->value("SELECT fob FROM t_item WHERE id = 1 AND ip = '10.0.0.1'").toDouble(),
+                 1.0 / 3.0);
+    }
+
+    // A held update whose row another station deleted or doubled meanwhile refuses the whole
+    // step: no row is written and the dataset shows the table again. So does a step that
+    // ends without writing.
+    void heldUpdatesAreWrittenWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::newRow("row deleted") << "DELETE FROM t_item WHERE ip = '10.0.0.1' AND id = 2";
+        QTest::newRow("key no longer unique")
+            << "INSERT INTO t_item (ip, planilha, id, ncm) VALUES ('10.0.0.1', 1, 2, 'dup')";
+        QTest::newRow("not written") << "";
+    }
+    void heldUpdatesAreWrittenWholeOrNotAtAll()
+    {
+        QFETCH(QString, setUp);
+        auto ds = items();
+        ds->setParam("ip", "10.0.0.1");
+        ds->setParam("id", 1);
+        ds->open();
+        if (!setUp.isEmpty())
+            TestServer::instance().exec(setUp);
+        const QStringList before = tableRows("SELECT ncm, fob FROM t_item ORDER BY ncm");
+        {
+            SqlDataset::HeldUpdates held(*ds);
+            for (ds->first(); !ds->eof(); ds->next()) {
+                ds->setValue("fob", 7);
+                ds->post();
+            }
+            if (!setUp.isEmpty())
+                QVERIFY_THROWS_EXCEPTION(TecError, held.write());
+        }
+        QCOMPARE(tableRows("SELECT ncm, fob FROM t_item ORDER BY ncm"), before);
+        for (ds->first(); !ds->eof(); ds->next())
+            QVERIFY(ds->field("fob").asFloat() != 7);
+    }
+
     void writesOnlyToRegisteredColumns()
     {
         SqlDataset readOnly(*db);

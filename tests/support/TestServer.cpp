@@ -232,6 +232,18 @@ void TestServer::loadFixture()
     m_setup->loadSourceFile(QStringLiteral("fixture.sql"));
 }
 
+void TestServer::useOlderWorksheetKeys()
+{
+    for (const char *t : {"item", "itematual"})
+        exec(QStringLiteral(
+                 "ALTER TABLE %1 DROP KEY item_linha, ADD KEY item_estacao (CLIENTE, IP, PLANILHA)")
+                 .arg(QLatin1String(t)));
+    for (const char *t : {"debito", "debitoatual"})
+        exec(QStringLiteral("ALTER TABLE %1 DROP KEY debito_linha, ADD KEY debito_estacao "
+                            "(CLIENTE, ip, Planilha)")
+                 .arg(QLatin1String(t)));
+}
+
 void TestServer::resetDatabase()
 {
     // A connection kept from before a server restart still counts as open but fails its first

@@ -30,6 +30,9 @@ public:
     void loadSqlFile(const QString &path); // a whole .sql script through the `mariadb` client
     void loadSchema();                     // $TEC_SOURCE_DIR/data/schema.sql (skip if missing)
     void loadFixture();                    // $TEC_SOURCE_DIR/data/fixture.sql (skip if missing)
+    // The additions and debits keyed as installations set up before their row keys were: by
+    // client, station and worksheet only.
+    void useOlderWorksheetKeys();
     // Empties tec (every table dropped, the database itself kept so that open connections stay
     // usable), then loadSchema() + loadFixture().
     void resetDatabase();
