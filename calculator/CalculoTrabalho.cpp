@@ -179,23 +179,19 @@ std::optional<QString> figuraInvalida(const ItemCalculado &item)
     return std::nullopt;
 }
 
+QString FimDaMensagem()
+{
+    return QStringLiteral(".\nConfira os valores da planilha; nada foi gravado.");
+}
+
 // A figure that no column can hold stops Calcular before it writes anything, with a message
 // that names where it is.
 void confereFiguras(const SqlDataset &itens, const ResultadoPlanilha &r,
                     const ResumoPlanilha &resumo, const SqlDataset &debitos)
 {
-    const QString fim = QStringLiteral(".\nConfira os valores da planilha; nada foi gravado.");
-    for (size_t i = 0; i < r.itens.size(); ++i) {
-        if (const auto f = figuraInvalida(r.itens[i])) {
-            const auto campo = [&](const char *nome) {
-                return itens.valueAt(int(i), itens.fieldIndex(QLatin1String(nome))).toString();
-            };
-            throw TecError(QStringLiteral("A adição %1 (NCM %2) tem um valor grande demais para "
-                                          "ser calculado: %3")
-                               .arg(campo("ITEM"), campo("NCM"), *f) +
-                           fim);
-        }
-    }
+    for (size_t i = 0; i < r.itens.size(); ++i)
+        ConfereFiguraDaAdicao(itens, int(i), figuraInvalida(r.itens[i]));
+    const QString fim = FimDaMensagem();
     for (size_t i = 0; i < r.debitosConvertidos.size(); ++i) {
         if (const auto f = calculo::figuraInvalida("VALOR", r.debitosConvertidos[i])) {
             throw TecError(
@@ -214,6 +210,19 @@ void confereFiguras(const SqlDataset &itens, const ResultadoPlanilha &r,
 }
 
 } // namespace
+
+void ConfereFiguraDaAdicao(const Dataset &itens, int linha, const std::optional<QString> &figura)
+{
+    if (!figura)
+        return;
+    const auto campo = [&](const char *nome) {
+        return itens.valueAt(linha, itens.fieldIndex(QLatin1String(nome))).toString();
+    };
+    throw TecError(
+        QStringLiteral("A adição %1 (NCM %2) tem um valor grande demais para ser calculado: %3")
+            .arg(campo("ITEM"), campo("NCM"), *figura) +
+        FimDaMensagem());
+}
 
 ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class Dataset;
 class SqlDataset;
@@ -38,6 +39,10 @@ struct Multiplas
 // A multi-addition worksheet over `itens` (AbreItens): settles the other currency, carries the
 // header's options into every addition, calculates and writes back.
 Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens);
+
+// Stops with a message naming the addition in row `linha` of `itens` when `figura` names one
+// of its figures that no column can hold (calculo::figuraInvalida); nothing is written then.
+void ConfereFiguraDaAdicao(const Dataset &itens, int linha, const std::optional<QString> &figura);
 
 // What the user is told when a calculation did not run: nothing may then be printed, mailed
 // or exported.

@@ -35,8 +35,11 @@
 #include <QStyledItemDelegate>
 #include <QTime>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <vector>
 
 TfrmMoedaFixa *frmMoedaFixa = nullptr;
 
@@ -48,6 +51,27 @@ using LinhasTrabalho::texto;
 namespace {
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+
+// The figures of an addition that the provisional recomputation writes: column prefix, title.
+struct FiguraProvisoria
+{
+    const char *coluna;
+    const char *titulo;
+    const calculo::Valor *valor;
+};
+std::array<FiguraProvisoria, 10> figurasProvisorias(const calculo::ResultadoCalculaItem &r)
+{
+    return {{{"FOB", "FOB", &r.fob},
+             {"FRETE", "FRETE", &r.frete},
+             {"CAPATAZIA", "CAPATAZIA", &r.capatazia},
+             {"SEGURO", "SEGURO", &r.seguro},
+             {"CIF", "CIF", &r.cif},
+             {"VALORII", "II", &r.ii},
+             {"VALORIPI", "IPI", &r.ipi},
+             {"VALORICMS", "ICMS", &r.icms},
+             {"MULTA", "MULTA", &r.multa},
+             {"TOTALITEM", "TOTAL DA ADIÇÃO", &r.totalItem}}};
+}
 // The comment memo and the header's OBS are TEXT columns.
 constexpr int kBytesTexto = 65535;
 
@@ -718,9 +742,21 @@ void TfrmMoedaFixa::calculaItens()
     p.pesoTotal = ui->valor4->valor();
     p.cifCapatazia = ui->Capatazia->isChecked();
     SqlDataset &itens = *m_qItens;
+    // Every addition is computed and checked before any is written.
+    std::vector<calculo::ResultadoCalculaItem> resultados;
     for (itens.first(); !itens.eof(); itens.next()) {
-        const calculo::ResultadoCalculaItem r =
-            calculo::calculaItem(p, LinhasTrabalho::adicao(itens));
+        resultados.push_back(calculo::calculaItem(p, LinhasTrabalho::adicao(itens)));
+        const calculo::ResultadoCalculaItem &r = resultados.back();
+        std::optional<QString> invalida;
+        for (const FiguraProvisoria &f : figurasProvisorias(r)) {
+            if (r.status.calculado() && !invalida)
+                invalida = calculo::figuraInvalida(f.titulo, *f.valor);
+        }
+        CalculoTrabalho::ConfereFiguraDaAdicao(itens, itens.recNo() - 1, invalida);
+    }
+    auto resultado = resultados.cbegin();
+    for (itens.first(); !itens.eof(); itens.next()) {
+        const calculo::ResultadoCalculaItem &r = *resultado++;
         if (!r.status.calculado())
             continue;
         const bool valor = p.modoSeguro == calculo::ModoSeguro::Valor;
@@ -730,19 +766,8 @@ void TfrmMoedaFixa::calculaItens()
         escreve(itens, "COTACAOSEG", valor ? p.seguro.cotacao : p.fob.cotacao);
         escreve(itens, "MOEDASEGUR", valor ? p.seguro.moeda : p.fob.moeda);
         escreve(itens, "COTACAOUSD", p.cotacaoUsd);
-        const std::pair<const char *, const calculo::Valor *> colunas[] = {
-            {"FOB", &r.fob},
-            {"FRETE", &r.frete},
-            {"CAPATAZIA", &r.capatazia},
-            {"SEGURO", &r.seguro},
-            {"CIF", &r.cif},
-            {"VALORII", &r.ii},
-            {"VALORIPI", &r.ipi},
-            {"VALORICMS", &r.icms},
-            {"MULTA", &r.multa},
-            {"TOTALITEM", &r.totalItem}};
-        for (const auto &[coluna, v] : colunas)
-            LinhasTrabalho::gravaValor(itens, QLatin1String(coluna), *v);
+        for (const FiguraProvisoria &f : figurasProvisorias(r))
+            LinhasTrabalho::gravaValor(itens, QLatin1String(f.coluna), *f.valor);
         itens.post();
     }
     itens.first();

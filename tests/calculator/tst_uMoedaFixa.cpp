@@ -936,6 +936,15 @@ private slots:
         QCOMPARE(scalar(trabalho).toString(), copiada);
         QCOMPARE(l("lbtotplanilhabr")->text(), QStringLiteral("0,00"));
         QVERIFY(!frm->Resultado().resultado.status.calculado());
+
+        // Leaving a currency recomputes every addition at once: the same check, made before
+        // any addition is written.
+        if (QTest::currentDataTag() != QByteArrayLiteral("an addition"))
+            return;
+        dialogs.clear();
+        Digita(e("moeda2"), QStringLiteral("220"), v("valor2"));
+        QCOMPARE(dialogs.texts(), QStringList{mensagem});
+        QCOMPARE(scalar(trabalho).toString(), copiada);
     }
 
     // A key that answers a real message box stays in the box, even held down until it
