@@ -259,9 +259,23 @@ void TMySqlManager::SetOnStatus(StatusCallback callback)
     FOnStatus = std::move(callback);
 }
 
+bool TMySqlManager::runsServer(qint64 pid) const
+{
+    const std::optional<process::ProcessInfo> info = process::currentUserProcess(pid);
+    return info && info->path == QDir::cleanPath(QFileInfo(FMySqlFile).absoluteFilePath());
+}
+
 bool TMySqlManager::IsServerRunning() const
 {
-    return !GetHandlesByPath(FMySqlFile).empty();
+    QFile pidFile(PidFile());
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        bool number = false;
+        const qint64 pid = pidFile.read(32).trimmed().toLongLong(&number);
+        // A file left by a server that was killed may name a process that is not ours now.
+        if (number && runsServer(pid))
+            return true;
+    }
+    return FProcess > 0 && runsServer(FProcess);
 }
 
 bool TMySqlManager::AcceptsConnections(int timeoutMs) const
