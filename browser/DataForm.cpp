@@ -78,12 +78,19 @@ void ControleServidor(bool iniciar)
         manager.Start();
         return;
     }
+    // Once the server has been up in this run, a connection opened again does not wait for a
+    // server stopped meanwhile: the user hears it at once, on the key that needed it.
+    static bool jaEsteveNoAr = false;
     // The splash counts the wait down, so that a server that does not come up shows as such.
-    StartMySql(iniciar, kServerStartTimeoutMs, [](int restam) {
-        if (TSplashForm *splash = TSplashForm::Current(); splash && splash->isVisible())
-            splash->SetTexto(
-                QStringLiteral("Aguardando o servidor de banco de dados... %1 s").arg(restam));
-    });
+    StartMySql(
+        iniciar, kServerStartTimeoutMs,
+        [](int restam) {
+            if (TSplashForm *splash = TSplashForm::Current(); splash && splash->isVisible())
+                splash->SetTexto(
+                    QStringLiteral("Aguardando o servidor de banco de dados... %1 s").arg(restam));
+        },
+        jaEsteveNoAr ? ServerAbsent::Fail : ServerAbsent::Wait);
+    jaEsteveNoAr = iniciar;
 }
 
 Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
@@ -339,9 +346,20 @@ void Tdm1::RecarregaEscopo(const QString &param)
             m_assinaturaTEC.clear();
             // Taken before the rows, so that a change while they are read shows next time.
             const QString assinatura = AssinaturaTEC();
-            m_QTEC->close();
+            const QVariant anterior = m_QTEC->param(QStringLiteral("param_posic"));
             m_QTEC->setParam(QStringLiteral("param_posic"), param);
-            m_QTEC->open();
+            try {
+                // The rows on screen give way only to the new ones: when these cannot be read
+                // (the server out of reach), the user keeps what was there.
+                if (m_QTEC->isActive())
+                    m_QTEC->refresh();
+                else
+                    m_QTEC->open();
+            } catch (...) {
+                m_QTEC->setParam(QStringLiteral("param_posic"), anterior);
+                throw;
+            }
+            m_QTEC->first();
             m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
             m_assinaturaTEC = assinatura;
         }

@@ -69,7 +69,7 @@ public:
     // once per row; callers refresh them afterwards (RedrawBotoes or a locate). When `param` is
     // the scope already loaded and table `tec` has not changed since (no update, no new
     // connection), the rows are not read again: only the current row goes back to the first,
-    // as after a reload.
+    // as after a reload. When the new rows cannot be read, the old ones stay with their scope.
     void RecarregaEscopo(const QString &param);
 
     // The main window's description search (BuscaPorDescricao) over the tariff's descriptions

@@ -506,9 +506,17 @@ void TVelmFormTEC01::localizaDigitado()
     const QString texto = ui->posicao->text();
     try {
         const int exibe = ConfigSettings::Exibe();
-        if (const auto param = RecargaDigitando(exibe, texto)) {
-            m_dm.RecarregaEscopo(*param);
-            m_dm.RedrawBotoes();
+        std::optional<QString> param = RecargaDigitando(exibe, texto);
+        // A scope that could not be read is read at the next key that still belongs to it, so
+        // the window comes back by itself with the database.
+        if (!param && !m_EscopoPendente.isEmpty() && texto.startsWith(m_EscopoPendente.chopped(1)))
+            param = m_EscopoPendente;
+        m_EscopoPendente.clear();
+        if (param && !recarregaDigitando(*param) &&
+            m_dm.QTEC().param(QStringLiteral("param_posic")).toString() != *param) {
+            // The rows on screen are another scope's: the text is not looked for in them.
+            m_EscopoPendente = *param;
+            return;
         }
         ui->DBGrid1->viewport()->update();
         if (m_dm.LocalizaPosicao(texto)) {
@@ -526,6 +534,26 @@ void TVelmFormTEC01::localizaDigitado()
     } catch (const TecError &e) {
         falhou(e);
     }
+}
+
+bool TVelmFormTEC01::recarregaDigitando(const QString &param)
+{
+    try {
+        m_dm.RecarregaEscopo(param);
+    } catch (const TecError &e) {
+        if (m_dm.ConexaoAtiva())
+            throw;
+        if (!m_SemBancoAvisado) {
+            m_SemBancoAvisado = true;
+            Dialogs::warning(this, kTitulo,
+                             QStringLiteral("Não foi possível acessar o banco de dados.\n") +
+                                 e.message());
+        }
+        return false;
+    }
+    m_SemBancoAvisado = false;
+    m_dm.RedrawBotoes();
+    return true;
 }
 
 void TVelmFormTEC01::posicaoKeyDown(int key)

@@ -65,6 +65,9 @@ private:
     void montaGrade();
     void ligaBotoesDeNotas();
     void localizaDigitado();
+    // The display scope for the typed text; false when the database cannot be reached (the
+    // user told once, until it can again), the rows already read staying.
+    bool recarregaDigitando(const QString &param);
     // One error policy for what the user triggers: cursor back, the message, and, when the
     // server is gone, the settings dialog for another try.
     void falhou(const TecError &error);
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<SqlDataset> m_QueryBuscaTEC;
     QString m_UltimaPosicao;
     bool m_RestaurandoPosicao = false;
+    bool m_SemBancoAvisado = false;    // told that the database cannot be reached
+    QString m_EscopoPendente;          // the scope typed while it could not be read
     ComandosTEC *m_comandos = nullptr; // the menus' and tool strip's commands, owned by the window
 };
 
