@@ -282,12 +282,14 @@ bool TMySqlManager::AcceptsConnections(int timeoutMs) const
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(Port()));
+    // A local server greets within a millisecond or two: looked for as often, so that every
+    // program's start does not wait a whole poll for it.
     WaitUntil(
         [&] {
             return socket.state() == QAbstractSocket::UnconnectedState ||
                    socket.bytesAvailable() >= 5;
         },
-        timeoutMs, 10, UserInput::Held);
+        timeoutMs, 1, UserInput::Held);
     // A packet header of four bytes, then the greeting's protocol version 10 (or an error
     // packet, 0xff, which still comes from a server that is up).
     const QByteArray greeting = socket.read(5);
