@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 Tdm1 *dm1 = nullptr;
 
@@ -285,21 +286,15 @@ void Tdm1::falhaAoAbrir(const TecError &e)
 
 void Tdm1::AbreConvergencia()
 {
-    const QString coluna = ColunaAnoConv(QDate::currentDate());
-    QSqlQuery existe = m_dbt_tec->prepare(
-        QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = DATABASE() "
-                       "AND table_name = 'convergencia' AND column_name = ?"));
-    existe.addBindValue(coluna);
-    m_dbt_tec->exec(existe);
-    const bool temColuna = existe.next();
-
-    // The column name comes from the clock and was just checked against the table.
-    QSqlQuery q = m_dbt_tec->prepare(QStringLiteral("SELECT cod, %1 FROM convergencia")
-                                         .arg(temColuna ? coluna : QStringLiteral("NULL")));
+    // One small table, read whole: the current year's column is taken by its name, and a year
+    // without its column counts as empty rates.
+    QSqlQuery q = m_dbt_tec->prepare(QStringLiteral("SELECT * FROM convergencia"));
     m_dbt_tec->exec(q);
+    const int cod = q.record().indexOf(QStringLiteral("cod"));
+    const int ano = q.record().indexOf(ColunaAnoConv(QDate::currentDate()));
     m_convergencia.clear();
     while (q.next())
-        m_convergencia.insert(q.value(0).toInt(), q.value(1).toString());
+        m_convergencia.insert(q.value(cod).toInt(), ano < 0 ? QString() : q.value(ano).toString());
 }
 
 std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
@@ -315,16 +310,22 @@ std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
 }
 
 // What changes whenever table tec does: its files' times, its rows and its size. Empty when
-// the server does not say, so that the rows are read again.
-QString Tdm1::AssinaturaTEC()
+// the server does not say, so that the rows are read again. The times count whole seconds:
+// `recente`, when given, tells whether the last change is so recent that another one may
+// still come under the same signature.
+QString Tdm1::AssinaturaTEC(bool *recente)
 {
     try {
-        return m_dbt_tec
-            ->value(QStringLiteral(
-                "SELECT CONCAT_WS('/', create_time, update_time, table_rows, data_length, "
-                "checksum) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-                "table_name = 'tec'"))
-            .toString();
+        QSqlQuery q = m_dbt_tec->select(QStringLiteral(
+            "SELECT CONCAT_WS('/', create_time, update_time, table_rows, data_length, checksum), "
+            "GREATEST(create_time, COALESCE(update_time, create_time)) >= NOW() - INTERVAL 1 "
+            "SECOND FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+            "table_name = 'tec'"));
+        if (!q.next())
+            return {};
+        if (recente)
+            *recente = q.value(1).toBool();
+        return q.value(0).toString();
     } catch (const TecError &) {
         return {};
     }
@@ -370,25 +371,31 @@ void Tdm1::RecarregaEscopo(const QString &param)
     m_rolagemDesligada = false;
 }
 
-ConsultaDescricao Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)
 {
     ConcluiLeituraTEC();
-    const QString assinatura = AssinaturaTEC();
+    bool recente = false;
+    const QString assinatura = AssinaturaTEC(&recente);
     if (assinatura.isEmpty() || assinatura != m_assinaturaDescricoes) {
         m_descricoes.limpa();
         m_assinaturaDescricoes.clear();
-        if (m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
+        if (!recente && m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
             m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
             m_descricoes.carrega(*m_QTEC);
         } else {
             SqlDataset descricoes(*m_dbt_tec);
-            descricoes.setSql(QStringLiteral("SELECT c, descricao FROM tec"));
+            descricoes.setSql(
+                QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
+            descricoes.setOrder(
+                {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
             descricoes.open();
             m_descricoes.carrega(descricoes);
         }
-        m_assinaturaDescricoes = assinatura;
+        // The search is decided on these descriptions: read while the table was changing, they
+        // are read again at the next search.
+        m_assinaturaDescricoes = recente ? QString() : assinatura;
     }
-    return BuscaPorDescricao(texto, inteira, &m_descricoes);
+    return BuscaPorDescricao(*m_dbt_tec, texto, inteira, &m_descricoes);
 }
 
 bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)

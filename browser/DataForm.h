@@ -74,8 +74,8 @@ public:
 
     // The main window's description search (BuscaPorDescricao) over the tariff's descriptions
     // held in memory: read once, from `QTEC` when it holds the whole tariff, and again only
-    // after table `tec` changed.
-    ConsultaDescricao BuscaDescricao(const QString &texto, bool inteira);
+    // after table `tec` changed. The lines found, in tariff order.
+    std::vector<LinhaTEC> BuscaDescricao(const QString &texto, bool inteira);
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.
@@ -116,7 +116,7 @@ private:
     bool ConectaComTentativas();
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
-    QString AssinaturaTEC();
+    QString AssinaturaTEC(bool *recente = nullptr);
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
     void ConcluiLeituraTEC();

@@ -17,6 +17,7 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/dataset/SqlDataset.h"
 #include "ui_Form01.h"
 
@@ -96,7 +97,8 @@ QPixmap gota(const QLabel &painel)
 
 TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     : JanelaTEC(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
-      m_QueryBuscaTEC(std::make_unique<SqlDataset>(dm.dbt_tec()))
+      m_QueryBuscaTEC(
+          std::make_unique<MemoryDataset>(QStringList{QStringLiteral("c"), QStringLiteral("cod")}))
 {
     ui->setupUi(this);
     if (!VelmFormTEC01)
@@ -127,13 +129,13 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     connect(ui->Teste1, &QAction::triggered, this, &TVelmFormTEC01::Teste1Click);
 
     connect(ui->nbFirst, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.first(); }); });
+            [this] { navega([](Dataset &q) { q.first(); }); });
     connect(ui->nbPrior, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.prior(); }); });
+            [this] { navega([](Dataset &q) { q.prior(); }); });
     connect(ui->nbNext, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.next(); }); });
+            [this] { navega([](Dataset &q) { q.next(); }); });
     connect(ui->nbLast, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.last(); }); });
+            [this] { navega([](Dataset &q) { q.last(); }); });
     connect(m_QueryBuscaTEC.get(), &Dataset::afterScroll, this,
             &TVelmFormTEC01::QueryBuscaTECAfterScroll);
 
@@ -658,11 +660,14 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
     try {
         m_QueryBuscaTEC->close();
-        const ConsultaDescricao consulta = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
-        m_QueryBuscaTEC->setSql(consulta.sql);
-        for (auto it = consulta.valores.begin(); it != consulta.valores.end(); ++it)
-            m_QueryBuscaTEC->setParam(it.key(), it.value());
-        m_QueryBuscaTEC->open();
+        const std::vector<LinhaTEC> achadas = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
+        Rows linhas(2);
+        linhas.reserve(qsizetype(achadas.size()));
+        for (const LinhaTEC &l : achadas) {
+            linhas.append(l.c);
+            linhas.append(l.cod);
+        }
+        m_QueryBuscaTEC->open(std::move(linhas));
         if (m_QueryBuscaTEC->isEmpty()) {
             ui->lbOcorrencia->clear();
             ui->Edit1->clear();
@@ -685,9 +690,14 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     }
 }
 
+Dataset &TVelmFormTEC01::QueryBuscaTEC()
+{
+    return *m_QueryBuscaTEC;
+}
+
 void TVelmFormTEC01::QueryBuscaTECAfterScroll()
 {
-    SqlDataset &busca = *m_QueryBuscaTEC;
+    Dataset &busca = *m_QueryBuscaTEC;
     ui->lbOcorrencia->clear();
     if (!busca.isActive() || busca.isEmpty())
         return;
@@ -700,7 +710,7 @@ void TVelmFormTEC01::QueryBuscaTECAfterScroll()
         QStringLiteral("Ocorrência %1 de %2").arg(busca.recNo()).arg(busca.recordCount()));
 }
 
-void TVelmFormTEC01::navega(void (*move)(SqlDataset &))
+void TVelmFormTEC01::navega(void (*move)(Dataset &))
 {
     if (isVisible() && !isMaximized())
         showMaximized();

@@ -256,10 +256,16 @@ private slots:
         DialogScript dialogs;
         w<QCheckBox>("inteira")->setChecked(todas);
         form->SelecionaLocal2(texto.toUpper());
-        SqlDataset &r = form->QueryBuscaTEC();
+        // The positions of the lines found, by their cod in the grid's rows.
+        const Dataset &tec = dm->QTEC();
+        QHash<qint64, QString> posicaoDe;
+        for (int row = tec.recordCount() - 1; row >= 0; --row)
+            posicaoDe.insert(tec.valueAt(row, tec.fieldIndex("cod")).toLongLong(),
+                             tec.valueAt(row, tec.fieldIndex("posicao")).toString());
+        Dataset &r = form->QueryBuscaTEC();
         QStringList achadas;
         for (int row = 0; row < r.recordCount(); ++row)
-            achadas << r.valueAt(row, r.fieldIndex("posicao")).toString();
+            achadas << posicaoDe.value(r.valueAt(row, r.fieldIndex("cod")).toLongLong());
         achadas.removeDuplicates();
         QCOMPARE(achadas, posicoes);
         if (posicoes.isEmpty()) {
