@@ -371,30 +371,46 @@ void Tdm1::RecarregaEscopo(const QString &param)
     m_rolagemDesligada = false;
 }
 
-std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+void Tdm1::CarregaDescricoes()
 {
     ConcluiLeituraTEC();
     bool recente = false;
     const QString assinatura = AssinaturaTEC(&recente);
-    if (assinatura.isEmpty() || assinatura != m_assinaturaDescricoes) {
-        m_descricoes.limpa();
-        m_assinaturaDescricoes.clear();
-        if (!recente && m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
-            m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
-            m_descricoes.carrega(*m_QTEC);
-        } else {
-            SqlDataset descricoes(*m_dbt_tec);
-            descricoes.setSql(
-                QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
-            descricoes.setOrder(
-                {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
-            descricoes.open();
-            m_descricoes.carrega(descricoes);
-        }
-        // The search is decided on these descriptions: read while the table was changing, they
-        // are read again at the next search.
-        m_assinaturaDescricoes = recente ? QString() : assinatura;
+    if (!assinatura.isEmpty() && assinatura == m_assinaturaDescricoes)
+        return;
+    m_descricoes.limpa();
+    m_assinaturaDescricoes.clear();
+    if (!recente && m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
+        m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
+        m_descricoes.carrega(*m_QTEC);
+    } else {
+        SqlDataset descricoes(*m_dbt_tec);
+        descricoes.setSql(QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
+        descricoes.setOrder(
+            {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
+        descricoes.open();
+        m_descricoes.carrega(descricoes);
     }
+    // The search is decided on these descriptions: read while the table was changing, they
+    // are read again at the next search.
+    m_assinaturaDescricoes = recente ? QString() : assinatura;
+}
+
+void Tdm1::PreparaBusca()
+{
+    if (!m_QTEC->isActive() ||
+        m_QTEC->param(QStringLiteral("param_posic")).toString() != QLatin1String("%"))
+        return;
+    try {
+        CarregaDescricoes();
+    } catch (const TecError &) {
+        // The search itself says what fails.
+    }
+}
+
+std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+{
+    CarregaDescricoes();
     return BuscaPorDescricao(*m_dbt_tec, texto, inteira, &m_descricoes);
 }
 

@@ -76,6 +76,9 @@ public:
     // held in memory: read once, from `QTEC` when it holds the whole tariff, and again only
     // after table `tec` changed. The lines found, in tariff order.
     std::vector<LinhaTEC> BuscaDescricao(const QString &texto, bool inteira);
+    // Reads those descriptions ahead when `QTEC` holds the whole tariff (taking them from its
+    // rows costs no statement), so that the first search costs what the next ones do.
+    void PreparaBusca();
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.
@@ -117,6 +120,8 @@ private:
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
     QString AssinaturaTEC(bool *recente = nullptr);
+    // The descriptions of the search, read again when table `tec` changed.
+    void CarregaDescricoes();
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
     void ConcluiLeituraTEC();

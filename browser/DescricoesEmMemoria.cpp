@@ -103,7 +103,8 @@ void DescricoesEmMemoria::limpa()
     m_fins.clear();
     m_linhaDe.clear();
     m_incertas.clear();
-    m_linhas.clear();
+    m_c.clear();
+    m_cod.clear();
     m_carregada = false;
 }
 
@@ -116,11 +117,16 @@ void DescricoesEmMemoria::carrega(const Dataset &linhas)
     const int total = linhas.recordCount();
     m_fins.reserve(size_t(total));
     m_linhaDe.reserve(size_t(total));
-    m_linhas.reserve(size_t(total));
+    m_c.reserve(size_t(total));
+    m_cod.reserve(size_t(total));
     for (int row = 0; row < total; ++row) {
-        m_linhas.push_back(
-            {linhas.valueAt(row, colC).toLongLong(), linhas.valueAt(row, colCod).toLongLong()});
-        const QString descricao = linhas.valueAt(row, colDescricao).toString();
+        // Both are int columns of the table.
+        m_c.push_back(qint32(linhas.valueAt(row, colC).toLongLong()));
+        m_cod.push_back(qint32(linhas.valueAt(row, colCod).toLongLong()));
+        // Read in place: a whole tariff's descriptions are not copied one by one.
+        const std::optional<QStringView> texto = linhas.textAt(row, colDescricao);
+        const QString outro = texto ? QString() : linhas.valueAt(row, colDescricao).toString();
+        const QStringView descricao = texto ? *texto : QStringView(outro);
         const qsizetype inicio = m_texto.size();
         m_texto.resize(inicio + descricao.size() + 1);
         char *destino = m_texto.data() + inicio;
@@ -136,7 +142,7 @@ void DescricoesEmMemoria::carrega(const Dataset &linhas)
             continue;
         }
         *destino = '\n';
-        m_fins.push_back(m_texto.size() - 1);
+        m_fins.push_back(quint32(m_texto.size() - 1));
         m_linhaDe.push_back(row);
     }
     m_texto.squeeze();
@@ -182,22 +188,23 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         const qsizetype achada = texto.indexOf(*w, de);
         if (achada < 0)
             break;
-        const size_t i =
-            size_t(std::lower_bound(m_fins.begin(), m_fins.end(), achada) - m_fins.begin());
-        const qsizetype inicio = i == 0 ? 0 : m_fins[i - 1] + 1;
-        if (casa(texto.sliced(inicio, m_fins[i] - inicio)))
+        const size_t i = size_t(std::lower_bound(m_fins.begin(), m_fins.end(), quint32(achada)) -
+                                m_fins.begin());
+        const qsizetype inicio = i == 0 ? 0 : qsizetype(m_fins[i - 1]) + 1;
+        if (casa(texto.sliced(inicio, qsizetype(m_fins[i]) - inicio)))
             achadas.push_back(m_linhaDe[i]);
-        de = m_fins[i] + 1; // the next description
+        de = qsizetype(m_fins[i]) + 1; // the next description
     }
     if (!m_incertas.empty()) {
         std::vector<qint64> incertas;
         incertas.reserve(m_incertas.size());
         for (const int row : m_incertas)
-            incertas.push_back(m_linhas[size_t(row)].c);
+            incertas.push_back(m_c[size_t(row)]);
         std::vector<qint64> confirmadas = confirma(incertas);
         std::sort(confirmadas.begin(), confirmadas.end());
         for (const int row : m_incertas) {
-            if (std::binary_search(confirmadas.begin(), confirmadas.end(), m_linhas[size_t(row)].c))
+            if (std::binary_search(confirmadas.begin(), confirmadas.end(),
+                                   qint64(m_c[size_t(row)])))
                 achadas.push_back(row);
         }
         std::sort(achadas.begin(), achadas.end());
@@ -205,6 +212,6 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
     std::vector<LinhaTEC> linhas;
     linhas.reserve(achadas.size());
     for (const int row : achadas)
-        linhas.push_back(m_linhas[size_t(row)]);
+        linhas.push_back({m_c[size_t(row)], m_cod[size_t(row)]});
     return linhas;
 }

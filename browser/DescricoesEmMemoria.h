@@ -48,10 +48,11 @@ public:
                                                  const Confirma &confirma) const;
 
 private:
+    // Kept small: a whole tariff's descriptions stay in memory for as long as the program runs.
     QByteArray m_texto;             // the folded descriptions, each followed by a line break
-    std::vector<qsizetype> m_fins;  // where each certain description ends in m_texto
+    std::vector<quint32> m_fins;    // where each certain description ends in m_texto
     std::vector<int> m_linhaDe;     // the row of each certain description
     std::vector<int> m_incertas;    // the rows of the uncertain descriptions
-    std::vector<LinhaTEC> m_linhas; // c and cod of every row, in the tariff's order
+    std::vector<qint32> m_c, m_cod; // c and cod of every row, in the tariff's order
     bool m_carregada = false;
 };
