@@ -115,6 +115,8 @@ Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
 Tdm1::~Tdm1()
 {
     // The datasets go before the connection they run on, a read of QTEC before QTEC.
+    m_descricoes.limpa();
+    m_linhasDescricoes.reset();
     m_leituraTEC.reset();
     m_QTEC.reset();
     m_Query1.reset();
@@ -376,36 +378,29 @@ void Tdm1::CarregaDescricoes()
     ConcluiLeituraTEC();
     bool recente = false;
     const QString assinatura = AssinaturaTEC(&recente);
-    if (!assinatura.isEmpty() && assinatura == m_assinaturaDescricoes)
-        return;
-    m_descricoes.limpa();
-    m_assinaturaDescricoes.clear();
-    if (!recente && m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
+    // The grid's own rows, when they are the whole tariff as the table holds it now.
+    if (!recente && !assinatura.isEmpty() && assinatura == m_assinaturaTEC && m_QTEC->isActive() &&
         m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
-        m_descricoes.carrega(*m_QTEC);
-    } else {
-        SqlDataset descricoes(*m_dbt_tec);
-        descricoes.setSql(QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
-        descricoes.setOrder(
-            {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
-        descricoes.open();
-        m_descricoes.carrega(descricoes);
-    }
-    // The search is decided on these descriptions: read while the table was changing, they
-    // are read again at the next search.
-    m_assinaturaDescricoes = recente ? QString() : assinatura;
-}
-
-void Tdm1::PreparaBusca()
-{
-    if (!m_QTEC->isActive() ||
-        m_QTEC->param(QStringLiteral("param_posic")).toString() != QLatin1String("%"))
+        m_descricoes.usa(*m_QTEC);
+        m_linhasDescricoes.reset();
         return;
-    try {
-        CarregaDescricoes();
-    } catch (const TecError &) {
-        // The search itself says what fails.
     }
+    if (m_linhasDescricoes && !assinatura.isEmpty() && assinatura == m_assinaturaDescricoes) {
+        m_descricoes.usa(*m_linhasDescricoes);
+        return;
+    }
+    // Otherwise every line's description, read for the search and kept while the table does
+    // not change.
+    m_descricoes.limpa();
+    m_linhasDescricoes.reset();
+    auto linhas = std::make_unique<SqlDataset>(*m_dbt_tec);
+    linhas->setSql(QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
+    linhas->setOrder({QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
+    linhas->open();
+    m_linhasDescricoes = std::move(linhas);
+    m_descricoes.usa(*m_linhasDescricoes);
+    // Read while the table was changing, they are read again at the next search.
+    m_assinaturaDescricoes = recente ? QString() : assinatura;
 }
 
 std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)

@@ -73,12 +73,10 @@ public:
     void RecarregaEscopo(const QString &param);
 
     // The main window's description search (BuscaPorDescricao) over the tariff's descriptions
-    // held in memory: read once, from `QTEC` when it holds the whole tariff, and again only
-    // after table `tec` changed. The lines found, in tariff order.
+    // the program holds: `QTEC`'s own rows when they are the whole tariff, else every line's
+    // description read once and again only after table `tec` changed. The lines found, in
+    // tariff order.
     std::vector<LinhaTEC> BuscaDescricao(const QString &texto, bool inteira);
-    // Reads those descriptions ahead when `QTEC` holds the whole tariff (taking them from its
-    // rows costs no statement), so that the first search costs what the next ones do.
-    void PreparaBusca();
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.
@@ -120,7 +118,7 @@ private:
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
     QString AssinaturaTEC(bool *recente = nullptr);
-    // The descriptions of the search, read again when table `tec` changed.
+    // The rows the search is decided on.
     void CarregaDescricoes();
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
@@ -139,7 +137,8 @@ private:
     QString m_assinaturaLeitura;                  // of table tec when that read started
     bool m_leAoConectar = false;                  // Conecta starts that read
     DescricoesEmMemoria m_descricoes;
-    QString m_assinaturaDescricoes; // of table tec when m_descricoes was read
+    std::unique_ptr<SqlDataset> m_linhasDescricoes; // when QTEC is not the whole tariff
+    QString m_assinaturaDescricoes;                 // of table tec when those were read
 };
 
 // The single instance, created by the program block.

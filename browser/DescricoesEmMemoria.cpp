@@ -97,56 +97,12 @@ std::optional<std::vector<Peca>> pecas(const QStringList &textos, bool prefixo)
 
 } // namespace
 
-void DescricoesEmMemoria::limpa()
+void DescricoesEmMemoria::usa(const Dataset &linhas)
 {
-    m_texto.clear();
-    m_fins.clear();
-    m_linhaDe.clear();
-    m_incertas.clear();
-    m_c.clear();
-    m_cod.clear();
-    m_carregada = false;
-}
-
-void DescricoesEmMemoria::carrega(const Dataset &linhas)
-{
-    limpa();
-    const int colC = linhas.fieldIndex(QStringLiteral("c"));
-    const int colCod = linhas.fieldIndex(QStringLiteral("cod"));
-    const int colDescricao = linhas.fieldIndex(QStringLiteral("descricao"));
-    const int total = linhas.recordCount();
-    m_fins.reserve(size_t(total));
-    m_linhaDe.reserve(size_t(total));
-    m_c.reserve(size_t(total));
-    m_cod.reserve(size_t(total));
-    for (int row = 0; row < total; ++row) {
-        // Both are int columns of the table.
-        m_c.push_back(qint32(linhas.valueAt(row, colC).toLongLong()));
-        m_cod.push_back(qint32(linhas.valueAt(row, colCod).toLongLong()));
-        // Read in place: a whole tariff's descriptions are not copied one by one.
-        const std::optional<QStringView> texto = linhas.textAt(row, colDescricao);
-        const QString outro = texto ? QString() : linhas.valueAt(row, colDescricao).toString();
-        const QStringView descricao = texto ? *texto : QStringView(outro);
-        const qsizetype inicio = m_texto.size();
-        m_texto.resize(inicio + descricao.size() + 1);
-        char *destino = m_texto.data() + inicio;
-        bool certa = true;
-        for (const QChar ch : descricao) {
-            const char d = dobra(ch.unicode());
-            certa = certa && d != 0;
-            *destino++ = d;
-        }
-        if (!certa) {
-            m_incertas.push_back(row);
-            m_texto.resize(inicio);
-            continue;
-        }
-        *destino = '\n';
-        m_fins.push_back(quint32(m_texto.size() - 1));
-        m_linhaDe.push_back(row);
-    }
-    m_texto.squeeze();
-    m_carregada = true;
+    m_linhas = &linhas;
+    m_colC = linhas.fieldIndex(QStringLiteral("c"));
+    m_colCod = linhas.fieldIndex(QStringLiteral("cod"));
+    m_colDescricao = linhas.fieldIndex(QStringLiteral("descricao"));
 }
 
 std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString &palavra,
@@ -157,9 +113,8 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
     const std::optional<QByteArray> w = palavra.isEmpty() ? std::nullopt : dobrado(palavra);
     const std::optional<std::vector<Peca>> antes = pecas(prefixos, true);
     const std::optional<std::vector<Peca>> depois = pecas(finais, false);
-    if (!w || !antes || !depois)
+    if (!m_linhas || !w || !antes || !depois)
         return std::nullopt;
-    const QByteArrayView texto(m_texto);
 
     // The patterns are the word alone and each prefix + word + ending: a description matches
     // where the word stands with one of the prefixes before it and one of the endings after.
@@ -183,35 +138,41 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         return false;
     };
 
+    const Dataset &linhas = *m_linhas;
+    const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     std::vector<int> achadas;
-    for (qsizetype de = 0;;) {
-        const qsizetype achada = texto.indexOf(*w, de);
-        if (achada < 0)
-            break;
-        const size_t i = size_t(std::lower_bound(m_fins.begin(), m_fins.end(), quint32(achada)) -
-                                m_fins.begin());
-        const qsizetype inicio = i == 0 ? 0 : qsizetype(m_fins[i - 1]) + 1;
-        if (casa(texto.sliced(inicio, qsizetype(m_fins[i]) - inicio)))
-            achadas.push_back(m_linhaDe[i]);
-        de = qsizetype(m_fins[i]) + 1; // the next description
+    std::vector<int> incertas;
+    QByteArray d;
+    for (int row = 0, total = linhas.recordCount(); row < total; ++row) {
+        // Read in place: a whole tariff's descriptions are not copied one by one.
+        const std::optional<QStringView> texto = linhas.textAt(row, m_colDescricao);
+        const QString outro = texto ? QString() : linhas.valueAt(row, m_colDescricao).toString();
+        const QStringView descricao = texto ? *texto : QStringView(outro);
+        d.resize(descricao.size());
+        bool certa = true;
+        for (qsizetype i = 0; i < descricao.size() && certa; ++i)
+            certa = (d[i] = dobra(descricao[i].unicode())) != 0;
+        if (!certa)
+            incertas.push_back(row);
+        else if (QByteArrayView(d).indexOf(*w) >= 0 && casa(d))
+            achadas.push_back(row);
     }
-    if (!m_incertas.empty()) {
-        std::vector<qint64> incertas;
-        incertas.reserve(m_incertas.size());
-        for (const int row : m_incertas)
-            incertas.push_back(m_c[size_t(row)]);
-        std::vector<qint64> confirmadas = confirma(incertas);
+    if (!incertas.empty()) {
+        std::vector<qint64> perguntas;
+        perguntas.reserve(incertas.size());
+        for (const int row : incertas)
+            perguntas.push_back(c(row));
+        std::vector<qint64> confirmadas = confirma(perguntas);
         std::sort(confirmadas.begin(), confirmadas.end());
-        for (const int row : m_incertas) {
-            if (std::binary_search(confirmadas.begin(), confirmadas.end(),
-                                   qint64(m_c[size_t(row)])))
+        for (const int row : incertas) {
+            if (std::binary_search(confirmadas.begin(), confirmadas.end(), c(row)))
                 achadas.push_back(row);
         }
         std::sort(achadas.begin(), achadas.end());
     }
-    std::vector<LinhaTEC> linhas;
-    linhas.reserve(achadas.size());
+    std::vector<LinhaTEC> achadasTEC;
+    achadasTEC.reserve(achadas.size());
     for (const int row : achadas)
-        linhas.push_back({m_c[size_t(row)], m_cod[size_t(row)]});
-    return linhas;
+        achadasTEC.push_back({c(row), linhas.valueAt(row, m_colCod).toLongLong()});
+    return achadasTEC;
 }

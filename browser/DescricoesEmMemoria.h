@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,9 +15,9 @@ struct LinhaTEC
     qint64 cod = 0;
 };
 
-// The tariff's descriptions held once in memory with letter case and accents set aside, so
-// that a description search is decided here instead of making the server read every line of
-// the table.
+// The description search decided on the tariff's rows the program already holds, letter case
+// and accents set aside, instead of making the server read every line of the table. Nothing is
+// copied: each search folds the descriptions as it reads them.
 //
 // The server's collation takes letters for one (a, A, á, Ã...): they are folded to one here.
 // A description with a character whose equals only the server knows (signs outside Latin-1,
@@ -28,11 +27,11 @@ struct LinhaTEC
 class DescricoesEmMemoria
 {
 public:
-    // The descriptions of the rows of `linhas` (fields `c`, `cod` and `descricao`), in the
-    // tariff's order.
-    void carrega(const Dataset &linhas);
-    void limpa();
-    bool carregada() const { return m_carregada; }
+    // Searches the rows of `linhas` (fields `c`, `cod` and `descricao`, in the tariff's order),
+    // which stay the caller's and must outlive the searches.
+    void usa(const Dataset &linhas);
+    void limpa() { m_linhas = nullptr; }
+    bool carregada() const { return m_linhas != nullptr; }
 
     // The server's answer about uncertain lines: of the `c` given, those whose description
     // matches the patterns.
@@ -48,11 +47,8 @@ public:
                                                  const Confirma &confirma) const;
 
 private:
-    // Kept small: a whole tariff's descriptions stay in memory for as long as the program runs.
-    QByteArray m_texto;             // the folded descriptions, each followed by a line break
-    std::vector<quint32> m_fins;    // where each certain description ends in m_texto
-    std::vector<int> m_linhaDe;     // the row of each certain description
-    std::vector<int> m_incertas;    // the rows of the uncertain descriptions
-    std::vector<qint32> m_c, m_cod; // c and cod of every row, in the tariff's order
-    bool m_carregada = false;
+    const Dataset *m_linhas = nullptr;
+    int m_colC = -1;
+    int m_colCod = -1;
+    int m_colDescricao = -1;
 };

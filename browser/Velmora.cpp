@@ -211,8 +211,6 @@ private:
         }
         m_dm.RedrawBotoes();
         QApplication::restoreOverrideCursor();
-        // Once the grid is on screen: the first search then costs what the next ones do.
-        QTimer::singleShot(0, &m_dm, [dm = &m_dm] { dm->PreparaBusca(); });
         return true;
     }
 

@@ -65,6 +65,7 @@ class tst_BuscaDescricao : public QObject
     Q_OBJECT
 
     std::unique_ptr<Connection> db;
+    std::unique_ptr<SqlDataset> descricoes; // the rows the search is decided on
     DescricoesEmMemoria memoria;
 
     // The rows (c) the patterns alone find, in tariff order.
@@ -120,12 +121,12 @@ private slots:
                                        "VALUES (?, 'X', ?, ?, 'u')"),
                         {c, QString::fromUtf8(descricao), QStringLiteral("9%1").arg(c)});
         }
-        SqlDataset descricoes(*db);
-        descricoes.setSql(QStringLiteral("SELECT c, cod, descricao FROM tec"));
-        descricoes.setOrder(
+        descricoes = std::make_unique<SqlDataset>(*db);
+        descricoes->setSql(QStringLiteral("SELECT c, cod, descricao FROM tec"));
+        descricoes->setOrder(
             {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
-        descricoes.open();
-        memoria.carrega(descricoes);
+        descricoes->open();
+        memoria.usa(*descricoes);
         QVERIFY(memoria.carregada());
         // A word of characters it knows is decided in memory: the server is asked only about
         // the descriptions only it can compare.
@@ -140,6 +141,8 @@ private slots:
     }
     void cleanupTestCase()
     {
+        memoria.limpa();
+        descricoes.reset();
         db.reset();
         TestServer::instance().resetDatabase();
     }
