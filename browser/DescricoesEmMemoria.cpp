@@ -3,6 +3,7 @@
 #include "platform/dataset/Dataset.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -138,23 +139,36 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         return false;
     };
 
+    // Every description is folded at every search: one table lookup a character.
+    static const std::array<char, 256> latin1 = [] {
+        std::array<char, 256> t{};
+        for (int ch = 0; ch < 256; ++ch)
+            t[size_t(ch)] = dobra(char16_t(ch));
+        return t;
+    }();
     const Dataset &linhas = *m_linhas;
     const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     std::vector<int> achadas;
     std::vector<int> incertas;
-    QByteArray d;
+    std::vector<char> dobrada;
     for (int row = 0, total = linhas.recordCount(); row < total; ++row) {
         // Read in place: a whole tariff's descriptions are not copied one by one.
         const std::optional<QStringView> texto = linhas.textAt(row, m_colDescricao);
         const QString outro = texto ? QString() : linhas.valueAt(row, m_colDescricao).toString();
         const QStringView descricao = texto ? *texto : QStringView(outro);
-        d.resize(descricao.size());
-        bool certa = true;
-        for (qsizetype i = 0; i < descricao.size() && certa; ++i)
-            certa = (d[i] = dobra(descricao[i].unicode())) != 0;
-        if (!certa)
+        const qsizetype n = descricao.size();
+        if (size_t(n) > dobrada.size())
+            dobrada.resize(size_t(n));
+        char *d = dobrada.data();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t u = descricao[i].unicode();
+            if ((d[i] = u < 256 ? latin1[u] : 0) == 0)
+                break;
+        }
+        if (i < n)
             incertas.push_back(row);
-        else if (QByteArrayView(d).indexOf(*w) >= 0 && casa(d))
+        else if (const QByteArrayView v(d, n); v.indexOf(*w) >= 0 && casa(v))
             achadas.push_back(row);
     }
     if (!incertas.empty()) {

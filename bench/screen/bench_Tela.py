@@ -213,6 +213,13 @@ class Tela:
     def foto(self, arquivo):
         subprocess.run(["import", "-window", "root", str(arquivo)], env=self.env)
 
+    def paira(self, x, y):
+        """The mouse on a button before it is clicked: its highlight and its tip (shown after
+        a pause over it) are on screen before the click is measured, not during."""
+        self.x("mousemove", x, y)
+        time.sleep(1.5)
+        self.parada(None)
+
     def clica(self, x, y, vezes=1):
         self.x("mousemove", x, y, "click", "--repeat", vezes, "1")
 
@@ -571,8 +578,7 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
     tela.foto(fotos / "dravik-lista.png")
     # "Visualizar Planilha" opens the worksheet selected first in the list.
     visualizar = (lx + 70, ly + lh - 55)
-    tela.x("mousemove", *visualizar)
-    tela.parada(None)
+    tela.paira(*visualizar)
     for vez in range(vezes):
         aberta = mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % visualizar)
         f.poe(k + "Dravik: abrir a planilha de exemplo", aberta)
@@ -588,8 +594,7 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
         tela.tecla("Tab")
         area = (x, y, w, h)
         calcular = (x + 36, y + h - 15)
-        tela.x("mousemove", *calcular)
-        tela.parada(area)
+        tela.paira(*calcular)
         f.poe(k + "Dravik: Calcular (até o botão voltar)",
               mede_tecla(xkeylat, tela, area, "@%d,%d" % calcular))
         tela.clica(x + 563, y + 166)
@@ -602,16 +607,14 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
         tela.parada(None)
         qx, qy, qw, qh = tela.geometria(pergunta)
         nao = (qx + qw - 53, qy + qh - 22)
-        tela.x("mousemove", *nao)
-        tela.parada(None)
+        tela.paira(*nao)
         ms = mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % nao)
         tela.foto(fotos / "dravik-salva.png")
         f.poe(k + "Dravik: Salvar Planilha (Não para nova planilha até a mensagem)", ms)
         tela.tecla("Return")
         ate(lambda: not [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
             "a planilha fechar")
-        tela.x("mousemove", *visualizar)
-        tela.parada(None)
+        tela.paira(*visualizar)
     tela.x("windowactivate", "--sync", lista)
     tela.tecla("Escape")
 
