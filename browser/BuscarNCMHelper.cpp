@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <map>
+
 namespace {
 
 // The characters that may follow a word in a description, in the order the search tries them.
@@ -78,23 +80,58 @@ LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
     return where;
 }
 
+namespace {
+
+// The characters a prefix stands for, its escapes taken as the one character they escape.
+qsizetype caracteres(const QString &prefixo)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < prefixo.size(); ++i, ++n) {
+        if (prefixo[i] == QLatin1Char('\\'))
+            ++i; // an escape and the character it escapes
+    }
+    return n;
+}
+
+} // namespace
+
 LikeWhere CriaLikeWhereAgrupada(const QString &texto, const QStringList &prefixos,
                                 const QStringList &finais)
 {
     const QString palavra = EscapaLike(texto);
+    // A prefix without a leading "%" stands at the description's start: prefixes of one length
+    // share their endings written after as many "_" (each stands for one character, the one
+    // the prefix's own test has already matched). One with a "%" may stand anywhere, so it
+    // keeps its endings to itself.
+    std::vector<std::pair<QStringList, QString>> grupos; // tests of prefix + text; the head
+    std::map<qsizetype, size_t> porTamanho;
+    for (const QString &prefixo : prefixos) {
+        if (prefixo.startsWith(QLatin1Char('%'))) {
+            grupos.push_back({{prefixo}, prefixo});
+            continue;
+        }
+        const qsizetype tamanho = caracteres(prefixo);
+        const auto [onde, nova] = porTamanho.emplace(tamanho, grupos.size());
+        if (nova)
+            grupos.push_back({{}, QString(tamanho, QLatin1Char('_'))});
+        grupos[onde->second].first << prefixo;
+    }
     LikeWhere where;
     where.padroes << palavra;
-    QStringList grupos{QStringLiteral("descricao LIKE ?")};
-    const QString umFinal = QStringLiteral("descricao LIKE ?");
-    for (const QString &prefixo : prefixos) {
-        where.padroes << prefixo + palavra + QLatin1Char('%');
+    QStringList condicoes{QStringLiteral("descricao LIKE ?")};
+    const QString umPadrao = QStringLiteral("descricao LIKE ?");
+    for (const auto &[testes, cabeca] : grupos) {
+        for (const QString &prefixo : testes)
+            where.padroes << prefixo + palavra + QLatin1Char('%');
         for (const QString &final : finais)
-            where.padroes << prefixo + palavra + final;
-        grupos << QStringLiteral("(descricao LIKE ? AND (") +
-                      QStringList(finais.size(), umFinal).join(QStringLiteral(" OR ")) +
-                      QStringLiteral("))");
+            where.padroes << cabeca + palavra + final;
+        condicoes << QStringLiteral("((") +
+                         QStringList(testes.size(), umPadrao).join(QStringLiteral(" OR ")) +
+                         QStringLiteral(") AND (") +
+                         QStringList(finais.size(), umPadrao).join(QStringLiteral(" OR ")) +
+                         QStringLiteral("))");
     }
-    where.condicao = grupos.join(QStringLiteral(" OR "));
+    where.condicao = condicoes.join(QStringLiteral(" OR "));
     return where;
 }
 

@@ -34,6 +34,8 @@ LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
 // and the text ("descricao LIKE prefixo+texto+'%' AND (...)"). A pattern matches only where its
 // prefix and the text stand, so the rows are the same, but the server tries a description
 // against the endings of the prefixes it does begin with instead of against every pattern.
+// Prefixes hold no wildcard but a leading "%"; those without one, which stand at the start,
+// share one group per length.
 LikeWhere CriaLikeWhereAgrupada(const QString &texto, const QStringList &prefixos,
                                 const QStringList &finais);
 

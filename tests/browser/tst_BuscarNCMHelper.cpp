@@ -81,18 +81,19 @@ private slots:
     void consultaDaJanela()
     {
         const ConsultaDescricao inicio = ConsultaPorDescricao(QString::fromUtf8("  café "), false);
-        const LikeWhere esperado = SelecionarInicio(QStringLiteral("cafe"));
         QVERIFY(inicio.sql.startsWith(
             "SELECT c, cod FROM tec WHERE descricao LIKE ? AND (descricao LIKE ? OR "));
         QVERIFY(inicio.sql.endsWith(") ORDER BY posicao, tipo, ant"));
         QVERIFY(!inicio.sql.contains("cafe"));
-        // The text alone, the patterns, and a test of each of the 11 prefixes with the text.
-        QCOMPARE(inicio.sql.count(" LIKE ?"), esperado.padroes.size() + 1 + 11);
-        QCOMPARE(inicio.valores.size(), esperado.padroes.size() + 1 + 11);
+        // The text alone, the text itself, a test of each of the 11 prefixes with the text,
+        // and the 115 endings once for each of the 6 lengths of prefix, after as many "_".
+        QCOMPARE(inicio.sql.count(" LIKE ?"), 1 + 1 + 11 + 6 * 115);
+        QCOMPARE(inicio.valores.size(), 1 + 1 + 11 + 6 * 115);
         QCOMPARE(inicio.valores.value(0), QVariant("%cafe%"));
         QCOMPARE(inicio.valores.value(1), QVariant("cafe"));
         QCOMPARE(inicio.valores.value(2), QVariant(" cafe%"));
-        QCOMPARE(inicio.valores.value(3), QVariant(esperado.padroes.at(1)));
+        QCOMPARE(inicio.valores.value(3), QVariant("\"cafe%"));
+        QCOMPARE(inicio.valores.value(8), QVariant("_cafe %"));
 
         const ConsultaDescricao todas = ConsultaPorDescricao(QStringLiteral("100%_A"), true);
         QCOMPARE(todas.valores.value(0), QVariant("%100\\%\\_A%"));
