@@ -29,10 +29,13 @@ Consulta uniao(const QString &condicao, const QStringList &valores, bool limite1
     return consulta;
 }
 
-Consulta padroes(const QString &texto, const LikeWhere &where, bool limite100)
+Consulta padroes(const QString &texto, const QStringList &prefixos, const QStringList &finais,
+                 bool limite100)
 {
-    // The long lists run only on the lines that hold the text at all.
-    const LikeWhere filtrada = ComFiltroDoTexto(texto, where);
+    // The long lists run only on the lines that hold the text at all, each line only against
+    // the endings of the prefixes it begins with.
+    const LikeWhere filtrada =
+        ComFiltroDoTexto(texto, CriaLikeWhereAgrupada(texto, prefixos, finais));
     return uniao(filtrada.condicao, filtrada.padroes, limite100);
 }
 
@@ -51,7 +54,8 @@ Consulta SelecionaPosicao(const QString &texto, bool limite100)
 
 Consulta SelecionaInicio(const QString &texto, bool limite100)
 {
-    return padroes(texto, SelecionarInicio(texto), limite100);
+    const PadroesBusca p = PadroesInicio(texto);
+    return padroes(texto, p.prefixos, p.finais, limite100);
 }
 
 Consulta SelecionaPalavraInteira(const QString &texto, bool limite100)
@@ -59,7 +63,7 @@ Consulta SelecionaPalavraInteira(const QString &texto, bool limite100)
     static const QStringList prefixos = {
         QStringLiteral("% "), QStringLiteral("%- "), QStringLiteral("%- - "), QStringLiteral("%\""),
         QStringLiteral("%("), QStringLiteral("%["),  QStringLiteral("%{"),    QStringLiteral("%<")};
-    return padroes(texto, CriaLikeWhere(texto, prefixos, FinaisSeparadores()), limite100);
+    return padroes(texto, prefixos, FinaisSeparadores(), limite100);
 }
 
 Consulta SelecionaTodas(const QString &texto, bool limite100)

@@ -1,12 +1,13 @@
 #include "browser/BuscarNCMHelper.h"
 
-#include "browser/DescricoesEmMemoria.h"
 #include "common/RTFTools.h"
+#include "platform/dataset/Connection.h"
+
+#include <QSqlQuery>
+
+#include <map>
 
 namespace {
-
-// Past this many lines that may hold the text, reading the table is as quick as fetching them.
-constexpr size_t kMaxCandidatas = 2000;
 
 // The characters that may follow a word in a description, in the order the search tries them.
 const QStringList &separadores()
@@ -79,24 +80,91 @@ LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
     return where;
 }
 
-LikeWhere SelecionarInicio(const QString &texto)
+namespace {
+
+// The characters a prefix stands for, its escapes taken as the one character they escape.
+qsizetype caracteres(const QString &prefixo)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < prefixo.size(); ++i, ++n) {
+        if (prefixo[i] == QLatin1Char('\\'))
+            ++i; // an escape and the character it escapes
+    }
+    return n;
+}
+
+} // namespace
+
+LikeWhere CriaLikeWhereAgrupada(const QString &texto, const QStringList &prefixos,
+                                const QStringList &finais)
+{
+    const QString palavra = EscapaLike(texto);
+    // A prefix without a leading "%" stands at the description's start: prefixes of one length
+    // share their endings written after as many "_" (each stands for one character, the one
+    // the prefix's own test has already matched). One with a "%" may stand anywhere, so it
+    // keeps its endings to itself.
+    std::vector<std::pair<QStringList, QString>> grupos; // tests of prefix + text; the head
+    std::map<qsizetype, size_t> porTamanho;
+    for (const QString &prefixo : prefixos) {
+        if (prefixo.startsWith(QLatin1Char('%'))) {
+            grupos.push_back({{prefixo}, prefixo});
+            continue;
+        }
+        const qsizetype tamanho = caracteres(prefixo);
+        const auto [onde, nova] = porTamanho.emplace(tamanho, grupos.size());
+        if (nova)
+            grupos.push_back({{}, QString(tamanho, QLatin1Char('_'))});
+        grupos[onde->second].first << prefixo;
+    }
+    LikeWhere where;
+    where.padroes << palavra;
+    QStringList condicoes{QStringLiteral("descricao LIKE ?")};
+    const QString umPadrao = QStringLiteral("descricao LIKE ?");
+    for (const auto &[testes, cabeca] : grupos) {
+        for (const QString &prefixo : testes)
+            where.padroes << prefixo + palavra + QLatin1Char('%');
+        for (const QString &final : finais)
+            where.padroes << cabeca + palavra + final;
+        condicoes << QStringLiteral("((") +
+                         QStringList(testes.size(), umPadrao).join(QStringLiteral(" OR ")) +
+                         QStringLiteral(") AND (") +
+                         QStringList(finais.size(), umPadrao).join(QStringLiteral(" OR ")) +
+                         QStringLiteral("))");
+    }
+    where.condicao = condicoes.join(QStringLiteral(" OR "));
+    return where;
+}
+
+PadroesBusca PadroesInicio(const QString &texto)
 {
     static const QStringList prefixos = {
         QStringLiteral(" "),    QStringLiteral("-  "),   QStringLiteral("- "),
         QStringLiteral("- - "), QStringLiteral("-  - "), QStringLiteral("\""),
         QStringLiteral("("),    QStringLiteral("["),     QString(),
         QStringLiteral("{"),    QStringLiteral("<")};
-    return CriaLikeWhere(texto, prefixos, finaisInicio(texto.contains(QLatin1Char(' '))));
+    return {prefixos, finaisInicio(texto.contains(QLatin1Char(' ')))};
 }
 
-LikeWhere SelecionarPalavraInteira(const QString &texto)
+LikeWhere SelecionarInicio(const QString &texto)
+{
+    const PadroesBusca p = PadroesInicio(texto);
+    return CriaLikeWhere(texto, p.prefixos, p.finais);
+}
+
+PadroesBusca PadroesPalavraInteira()
 {
     static const QStringList prefixos = {QStringLiteral("% "),   QString(),
                                          QStringLiteral(" "),    QStringLiteral("- "),
                                          QStringLiteral("- - "), QStringLiteral("\""),
                                          QStringLiteral("("),    QStringLiteral("["),
                                          QStringLiteral("{"),    QStringLiteral("<")};
-    return CriaLikeWhere(texto, prefixos, QStringList{QStringLiteral("%")} + FinaisSeparadores());
+    return {prefixos, QStringList{QStringLiteral("%")} + FinaisSeparadores()};
+}
+
+LikeWhere SelecionarPalavraInteira(const QString &texto)
+{
+    const PadroesBusca p = PadroesPalavraInteira();
+    return CriaLikeWhere(texto, p.prefixos, p.finais);
 }
 
 LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)
@@ -110,52 +178,62 @@ LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where)
     return filtrada;
 }
 
-ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira,
-                                    const DescricoesEmMemoria *memoria)
+namespace {
+
+QString semAcentos(const QString &texto)
 {
     QString palavra = texto;
     RemoveAcentos(palavra);
-    palavra = palavra.trimmed();
-    const LikeWhere padroes =
-        inteira ? SelecionarPalavraInteira(palavra) : SelecionarInicio(palavra);
-    std::optional<std::vector<qint64>> candidatas;
-    if (memoria && memoria->carregada())
-        candidatas = memoria->candidatas(palavra);
-    if (candidatas && candidatas->size() > kMaxCandidatas)
-        candidatas.reset();
+    return palavra.trimmed();
+}
 
-    ConsultaDescricao consulta;
-    const QString ordem = QStringLiteral(" ORDER BY posicao, tipo, ant");
-    if (candidatas && candidatas->empty()) {
-        consulta.sql = QStringLiteral("SELECT * FROM tec WHERE FALSE") + ordem;
-        return consulta;
+PadroesBusca padroesDoModo(const QString &palavra, bool inteira)
+{
+    return inteira ? PadroesPalavraInteira() : PadroesInicio(palavra);
+}
+
+} // namespace
+
+ConsultaDescricao ConsultaPorDescricao(const QString &texto, bool inteira)
+{
+    const QString palavra = semAcentos(texto);
+    const PadroesBusca p = padroesDoModo(palavra, inteira);
+    const LikeWhere where =
+        ComFiltroDoTexto(palavra, CriaLikeWhereAgrupada(palavra, p.prefixos, p.finais));
+    return {QStringLiteral("SELECT c, cod FROM tec WHERE ") + where.condicao +
+                QStringLiteral(" ORDER BY posicao, tipo, ant"),
+            QVariantList(where.padroes.cbegin(), where.padroes.cend())};
+}
+
+std::vector<LinhaTEC> BuscaPorDescricao(Connection &db, const QString &texto, bool inteira,
+                                        const DescricoesEmMemoria *memoria)
+{
+    const QString palavra = semAcentos(texto);
+    const PadroesBusca p = padroesDoModo(palavra, inteira);
+    if (memoria && memoria->carregada()) {
+        const auto confirma = [&](const std::vector<qint64> &incertas) {
+            // The lines' own numbers, not the user's text.
+            QStringList numeros;
+            numeros.reserve(qsizetype(incertas.size()));
+            for (const qint64 c : incertas)
+                numeros << QString::number(c);
+            const LikeWhere where = CriaLikeWhere(palavra, p.prefixos, p.finais);
+            QSqlQuery q = db.select(QStringLiteral("SELECT c FROM tec WHERE c IN (") +
+                                        numeros.join(QLatin1Char(',')) + QStringLiteral(") AND (") +
+                                        where.condicao + QLatin1Char(')'),
+                                    QVariantList(where.padroes.cbegin(), where.padroes.cend()));
+            std::vector<qint64> confirmadas;
+            while (q.next())
+                confirmadas.push_back(q.value(0).toLongLong());
+            return confirmadas;
+        };
+        if (auto linhas = memoria->procura(palavra, p.prefixos, p.finais, confirma))
+            return std::move(*linhas);
     }
-    LikeWhere where = padroes;
-    QString sql = QStringLiteral("SELECT * FROM tec WHERE ");
-    if (candidatas) {
-        // The lines' own numbers, not the user's text.
-        QStringList numeros;
-        numeros.reserve(qsizetype(candidatas->size()));
-        for (const qint64 c : *candidatas)
-            numeros << QString::number(c);
-        sql += QStringLiteral("c IN (") + numeros.join(QLatin1Char(',')) +
-               QStringLiteral(") AND (") + where.condicao + QLatin1Char(')');
-    } else {
-        where = ComFiltroDoTexto(palavra, padroes);
-        sql += where.condicao;
-    }
-    // The condition holds only placeholders; each gets its name for the dataset's binding.
-    QString nomeada;
-    nomeada.reserve(sql.size() + where.padroes.size() * 6);
-    int n = 0;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('?'))
-            nomeada += QStringLiteral(":p%1").arg(n++);
-        else
-            nomeada += c;
-    }
-    consulta.sql = nomeada + ordem;
-    for (int i = 0; i < where.padroes.size(); ++i)
-        consulta.valores.insert(QStringLiteral("p%1").arg(i), where.padroes.at(i));
-    return consulta;
+    const ConsultaDescricao consulta = ConsultaPorDescricao(palavra, inteira);
+    QSqlQuery q = db.select(consulta.sql, consulta.valores);
+    std::vector<LinhaTEC> linhas;
+    while (q.next())
+        linhas.push_back({q.value(0).toLongLong(), q.value(1).toLongLong()});
+    return linhas;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "browser/DescricoesEmMemoria.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
+#include <QVariantList>
+#include <vector>
 
-class DescricoesEmMemoria;
+class Connection;
 
 // The LIKE patterns of the description search, shared by the main window and the index search.
 // The condition only ever holds "descricao LIKE ?" placeholders; the patterns travel as bound
@@ -27,9 +30,26 @@ QStringList FinaisSeparadores();
 LikeWhere CriaLikeWhere(const QString &texto, const QStringList &prefixos,
                         const QStringList &finais);
 
+// The same patterns as CriaLikeWhere, grouped by prefix, each group behind a test of its prefix
+// and the text ("descricao LIKE prefixo+texto+'%' AND (...)"). A pattern matches only where its
+// prefix and the text stand, so the rows are the same, but the server tries a description
+// against the endings of the prefixes it does begin with instead of against every pattern.
+// Prefixes hold no wildcard but a leading "%"; those without one, which stand at the start,
+// share one group per length.
+LikeWhere CriaLikeWhereAgrupada(const QString &texto, const QStringList &prefixos,
+                                const QStringList &finais);
+
+// The prefixes and endings of a search mode's patterns (see CriaLikeWhere).
+struct PadroesBusca
+{
+    QStringList prefixos;
+    QStringList finais;
+};
 // The text as a word at the start of a description item.
+PadroesBusca PadroesInicio(const QString &texto);
 LikeWhere SelecionarInicio(const QString &texto);
 // The text as a word anywhere in the description ("Todas as ocorrências").
+PadroesBusca PadroesPalavraInteira();
 LikeWhere SelecionarPalavraInteira(const QString &texto);
 
 // The patterns of `where`, all built around `texto`, behind a test of the text alone:
@@ -40,16 +60,18 @@ LikeWhere SelecionarPalavraInteira(const QString &texto);
 // and the index search's passes.
 LikeWhere ComFiltroDoTexto(const QString &texto, const LikeWhere &where);
 
-// The main window's description search over table `tec`: the rows whose description holds the
-// typed text (accents removed, blanks trimmed) as a word at the start of an item, or anywhere
-// with `inteira`, in tariff order. With `memoria` loaded the patterns run only on the lines it
-// gives for the text (see DescricoesEmMemoria); otherwise, or when it gives too many, behind
-// ComFiltroDoTexto. The statement names its values :p0, :p1...; `valores` holds them by those
-// names.
+// The main window's description search as the server runs it: the lines (c, cod) whose
+// description holds the typed text (accents removed, blanks trimmed) as a word at the start of
+// an item, or anywhere with `inteira`, in tariff order, behind ComFiltroDoTexto. Its values
+// go in order to its placeholders.
 struct ConsultaDescricao
 {
     QString sql;
-    QVariantMap valores;
+    QVariantList valores;
 };
-ConsultaDescricao BuscaPorDescricao(const QString &texto, bool inteira,
-                                    const DescricoesEmMemoria *memoria = nullptr);
+ConsultaDescricao ConsultaPorDescricao(const QString &texto, bool inteira);
+
+// The same search, decided in `memoria` when it is loaded (the server is asked only about the
+// descriptions only it can compare), else by the server.
+std::vector<LinhaTEC> BuscaPorDescricao(Connection &db, const QString &texto, bool inteira,
+                                        const DescricoesEmMemoria *memoria = nullptr);

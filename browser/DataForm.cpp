@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 Tdm1 *dm1 = nullptr;
 
@@ -78,12 +79,19 @@ void ControleServidor(bool iniciar)
         manager.Start();
         return;
     }
+    // Once the server has been up in this run, a connection opened again does not wait for a
+    // server stopped meanwhile: the user hears it at once, on the key that needed it.
+    static bool jaEsteveNoAr = false;
     // The splash counts the wait down, so that a server that does not come up shows as such.
-    StartMySql(iniciar, kServerStartTimeoutMs, [](int restam) {
-        if (TSplashForm *splash = TSplashForm::Current(); splash && splash->isVisible())
-            splash->SetTexto(
-                QStringLiteral("Aguardando o servidor de banco de dados... %1 s").arg(restam));
-    });
+    StartMySql(
+        iniciar, kServerStartTimeoutMs,
+        [](int restam) {
+            if (TSplashForm *splash = TSplashForm::Current(); splash && splash->isVisible())
+                splash->SetTexto(
+                    QStringLiteral("Aguardando o servidor de banco de dados... %1 s").arg(restam));
+        },
+        jaEsteveNoAr ? ServerAbsent::Fail : ServerAbsent::Wait);
+    jaEsteveNoAr = iniciar;
 }
 
 Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
@@ -107,6 +115,8 @@ Tdm1::Tdm1(QObject *parent, ServerControl serverControl)
 Tdm1::~Tdm1()
 {
     // The datasets go before the connection they run on, a read of QTEC before QTEC.
+    m_descricoes.limpa();
+    m_linhasDescricoes.reset();
     m_leituraTEC.reset();
     m_QTEC.reset();
     m_Query1.reset();
@@ -278,21 +288,15 @@ void Tdm1::falhaAoAbrir(const TecError &e)
 
 void Tdm1::AbreConvergencia()
 {
-    const QString coluna = ColunaAnoConv(QDate::currentDate());
-    QSqlQuery existe = m_dbt_tec->prepare(
-        QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = DATABASE() "
-                       "AND table_name = 'convergencia' AND column_name = ?"));
-    existe.addBindValue(coluna);
-    m_dbt_tec->exec(existe);
-    const bool temColuna = existe.next();
-
-    // The column name comes from the clock and was just checked against the table.
-    QSqlQuery q = m_dbt_tec->prepare(QStringLiteral("SELECT cod, %1 FROM convergencia")
-                                         .arg(temColuna ? coluna : QStringLiteral("NULL")));
+    // One small table, read whole: the current year's column is taken by its name, and a year
+    // without its column counts as empty rates.
+    QSqlQuery q = m_dbt_tec->prepare(QStringLiteral("SELECT * FROM convergencia"));
     m_dbt_tec->exec(q);
+    const int cod = q.record().indexOf(QStringLiteral("cod"));
+    const int ano = q.record().indexOf(ColunaAnoConv(QDate::currentDate()));
     m_convergencia.clear();
     while (q.next())
-        m_convergencia.insert(q.value(0).toInt(), q.value(1).toString());
+        m_convergencia.insert(q.value(cod).toInt(), ano < 0 ? QString() : q.value(ano).toString());
 }
 
 std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
@@ -308,16 +312,22 @@ std::optional<QString> Tdm1::ValorConvergencia(const QString &conv) const
 }
 
 // What changes whenever table tec does: its files' times, its rows and its size. Empty when
-// the server does not say, so that the rows are read again.
-QString Tdm1::AssinaturaTEC()
+// the server does not say, so that the rows are read again. The times count whole seconds:
+// `recente`, when given, tells whether the last change is so recent that another one may
+// still come under the same signature.
+QString Tdm1::AssinaturaTEC(bool *recente)
 {
     try {
-        return m_dbt_tec
-            ->value(QStringLiteral(
-                "SELECT CONCAT_WS('/', create_time, update_time, table_rows, data_length, "
-                "checksum) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-                "table_name = 'tec'"))
-            .toString();
+        QSqlQuery q = m_dbt_tec->select(QStringLiteral(
+            "SELECT CONCAT_WS('/', create_time, update_time, table_rows, data_length, checksum), "
+            "GREATEST(create_time, COALESCE(update_time, create_time)) >= NOW() - INTERVAL 1 "
+            "SECOND FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+            "table_name = 'tec'"));
+        if (!q.next())
+            return {};
+        if (recente)
+            *recente = q.value(1).toBool();
+        return q.value(0).toString();
     } catch (const TecError &) {
         return {};
     }
@@ -339,9 +349,20 @@ void Tdm1::RecarregaEscopo(const QString &param)
             m_assinaturaTEC.clear();
             // Taken before the rows, so that a change while they are read shows next time.
             const QString assinatura = AssinaturaTEC();
-            m_QTEC->close();
+            const QVariant anterior = m_QTEC->param(QStringLiteral("param_posic"));
             m_QTEC->setParam(QStringLiteral("param_posic"), param);
-            m_QTEC->open();
+            try {
+                // The rows on screen give way only to the new ones: when these cannot be read
+                // (the server out of reach), the user keeps what was there.
+                if (m_QTEC->isActive())
+                    m_QTEC->refresh();
+                else
+                    m_QTEC->open();
+            } catch (...) {
+                m_QTEC->setParam(QStringLiteral("param_posic"), anterior);
+                throw;
+            }
+            m_QTEC->first();
             m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
             m_assinaturaTEC = assinatura;
         }
@@ -352,25 +373,40 @@ void Tdm1::RecarregaEscopo(const QString &param)
     m_rolagemDesligada = false;
 }
 
-ConsultaDescricao Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+void Tdm1::CarregaDescricoes()
 {
     ConcluiLeituraTEC();
-    const QString assinatura = AssinaturaTEC();
-    if (assinatura.isEmpty() || assinatura != m_assinaturaDescricoes) {
-        m_descricoes.limpa();
-        m_assinaturaDescricoes.clear();
-        if (m_QTEC->isActive() && assinatura == m_assinaturaTEC &&
-            m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
-            m_descricoes.carrega(*m_QTEC);
-        } else {
-            SqlDataset descricoes(*m_dbt_tec);
-            descricoes.setSql(QStringLiteral("SELECT c, descricao FROM tec"));
-            descricoes.open();
-            m_descricoes.carrega(descricoes);
-        }
-        m_assinaturaDescricoes = assinatura;
+    bool recente = false;
+    const QString assinatura = AssinaturaTEC(&recente);
+    // The grid's own rows, when they are the whole tariff as the table holds it now.
+    if (!recente && !assinatura.isEmpty() && assinatura == m_assinaturaTEC && m_QTEC->isActive() &&
+        m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%")) {
+        m_descricoes.usa(*m_QTEC);
+        m_linhasDescricoes.reset();
+        return;
     }
-    return BuscaPorDescricao(texto, inteira, &m_descricoes);
+    if (m_linhasDescricoes && !assinatura.isEmpty() && assinatura == m_assinaturaDescricoes) {
+        m_descricoes.usa(*m_linhasDescricoes);
+        return;
+    }
+    // Otherwise every line's description, read for the search and kept while the table does
+    // not change.
+    m_descricoes.limpa();
+    m_linhasDescricoes.reset();
+    auto linhas = std::make_unique<SqlDataset>(*m_dbt_tec);
+    linhas->setSql(QStringLiteral("SELECT c, cod, posicao, tipo, ant, descricao FROM tec"));
+    linhas->setOrder({QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
+    linhas->open();
+    m_linhasDescricoes = std::move(linhas);
+    m_descricoes.usa(*m_linhasDescricoes);
+    // Read while the table was changing, they are read again at the next search.
+    m_assinaturaDescricoes = recente ? QString() : assinatura;
+}
+
+std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)
+{
+    CarregaDescricoes();
+    return BuscaPorDescricao(*m_dbt_tec, texto, inteira, &m_descricoes);
 }
 
 bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)

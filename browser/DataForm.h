@@ -69,13 +69,14 @@ public:
     // once per row; callers refresh them afterwards (RedrawBotoes or a locate). When `param` is
     // the scope already loaded and table `tec` has not changed since (no update, no new
     // connection), the rows are not read again: only the current row goes back to the first,
-    // as after a reload.
+    // as after a reload. When the new rows cannot be read, the old ones stay with their scope.
     void RecarregaEscopo(const QString &param);
 
     // The main window's description search (BuscaPorDescricao) over the tariff's descriptions
-    // held in memory: read once, from `QTEC` when it holds the whole tariff, and again only
-    // after table `tec` changed.
-    ConsultaDescricao BuscaDescricao(const QString &texto, bool inteira);
+    // the program holds: `QTEC`'s own rows when they are the whole tariff, else every line's
+    // description read once and again only after table `tec` changed. The lines found, in
+    // tariff order.
+    std::vector<LinhaTEC> BuscaDescricao(const QString &texto, bool inteira);
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.
@@ -116,7 +117,9 @@ private:
     bool ConectaComTentativas();
     void falhaAoAbrir(const TecError &e);
     void progresso(int passo, const QString &texto);
-    QString AssinaturaTEC();
+    QString AssinaturaTEC(bool *recente = nullptr);
+    // The rows the search is decided on.
+    void CarregaDescricoes();
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
     void ConcluiLeituraTEC();
@@ -134,7 +137,8 @@ private:
     QString m_assinaturaLeitura;                  // of table tec when that read started
     bool m_leAoConectar = false;                  // Conecta starts that read
     DescricoesEmMemoria m_descricoes;
-    QString m_assinaturaDescricoes; // of table tec when m_descricoes was read
+    std::unique_ptr<SqlDataset> m_linhasDescricoes; // when QTEC is not the whole tariff
+    QString m_assinaturaDescricoes;                 // of table tec when those were read
 };
 
 // The single instance, created by the program block.

@@ -1,36 +1,54 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class Dataset;
 
-// The tariff's descriptions held once in memory with letter case and accents set aside, so
-// that a description search asks the server only about the few lines that can hold the typed
-// word instead of making it read every line of the table.
+// A line of the tariff a search found.
+struct LinhaTEC
+{
+    qint64 c = 0;
+    qint64 cod = 0;
+};
+
+// The description search decided on the tariff's rows the program already holds, letter case
+// and accents set aside, instead of making the server read every line of the table. Nothing is
+// copied: each search folds the descriptions as it reads them.
 //
-// The lines it gives are always at least those whose description is LIKE '%word%' under the
-// server's collation: letters that collation takes for one (a, A, á, Ã...) are folded to one
-// here, and a description with a character whose equals only the server knows (signs outside
-// Latin-1, combining marks, control characters...) is always given. The server then applies
-// the search's own patterns to them, so the rows found are the same.
+// The server's collation takes letters for one (a, A, á, Ã...): they are folded to one here.
+// A description with a character whose equals only the server knows (signs outside Latin-1,
+// combining marks, control characters...) is uncertain: the server decides it. For every other
+// description, LIKE under the collation compares each character with one character, so a
+// pattern made of the characters folded here matches exactly where the server's would.
 class DescricoesEmMemoria
 {
 public:
-    // The descriptions of the rows of `linhas`, by their fields `c` and `descricao`.
-    void carrega(const Dataset &linhas);
-    void limpa();
-    bool carregada() const { return m_carregada; }
+    // Searches the rows of `linhas` (fields `c`, `cod` and `descricao`, in the tariff's order),
+    // which stay the caller's and must outlive the searches.
+    void usa(const Dataset &linhas);
+    void limpa() { m_linhas = nullptr; }
+    bool carregada() const { return m_linhas != nullptr; }
 
-    // The lines (`c`, ascending) whose description may hold `palavra`; nothing when the word
-    // itself holds a character whose equals only the server knows.
-    std::optional<std::vector<qint64>> candidatas(const QString &palavra) const;
+    // The server's answer about uncertain lines: of the `c` given, those whose description
+    // matches the patterns.
+    using Confirma = std::function<std::vector<qint64>(const std::vector<qint64> &incertas)>;
+    // The lines, in the tariff's order, whose description matches one of the patterns
+    // CriaLikeWhere makes of `palavra`, `prefixos` and `finais`, as the server's LIKE matches
+    // them. Uncertain descriptions are asked of `confirma` (when there are any). Nothing when
+    // this cannot be decided here: the word holds a character only the server can compare, or a
+    // prefix holds a wildcard other than a leading "%", an ending one other than a final "%".
+    std::optional<std::vector<LinhaTEC>> procura(const QString &palavra,
+                                                 const QStringList &prefixos,
+                                                 const QStringList &finais,
+                                                 const Confirma &confirma) const;
 
 private:
-    QString m_texto;                // the folded descriptions, each followed by a line break
-    std::vector<qsizetype> m_fins;  // where each description ends in m_texto
-    std::vector<qint64> m_codigos;  // c of each description
-    std::vector<qint64> m_incertas; // c of the descriptions that are always given
-    bool m_carregada = false;
+    const Dataset *m_linhas = nullptr;
+    int m_colC = -1;
+    int m_colCod = -1;
+    int m_colDescricao = -1;
 };

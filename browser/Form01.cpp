@@ -17,6 +17,7 @@
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/dataset/SqlDataset.h"
 #include "ui_Form01.h"
 
@@ -96,7 +97,8 @@ QPixmap gota(const QLabel &painel)
 
 TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     : JanelaTEC(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
-      m_QueryBuscaTEC(std::make_unique<SqlDataset>(dm.dbt_tec()))
+      m_QueryBuscaTEC(
+          std::make_unique<MemoryDataset>(QStringList{QStringLiteral("c"), QStringLiteral("cod")}))
 {
     ui->setupUi(this);
     if (!VelmFormTEC01)
@@ -127,13 +129,13 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     connect(ui->Teste1, &QAction::triggered, this, &TVelmFormTEC01::Teste1Click);
 
     connect(ui->nbFirst, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.first(); }); });
+            [this] { navega([](Dataset &q) { q.first(); }); });
     connect(ui->nbPrior, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.prior(); }); });
+            [this] { navega([](Dataset &q) { q.prior(); }); });
     connect(ui->nbNext, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.next(); }); });
+            [this] { navega([](Dataset &q) { q.next(); }); });
     connect(ui->nbLast, &QAbstractButton::clicked, this,
-            [this] { navega([](SqlDataset &q) { q.last(); }); });
+            [this] { navega([](Dataset &q) { q.last(); }); });
     connect(m_QueryBuscaTEC.get(), &Dataset::afterScroll, this,
             &TVelmFormTEC01::QueryBuscaTECAfterScroll);
 
@@ -516,9 +518,17 @@ void TVelmFormTEC01::localizaDigitado()
     const QString texto = ui->posicao->text();
     try {
         const int exibe = ConfigSettings::Exibe();
-        if (const auto param = RecargaDigitando(exibe, texto)) {
-            m_dm.RecarregaEscopo(*param);
-            m_dm.RedrawBotoes();
+        std::optional<QString> param = RecargaDigitando(exibe, texto);
+        // A scope that could not be read is read at the next key that still belongs to it, so
+        // the window comes back by itself with the database.
+        if (!param && !m_EscopoPendente.isEmpty() && texto.startsWith(m_EscopoPendente.chopped(1)))
+            param = m_EscopoPendente;
+        m_EscopoPendente.clear();
+        if (param && !recarregaDigitando(*param) &&
+            m_dm.QTEC().param(QStringLiteral("param_posic")).toString() != *param) {
+            // The rows on screen are another scope's: the text is not looked for in them.
+            m_EscopoPendente = *param;
+            return;
         }
         ui->DBGrid1->viewport()->update();
         if (m_dm.LocalizaPosicao(texto)) {
@@ -536,6 +546,26 @@ void TVelmFormTEC01::localizaDigitado()
     } catch (const TecError &e) {
         falhou(e);
     }
+}
+
+bool TVelmFormTEC01::recarregaDigitando(const QString &param)
+{
+    try {
+        m_dm.RecarregaEscopo(param);
+    } catch (const TecError &e) {
+        if (m_dm.ConexaoAtiva())
+            throw;
+        if (!m_SemBancoAvisado) {
+            m_SemBancoAvisado = true;
+            Dialogs::warning(this, kTitulo,
+                             QStringLiteral("Não foi possível acessar o banco de dados.\n") +
+                                 e.message());
+        }
+        return false;
+    }
+    m_SemBancoAvisado = false;
+    m_dm.RedrawBotoes();
+    return true;
 }
 
 void TVelmFormTEC01::posicaoKeyDown(int key)
@@ -640,11 +670,14 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
     try {
         m_QueryBuscaTEC->close();
-        const ConsultaDescricao consulta = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
-        m_QueryBuscaTEC->setSql(consulta.sql);
-        for (auto it = consulta.valores.begin(); it != consulta.valores.end(); ++it)
-            m_QueryBuscaTEC->setParam(it.key(), it.value());
-        m_QueryBuscaTEC->open();
+        const std::vector<LinhaTEC> achadas = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
+        Rows linhas(2);
+        linhas.reserve(qsizetype(achadas.size()));
+        for (const LinhaTEC &l : achadas) {
+            linhas.append(l.c);
+            linhas.append(l.cod);
+        }
+        m_QueryBuscaTEC->open(std::move(linhas));
         if (m_QueryBuscaTEC->isEmpty()) {
             ui->lbOcorrencia->clear();
             ui->Edit1->clear();
@@ -667,9 +700,14 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     }
 }
 
+Dataset &TVelmFormTEC01::QueryBuscaTEC()
+{
+    return *m_QueryBuscaTEC;
+}
+
 void TVelmFormTEC01::QueryBuscaTECAfterScroll()
 {
-    SqlDataset &busca = *m_QueryBuscaTEC;
+    Dataset &busca = *m_QueryBuscaTEC;
     ui->lbOcorrencia->clear();
     if (!busca.isActive() || busca.isEmpty())
         return;
@@ -682,7 +720,7 @@ void TVelmFormTEC01::QueryBuscaTECAfterScroll()
         QStringLiteral("Ocorrência %1 de %2").arg(busca.recNo()).arg(busca.recordCount()));
 }
 
-void TVelmFormTEC01::navega(void (*move)(SqlDataset &))
+void TVelmFormTEC01::navega(void (*move)(Dataset &))
 {
     if (isVisible() && !isMaximized())
         showMaximized();

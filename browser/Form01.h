@@ -8,8 +8,9 @@ namespace Ui {
 class TVelmFormTEC01;
 }
 class ComandosTEC;
+class Dataset;
 class DatasetModel;
-class SqlDataset;
+class MemoryDataset;
 class Tdm1;
 class TecError;
 
@@ -31,7 +32,8 @@ public:
     // Runs a description search with the box's mode.
     void SelecionaLocal2(const QString &text);
 
-    SqlDataset &QueryBuscaTEC() { return *m_QueryBuscaTEC; }
+    // The lines the description search found (fields c and cod), walked by the navigator.
+    Dataset &QueryBuscaTEC();
     const QString &UltimaPosicao() const { return m_UltimaPosicao; }
 
     QTableView *DBGrid1() const override;
@@ -65,17 +67,22 @@ private:
     void montaGrade();
     void ligaBotoesDeNotas();
     void localizaDigitado();
+    // The display scope for the typed text; false when the database cannot be reached (the
+    // user told once, until it can again), the rows already read staying.
+    bool recarregaDigitando(const QString &param);
     // One error policy for what the user triggers: cursor back, the message, and, when the
     // server is gone, the settings dialog for another try.
     void falhou(const TecError &error);
-    void navega(void (*move)(SqlDataset &));
+    void navega(void (*move)(Dataset &));
 
     std::unique_ptr<Ui::TVelmFormTEC01> ui;
     Tdm1 &m_dm;
     DatasetModel *m_model = nullptr; // owned by the window
-    std::unique_ptr<SqlDataset> m_QueryBuscaTEC;
+    std::unique_ptr<MemoryDataset> m_QueryBuscaTEC;
     QString m_UltimaPosicao;
     bool m_RestaurandoPosicao = false;
+    bool m_SemBancoAvisado = false;    // told that the database cannot be reached
+    QString m_EscopoPendente;          // the scope typed while it could not be read
     ComandosTEC *m_comandos = nullptr; // the menus' and tool strip's commands, owned by the window
 };
 

@@ -13,7 +13,18 @@
 #include <QGuiApplication>
 #include <QScopeGuard>
 
-void StartMySql(bool start, int timeoutMs, const WaitReport &report)
+namespace {
+
+TecError serverNotRunning()
+{
+    return TecError(QStringLiteral("O servidor de banco de dados não está em execução.\r\n"
+                                   "Inicie-o no %1 (\"Iniciar MySql\") e tente novamente.")
+                        .arg(GetPellaroAppName()));
+}
+
+} // namespace
+
+void StartMySql(bool start, int timeoutMs, const WaitReport &report, ServerAbsent absentServer)
 {
     const QString pellaro = GetPellaroApp();
     TMySqlManager &manager = TMySqlManager::GetInstancia();
@@ -27,6 +38,8 @@ void StartMySql(bool start, int timeoutMs, const WaitReport &report)
         return;
     }
 
+    if (pellaroRuns && absentServer == ServerAbsent::Fail && !manager.IsServerRunning())
+        throw serverNotRunning();
     if (!pellaroRuns) {
         if (!QFileInfo(pellaro).isExecutable()) {
             throw TecError(QStringLiteral("O gerenciador do servidor de banco de dados não foi "
@@ -71,11 +84,8 @@ void StartMySql(bool start, int timeoutMs, const WaitReport &report)
             return manager.AcceptsConnections(int(probe));
         },
         timeoutMs, 100, UserInput::Held);
-    if (gone || (!up && !manager.IsServerRunning() && pellaroRuns)) {
-        throw TecError(QStringLiteral("O servidor de banco de dados não está em execução.\r\n"
-                                      "Inicie-o no %1 (\"Iniciar MySql\") e tente novamente.")
-                           .arg(GetPellaroAppName()));
-    }
+    if (gone || (!up && !manager.IsServerRunning() && pellaroRuns))
+        throw serverNotRunning();
     if (!up) {
         throw TecError(
             QStringLiteral("O servidor de banco de dados não respondeu em %1 segundos.\r\n"

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)calculadora.operacao();
 
     for (const bool inteira : {false, true}) {
-        (void)BuscaPorDescricao(text, inteira);
+        (void)ConsultaPorDescricao(text, inteira);
         (void)NotasTEC::PadroesNesh(text, inteira);
         (void)BuscaIndice::SelecionaPosicao(text, inteira);
         (void)BuscaIndice::SelecionaInicio(text, inteira);

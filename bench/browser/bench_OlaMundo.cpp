@@ -1,5 +1,7 @@
-// The yardstick of the start-up benchmark: the smallest Qt window program. It prints the
+// The yardstick of the start-up benchmarks: the smallest Qt window program. It prints the
 // monotonic clock, in nanoseconds, once its window is on screen and painted, and ends.
+// `bench_OlaMundo --fica` instead stays on screen, maximised and yellow like the first row of
+// Velmora's grid, for bench/screen/bench_Tela.py to watch from outside as it watches Velmora.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -37,9 +39,15 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QLabel ola(QStringLiteral("Olá, mundo"));
+    if (app.arguments().contains(QStringLiteral("--fica"))) {
+        ola.setStyleSheet(QStringLiteral("background: #ffff00"));
+        ola.setWindowTitle(QStringLiteral("Ola mundo"));
+        ola.showMaximized();
+        return QApplication::exec();
+    }
     AoExpor filtro;
     app.installEventFilter(&filtro);
-    QLabel ola(QStringLiteral("Olá, mundo"));
     ola.show();
     return QApplication::exec();
 }

@@ -3,8 +3,8 @@
 // Qt hello-world window and the `mariadb` command-line client reading the tariff, on a virtual
 // X display (Xvfb, when installed) and offscreen; typing a code and the reloads it causes;
 // locating a typed code; one row move with its panel refresh; the description search, first
-// and again, next to the client running the same statement, the patterns behind a filter of the
-// text and the patterns alone. Run by hand:
+// and again, next to the client running the patterns behind a filter of the text and the
+// patterns alone. Run by hand:
 //
 //   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql
 //   [sample10.sql]]
@@ -218,34 +218,14 @@ Arranque medianaArranque(int vezes, const QString &programa, const QStringList &
     return {tela[tela.size() / 2], pronta[pronta.size() / 2]};
 }
 
-// A pattern as a string literal, for the command-line client.
-QString literal(QString padrao)
-{
-    padrao.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + padrao + QLatin1Char('\'');
-}
-
 // A condition of patterns with its values written in, for the command-line client.
 QString comLiterais(const LikeWhere &where)
 {
     QString sql = QStringLiteral("SELECT * FROM tec WHERE ");
     int n = 0;
     for (const QChar c : where.condicao)
-        sql += c == QLatin1Char('?') ? literal(where.padroes.value(n++)) : QString(c);
+        sql += c == QLatin1Char('?') ? bench::sqlLiteral(where.padroes.value(n++)) : QString(c);
     return sql + kOrdem;
-}
-
-// The window's statement with its values written in.
-QString comLiterais(const ConsultaDescricao &consulta)
-{
-    QString sql = consulta.sql;
-    // From the last name back, so that :p1 never takes the start of :p12.
-    for (qsizetype i = consulta.valores.size() - 1; i >= 0; --i) {
-        const QString nome = QStringLiteral("p%1").arg(i);
-        sql.replace(QLatin1Char(':') + nome, literal(consulta.valores.value(nome).toString()));
-    }
-    return sql;
 }
 
 void esperaAte(const std::function<bool()> &condicao)
@@ -260,7 +240,6 @@ struct Busca
     bool todas = false;
     double ms = 0;
     int linhas = 0;
-    double clienteMs = 0;       // the client running the same statement
     double clienteFiltroMs = 0; // the client running the patterns behind a filter of the text
     double clientePadroes = 0;  // the client running the patterns alone
 };
@@ -429,8 +408,6 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
                 form->SelecionaLocal2(b.palavra);
             });
             b.linhas = form->QueryBuscaTEC().recordCount();
-            b.clienteMs = bench::mariadbClientMs(
-                server, comLiterais(dm->BuscaDescricao(b.palavra, todas)), 5);
             b.clienteFiltroMs =
                 bench::mariadbClientMs(server, comLiterais(ComFiltroDoTexto(b.palavra, where)), 3);
             b.clientePadroes = bench::mariadbClientMs(server, comLiterais(where), 3);
@@ -529,7 +506,6 @@ int main(int argc, char **argv)
                         "%d lines)\n",
                         qPrintable(a.palavra), a.todas ? "all occurrences" : "start of item", a.ms,
                         b.ms, a.linhas, b.linhas);
-            linha("  mariadb client, the same statement", a.clienteMs, b.clienteMs);
             linha("  mariadb client, the text filter and patterns", a.clienteFiltroMs,
                   b.clienteFiltroMs);
             linha("  mariadb client, the patterns alone", a.clientePadroes, b.clientePadroes);

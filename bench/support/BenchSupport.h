@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -95,6 +96,46 @@ inline double mariadbClientMs(TestServer &server, const QString &sql, int runs)
             throw TecError(QStringLiteral("mariadb falhou: ") +
                            QString::fromLocal8Bit(p.readAllStandardError()));
     });
+}
+
+// A value as an SQL literal, for statements timed by the server itself.
+inline QString sqlLiteral(const QVariant &value)
+{
+    QString text = value.toString();
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// The server's own time, in milliseconds, for `runs` runs of `sql` with its "?" replaced by
+// `values`, one after the other in one session (SET profiling): the statement as the server
+// runs it, rows sent included, without the start of a client process.
+inline std::vector<double> serverMs(QSqlDatabase db, const QString &sql, const QVariantList &values,
+                                    int runs)
+{
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : sql)
+        text += c == QLatin1Char('?') ? sqlLiteral(values.value(next++)) : QString(c);
+    QSqlQuery q(db);
+    const auto run = [&](const QString &statement) {
+        if (!q.exec(statement))
+            throw TecError(QStringLiteral("o servidor recusou: ") + q.lastError().text());
+        while (q.next()) {
+        }
+    };
+    run(QStringLiteral("SET profiling_history_size = 100"));
+    run(QStringLiteral("SET profiling = 1"));
+    for (int i = 0; i < runs; ++i)
+        run(text);
+    if (!q.exec(QStringLiteral("SHOW PROFILES")))
+        throw TecError(q.lastError().text());
+    std::vector<double> all;
+    while (q.next())
+        all.push_back(q.value(1).toDouble() * 1000);
+    if (all.size() < size_t(runs))
+        throw TecError(QStringLiteral("o servidor não mediu os comandos"));
+    return std::vector<double>(all.end() - runs, all.end());
 }
 
 // The SQL of the full sample tariff, its tariff lines `copies` times (data/build_sample.py

@@ -283,21 +283,37 @@ void TMySqlManager::SetOnStatus(StatusCallback callback)
     FOnStatus = std::move(callback);
 }
 
+bool TMySqlManager::runsServer(qint64 pid) const
+{
+    const std::optional<process::ProcessInfo> info = process::currentUserProcess(pid);
+    return info && info->path == QDir::cleanPath(QFileInfo(FMySqlFile).absoluteFilePath());
+}
+
 bool TMySqlManager::IsServerRunning() const
 {
-    return !GetHandlesByPath(FMySqlFile).empty();
+    QFile pidFile(PidFile());
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        bool number = false;
+        const qint64 pid = pidFile.read(32).trimmed().toLongLong(&number);
+        // A file left by a server that was killed may name a process that is not ours now.
+        if (number && runsServer(pid))
+            return true;
+    }
+    return FProcess > 0 && runsServer(FProcess);
 }
 
 bool TMySqlManager::AcceptsConnections(int timeoutMs) const
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(Port()));
+    // A local server greets within a millisecond or two: looked for as often, so that every
+    // program's start does not wait a whole poll for it.
     WaitUntil(
         [&] {
             return socket.state() == QAbstractSocket::UnconnectedState ||
                    socket.bytesAvailable() >= 5;
         },
-        timeoutMs, 10, UserInput::Held);
+        timeoutMs, 1, UserInput::Held);
     // A packet header of four bytes, then the greeting's protocol version 10 (or an error
     // packet, 0xff, which still comes from a server that is up).
     const QByteArray greeting = socket.read(5);

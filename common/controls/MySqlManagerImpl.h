@@ -51,6 +51,10 @@ public:
     bool IniFileIsCurrent() const;
 
     void SetOnStatus(StatusCallback callback);
+    // The installation's server runs: the process its pid file names (or the one Start began,
+    // while it has not written that file yet) is alive, the current user's, and runs the
+    // server program. Reads only that process's entries, so the poll costs the same however
+    // many processes the machine runs.
     bool IsServerRunning() const;
     // The last change the poll reported was a server that had been started here and ended
     // without being stopped here (killed, crashed, or ended by another program).
@@ -88,6 +92,7 @@ private:
     explicit TMySqlManager(QObject *owner);
     QByteArray iniFileText(const QString &folder) const;
     QString lastServerError() const;
+    bool runsServer(qint64 pid) const;
 
     QString FIniFile;
     QString FMySqlFile;

@@ -243,6 +243,13 @@ QVariant Dataset::valueAt(int row, int column) const
     return recordAt(row).value(column);
 }
 
+std::optional<QStringView> Dataset::textAt(int row, int column) const
+{
+    if (row == m_pos && m_state == State::Edit)
+        return Record(this, m_buffer.data()).text(column);
+    return recordAt(row).text(column);
+}
+
 int Dataset::recordCount() const
 {
     return m_filter ? int(m_visible.size()) : rowCount();

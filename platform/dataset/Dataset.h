@@ -123,6 +123,8 @@ public:
     // For views: the value at a 0-based row, taking a pending edit of the current row into
     // account.
     QVariant valueAt(int row, int column) const;
+    // The same for a text, without a copy; nothing for every other value, NULL included.
+    std::optional<QStringView> textAt(int row, int column) const;
 
 signals:
     void afterScroll();

@@ -22,7 +22,16 @@ void MemoryDataset::addField(const QString &name, QMetaType type)
 
 void MemoryDataset::open()
 {
-    load(m_fields, Rows(int(m_fields.size())), m_types);
+    open(Rows(int(m_fields.size())));
+}
+
+void MemoryDataset::open(Rows rows)
+{
+    if (rows.columnCount() != m_fields.size())
+        throw TecError(QStringLiteral("As linhas têm %1 colunas e o conjunto %2 campos.")
+                           .arg(rows.columnCount())
+                           .arg(m_fields.size()));
+    load(m_fields, std::move(rows), m_types);
 }
 
 void MemoryDataset::appendRecord(const QVariantList &values)

@@ -16,6 +16,8 @@ public:
     void addField(const QString &name, QMetaType type = {});
     // Opens with no rows; opening again empties the table.
     void open();
+    // Opens with these rows, one value of each field per row (a whole result in one move).
+    void open(Rows rows);
     // A row with its values in field order; missing values are NULL.
     void appendRecord(const QVariantList &values);
 

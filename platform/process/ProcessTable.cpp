@@ -116,6 +116,14 @@ std::vector<ProcessInfo> currentUserProcesses()
     return list;
 }
 
+std::optional<ProcessInfo> currentUserProcess(qint64 pid)
+{
+    ProcessInfo info;
+    if (pid <= 0 || !ownedByCurrentUser(pid) || !describe(pid, info))
+        return std::nullopt;
+    return info;
+}
+
 bool isAlive(qint64 pid)
 {
     const char state = stateOf(pid);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The current user's processes, read from /proc. Other users' processes are never listed, so
@@ -25,6 +26,10 @@ struct ProcessInfo
 
 // Live processes of the current user, zombies left out. An unreadable /proc gives an empty list.
 std::vector<ProcessInfo> currentUserProcesses();
+
+// The one process `pid` when it is a live process of the current user, described as in
+// currentUserProcesses(); reads only that process's entries, not the whole table.
+std::optional<ProcessInfo> currentUserProcess(qint64 pid);
 
 // The process exists and has not ended (a zombie waiting for its parent counts as ended).
 bool isAlive(qint64 pid);

@@ -1,3 +1,4 @@
+#include "browser/BuscaIndice.h"
 #include "browser/BuscarNCMHelper.h"
 #include "browser/DescricoesEmMemoria.h"
 #include "common/RTFTools.h"
@@ -56,13 +57,15 @@ const char *const kDescricoes[] = {
 
 } // namespace
 
-// The description search runs the patterns behind a test of the text alone; these tests hold
-// it to the rows the patterns find by themselves, over a table of words and both modes.
+// The description search runs the patterns in memory, or behind a test of the text alone; these
+// tests hold it to the rows the server's patterns find by themselves, over a table of words and
+// both modes.
 class tst_BuscaDescricao : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<Connection> db;
+    std::unique_ptr<SqlDataset> descricoes; // the rows the search is decided on
     DescricoesEmMemoria memoria;
 
     // The rows (c) the patterns alone find, in tariff order.
@@ -81,20 +84,24 @@ class tst_BuscaDescricao : public QObject
         return linhas;
     }
 
-    // The rows the main window's search finds, through a dataset as the window runs it, with
-    // the descriptions held in memory or without.
+    // The lines of both tables a pass of the index search finds, in one order.
+    QStringList linhas(const QString &sql, const QVariantList &valores)
+    {
+        QSqlQuery q = db->select(sql, valores);
+        QStringList achadas;
+        while (q.next())
+            achadas << q.value(0).toString() + QLatin1Char('|') + q.value(3).toString();
+        achadas.sort();
+        return achadas;
+    }
+
+    // The rows the main window's search finds, with the descriptions held in memory or without.
     QStringList daJanela(const QString &texto, bool inteira, bool comMemoria)
     {
-        const ConsultaDescricao consulta =
-            BuscaPorDescricao(texto, inteira, comMemoria ? &memoria : nullptr);
-        SqlDataset busca(*db);
-        busca.setSql(consulta.sql);
-        for (auto it = consulta.valores.cbegin(); it != consulta.valores.cend(); ++it)
-            busca.setParam(it.key(), it.value());
-        busca.open();
         QStringList linhas;
-        for (busca.first(); !busca.eof(); busca.next())
-            linhas << busca.field(QStringLiteral("c")).asString();
+        for (const LinhaTEC &l :
+             BuscaPorDescricao(*db, texto, inteira, comMemoria ? &memoria : nullptr))
+            linhas << QString::number(l.c);
         return linhas;
     }
 
@@ -110,18 +117,32 @@ private slots:
             db->execute(QStringLiteral("INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) "
                                        "VALUES (?, ?, ?, 3, 0, ?)"),
                         {c, c, QStringLiteral("9%1").arg(c), QString::fromUtf8(descricao)});
+            db->execute(QStringLiteral("INSERT INTO indice (C, indice, descricao, posicao, url) "
+                                       "VALUES (?, 'X', ?, ?, 'u')"),
+                        {c, QString::fromUtf8(descricao), QStringLiteral("9%1").arg(c)});
         }
-        SqlDataset descricoes(*db);
-        descricoes.setSql(QStringLiteral("SELECT c, descricao FROM tec"));
-        descricoes.open();
-        memoria.carrega(descricoes);
+        descricoes = std::make_unique<SqlDataset>(*db);
+        descricoes->setSql(QStringLiteral("SELECT c, cod, descricao FROM tec"));
+        descricoes->setOrder(
+            {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
+        descricoes->open();
+        memoria.usa(*descricoes);
         QVERIFY(memoria.carregada());
-        // Only the lines that may hold the word go to the server.
-        QVERIFY(BuscaPorDescricao(QStringLiteral("CRISTAL"), false, &memoria)
-                    .sql.startsWith(QStringLiteral("SELECT * FROM tec WHERE c IN (")));
+        // A word of characters it knows is decided in memory: the server is asked only about
+        // the descriptions only it can compare.
+        int perguntas = 0;
+        const PadroesBusca p = PadroesInicio(QStringLiteral("CRISTAL"));
+        QVERIFY(memoria.procura(QStringLiteral("CRISTAL"), p.prefixos, p.finais,
+                                [&](const std::vector<qint64> &incertas) {
+                                    ++perguntas;
+                                    return incertas;
+                                }));
+        QCOMPARE(perguntas, 1);
     }
     void cleanupTestCase()
     {
+        memoria.limpa();
+        descricoes.reset();
         db.reset();
         TestServer::instance().resetDatabase();
     }
@@ -159,6 +180,22 @@ private slots:
             achadas += int(esperadas.size());
         }
         QCOMPARE(achadas > 0, achaAlgo);
+
+        // The index search's first pass, its patterns grouped by prefix, finds on both tables
+        // the lines the patterns alone find.
+        QString palavra = texto;
+        RemoveAcentos(palavra);
+        palavra = palavra.trimmed();
+        const LikeWhere w = SelecionarInicio(palavra);
+        const QVariantList valores(w.padroes.cbegin(), w.padroes.cend());
+        const QStringList esperadas =
+            linhas(QStringLiteral("SELECT DISTINCT C, posicao, descricao, url FROM indice WHERE "
+                                  "(%1) UNION SELECT DISTINCT c, posicao, descricao, '' FROM tec "
+                                  "WHERE (%1)")
+                       .arg(w.condicao),
+                   valores + valores);
+        const BuscaIndice::Consulta passo = BuscaIndice::SelecionaInicio(palavra, false);
+        QCOMPARE(linhas(passo.sql, passo.valores), esperadas);
     }
 };
 

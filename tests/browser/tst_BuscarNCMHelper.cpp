@@ -75,26 +75,29 @@ private slots:
         QCOMPARE(w.padroes.at(1), "% " + escapado + "%");
     }
 
-    // The main window's statement: the typed text without accents and outer blanks, only named
-    // placeholders in the statement, one value for each: the text alone first, then the
-    // patterns.
+    // The main window's statement when the server decides: the typed text without accents and
+    // outer blanks, only placeholders in the statement, one value for each: the text alone
+    // first, then the patterns.
     void consultaDaJanela()
     {
-        const ConsultaDescricao inicio = BuscaPorDescricao(QString::fromUtf8("  café "), false);
-        const LikeWhere esperado = SelecionarInicio(QStringLiteral("cafe"));
+        const ConsultaDescricao inicio = ConsultaPorDescricao(QString::fromUtf8("  café "), false);
         QVERIFY(inicio.sql.startsWith(
-            "SELECT * FROM tec WHERE descricao LIKE :p0 AND (descricao LIKE :p1 OR "));
+            "SELECT c, cod FROM tec WHERE descricao LIKE ? AND (descricao LIKE ? OR "));
         QVERIFY(inicio.sql.endsWith(") ORDER BY posicao, tipo, ant"));
-        QVERIFY(!inicio.sql.contains("cafe") && !inicio.sql.contains('?'));
-        QCOMPARE(inicio.sql.count(" LIKE :p"), esperado.padroes.size() + 1);
-        QCOMPARE(inicio.valores.size(), esperado.padroes.size() + 1);
-        QCOMPARE(inicio.valores.value("p0"), QVariant("%cafe%"));
-        QCOMPARE(inicio.valores.value("p1"), QVariant("cafe"));
-        QCOMPARE(inicio.valores.value("p2"), QVariant(esperado.padroes.at(1)));
+        QVERIFY(!inicio.sql.contains("cafe"));
+        // The text alone, the text itself, a test of each of the 11 prefixes with the text,
+        // and the 115 endings once for each of the 6 lengths of prefix, after as many "_".
+        QCOMPARE(inicio.sql.count(" LIKE ?"), 1 + 1 + 11 + 6 * 115);
+        QCOMPARE(inicio.valores.size(), 1 + 1 + 11 + 6 * 115);
+        QCOMPARE(inicio.valores.value(0), QVariant("%cafe%"));
+        QCOMPARE(inicio.valores.value(1), QVariant("cafe"));
+        QCOMPARE(inicio.valores.value(2), QVariant(" cafe%"));
+        QCOMPARE(inicio.valores.value(3), QVariant("\"cafe%"));
+        QCOMPARE(inicio.valores.value(8), QVariant("_cafe %"));
 
-        const ConsultaDescricao todas = BuscaPorDescricao(QStringLiteral("100%_A"), true);
-        QCOMPARE(todas.valores.value("p0"), QVariant("%100\\%\\_A%"));
-        QCOMPARE(todas.valores.value("p2"), QVariant("% 100\\%\\_A%"));
+        const ConsultaDescricao todas = ConsultaPorDescricao(QStringLiteral("100%_A"), true);
+        QCOMPARE(todas.valores.value(0), QVariant("%100\\%\\_A%"));
+        QCOMPARE(todas.valores.value(2), QVariant("% 100\\%\\_A%"));
     }
 };
 

@@ -181,15 +181,9 @@ private slots:
             Tdm1 dm(nullptr, semControle);
             QVERIFY(dm.DataModuleCreate({"Velmora"}));
             const auto achadas = [&dm] {
-                const ConsultaDescricao consulta = dm.BuscaDescricao("ZUNIDOR", false);
-                SqlDataset busca(dm.dbt_tec());
-                busca.setSql(consulta.sql);
-                for (auto it = consulta.valores.cbegin(); it != consulta.valores.cend(); ++it)
-                    busca.setParam(it.key(), it.value());
-                busca.open();
                 QStringList linhas;
-                for (busca.first(); !busca.eof(); busca.next())
-                    linhas << busca.field("c").asString();
+                for (const LinhaTEC &l : dm.BuscaDescricao("ZUNIDOR", false))
+                    linhas << QString::number(l.c);
                 return linhas;
             };
             QCOMPARE(achadas(), QStringList());

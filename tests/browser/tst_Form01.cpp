@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -292,10 +293,16 @@ private slots:
         DialogScript dialogs;
         w<QCheckBox>("inteira")->setChecked(todas);
         form->SelecionaLocal2(texto.toUpper());
-        SqlDataset &r = form->QueryBuscaTEC();
+        // The positions of the lines found, by their cod in the grid's rows.
+        const Dataset &tec = dm->QTEC();
+        QHash<qint64, QString> posicaoDe;
+        for (int row = tec.recordCount() - 1; row >= 0; --row)
+            posicaoDe.insert(tec.valueAt(row, tec.fieldIndex("cod")).toLongLong(),
+                             tec.valueAt(row, tec.fieldIndex("posicao")).toString());
+        Dataset &r = form->QueryBuscaTEC();
         QStringList achadas;
         for (int row = 0; row < r.recordCount(); ++row)
-            achadas << r.valueAt(row, r.fieldIndex("posicao")).toString();
+            achadas << posicaoDe.value(r.valueAt(row, r.fieldIndex("cod")).toLongLong());
         achadas.removeDuplicates();
         QCOMPARE(achadas, posicoes);
         if (posicoes.isEmpty()) {
@@ -446,28 +453,44 @@ private slots:
         QVERIFY(visivel());
     }
 
-    // Last: the server goes away under a running window.
+    // Last: the server goes away under a running window and comes back. Typing goes on over the
+    // rows already read; the user is told once, not at every key, and without the settings
+    // dialog (nothing is wrong with them); the window recovers by itself.
+    void servidorPerdido_data()
+    {
+        QTest::addColumn<QString>("exibe");
+        QTest::newRow("toda a TEC") << "2";
+        QTest::newRow("capítulo") << "0";
+    }
     void servidorPerdido()
     {
+        QFETCH(QString, exibe);
+        abre(exibe);
         DialogScript dialogs;
-        int dialogos = 0;
+        int configuracoes = 0;
         Tdm1::SetConfigurador([&] {
-            ++dialogos;
-            TestServer::instance().start(); // the user brings the server back, then saves
-            return true;
+            ++configuracoes;
+            return false;
         });
+        const auto restaura = qScopeGuard([] { Tdm1::SetConfigurador({}); });
         TestServer::instance().stop();
-        QTest::keyClicks(posicao(), "01");
-        QCOMPARE(dialogos, 1);
-        QVERIFY(!dialogs.seen().isEmpty());
-        QVERIFY(dialogs.texts().at(0).startsWith("A conexão com o Servidor foi perdida."));
-        // Reloaded with the settings: typing goes on.
+        QTest::keyClicks(posicao(), "847");
+        QCOMPARE(dialogs.texts().size(), 1);
+        QVERIFY(dialogs.texts().at(0).startsWith("Não foi possível acessar o banco de dados."));
+        QCOMPARE(configuracoes, 0);
+        QCOMPARE(posicao()->text(), QStringLiteral("847"));
         QVERIFY(!dm->QTEC().isEmpty());
-        dialogs.clear();
-        QTest::keyClicks(posicao(), "0121");
-        QCOMPARE(posicao()->text(), QStringLiteral("0101.21"));
-        QVERIFY(dialogs.seen().isEmpty());
-        Tdm1::SetConfigurador({});
+        // The whole tariff is in memory: the code is found in it all the same.
+        QCOMPARE(atual().startsWith("847"), exibe == "2");
+
+        TestServer::instance().start();
+        QTest::keyClicks(posicao(), "1");
+        QCOMPARE(atual().left(4), QStringLiteral("8471"));
+        posicao()->clear();
+        QTest::keyClicks(posicao(), "0101");
+        QCOMPARE(atual().left(4), QStringLiteral("0101"));
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(configuracoes, 0);
     }
 };
 

@@ -80,17 +80,21 @@ private slots:
         dm.reset();
     }
 
-    // The passes send the Part's pattern lists, each behind a test of the text alone, once per
-    // table.
+    // The passes send the Part's pattern lists, each behind a test of the text alone and each
+    // prefix's patterns behind a test of that prefix and the text (the 11 prefixes of the first
+    // pass stand at the start: those of one length, 6 lengths, share their 115 or 116 endings),
+    // once per table.
     void padroes()
     {
-        QCOMPARE(SelecionaInicio("CAVALO", false).valores.size(), 2 * (1 + 1266));
-        QCOMPARE(SelecionaInicio("CAVALOS VIVOS", false).valores.size(), 2 * (1 + 1277));
+        QCOMPARE(SelecionaInicio("CAVALO", false).valores.size(), 2 * (1 + 1 + 11 + 6 * 115));
+        QCOMPARE(SelecionaInicio("CAVALOS VIVOS", false).valores.size(),
+                 2 * (1 + 1 + 11 + 6 * 116));
         const Consulta palavra = SelecionaPalavraInteira("CAVALO", false);
-        QCOMPARE(palavra.valores.size(), 2 * (1 + 185));
+        QCOMPARE(palavra.valores.size(), 2 * (1 + 185 + 8));
         QCOMPARE(palavra.valores.at(1).toString(), QStringLiteral("CAVALO"));
-        QCOMPARE(palavra.valores.at(2).toString(), QStringLiteral("% CAVALO %"));
-        QCOMPARE(palavra.valores.at(185).toString(), QStringLiteral("%<CAVALO"));
+        QCOMPARE(palavra.valores.at(2).toString(), QStringLiteral("% CAVALO%"));
+        QCOMPARE(palavra.valores.at(3).toString(), QStringLiteral("% CAVALO %"));
+        QCOMPARE(palavra.valores.at(193).toString(), QStringLiteral("%<CAVALO"));
         QVERIFY(SelecionaTodas("X", true).sql.endsWith("LIMIT 100"));
         QCOMPARE(SelecionaTodas("100%_\\", false).valores.at(0).toString(),
                  QStringLiteral("%100\\%\\_\\\\%"));

@@ -131,6 +131,46 @@ private slots:
         QVERIFY(m_manager->IsServerRunning());
     }
 
+    // The running state is the process the installation's pid file names, looked up by itself:
+    // a process started as the server program that the file does not name is not the
+    // installation's server, nor is another program named by a file left behind.
+    void runningStateIsThePidFilesServer()
+    {
+        QTemporaryDir installation;
+        const QString program = installation.filePath(QStringLiteral("mysql/bin/mysqld-opt"));
+        QVERIFY(QDir().mkpath(installation.filePath(QStringLiteral("mysql/bin"))));
+        QVERIFY(QDir().mkpath(installation.filePath(QStringLiteral("mysql/data"))));
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        QVERIFY(QFile::copy(sleep, program));
+        QProcess stray;
+        QProcess other;
+        const auto restore = qScopeGuard([&] {
+            for (QProcess *p : {&stray, &other}) {
+                p->kill();
+                p->waitForFinished();
+            }
+            m_manager->SetMySqlFile(m_server);
+        });
+        stray.start(program, {QStringLiteral("60")});
+        other.start(sleep, {QStringLiteral("60")});
+        QVERIFY(stray.waitForStarted());
+        QVERIFY(other.waitForStarted());
+        m_manager->SetMySqlFile(program);
+        const auto pidFileNames = [&](qint64 pid) {
+            QFile file(m_manager->PidFile());
+            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   file.write(QByteArray::number(pid) + '\n') > 0;
+        };
+        QVERIFY(!m_manager->IsServerRunning());
+        QVERIFY(pidFileNames(other.processId()));
+        QVERIFY(!m_manager->IsServerRunning());
+        QVERIFY(pidFileNames(stray.processId()));
+        QVERIFY(m_manager->IsServerRunning());
+        stray.kill();
+        QVERIFY(stray.waitForFinished());
+        QVERIFY(!m_manager->IsServerRunning());
+    }
+
     void startWhileRunningLeavesTheOptionFileAlone()
     {
         QFile ini(m_manager->IniFile());
@@ -303,6 +343,12 @@ private slots:
         expectError([] { StartMySql(true, 10 * kServerAbsentMs); },
                     QStringLiteral("não está em execução"));
         QVERIFY(clock.elapsed() < 5 * kServerAbsentMs);
+        // A connection opened again while the program runs is told at once, without the wait
+        // for Pellaro to start a server.
+        clock.start();
+        expectError([] { StartMySql(true, 10 * kServerAbsentMs, {}, ServerAbsent::Fail); },
+                    QStringLiteral("não está em execução"));
+        QVERIFY(clock.elapsed() < kServerAbsentMs);
 
         m_manager->Start();
         StartMySql(false); // ends Pellaro and the server, and waits for both

@@ -1,0 +1,54 @@
+// Build: apt-get install -y libx11-dev libxext-dev libxtst-dev && cc -O2 -o xkeylat xkeylat.c -lX11 -lXext -lXtst
+// xkeylat: send one key with XTest, then poll a screen region (MIT-SHM) until it stops changing.
+// usage: xkeylat X Y W H KEYSYM [settle_ms=300] [timeout_ms=20000]
+//   KEYSYM "@PX,PY" clicks mouse button 1 at PX,PY instead of pressing a key.
+// prints: first_change_ms last_change_ms grabs mean_grab_ms   (times from the key press)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+static double now_ms(void){struct timespec t;clock_gettime(CLOCK_MONOTONIC,&t);return t.tv_sec*1e3+t.tv_nsec/1e6;}
+int main(int argc,char**argv){
+  if(argc<6){fprintf(stderr,"usage\n");return 2;}
+  int x=atoi(argv[1]),y=atoi(argv[2]),w=atoi(argv[3]),h=atoi(argv[4]);
+  int click=argv[5][0]=='@', px=0, py=0;
+  if(click && sscanf(argv[5]+1,"%d,%d",&px,&py)!=2){fprintf(stderr,"bad click\n");return 2;}
+  KeySym ks=click?NoSymbol:XStringToKeysym(argv[5]);
+  double settle=argc>6?atof(argv[6]):300, timeout=argc>7?atof(argv[7]):20000;
+  Display*d=XOpenDisplay(NULL); if(!d){fprintf(stderr,"no display\n");return 1;}
+  Window root=DefaultRootWindow(d); int scr=DefaultScreen(d);
+  XShmSegmentInfo si;
+  XImage*im=XShmCreateImage(d,DefaultVisual(d,scr),DefaultDepth(d,scr),ZPixmap,NULL,&si,w,h);
+  si.shmid=shmget(IPC_PRIVATE,im->bytes_per_line*im->height,IPC_CREAT|0600);
+  si.shmaddr=im->data=shmat(si.shmid,0,0); si.readOnly=False;
+  XShmAttach(d,&si); shmctl(si.shmid,IPC_RMID,0);
+  size_t n=(size_t)im->bytes_per_line*h;
+  XShmGetImage(d,root,im,x,y,AllPlanes);
+  char*prev=malloc(n); memcpy(prev,im->data,n);
+  KeyCode kc=click?0:XKeysymToKeycode(d,ks);
+  if(click){ XTestFakeMotionEvent(d,scr,px,py,0); XSync(d,False); }
+  double t0=now_ms();
+  if(click){ XTestFakeButtonEvent(d,1,True,0); XTestFakeButtonEvent(d,1,False,0); }
+  else { XTestFakeKeyEvent(d,kc,True,0); XTestFakeKeyEvent(d,kc,False,0); }
+  XFlush(d);
+  double first=-1,last=-1; long grabs=0; double grabt=0;
+  for(;;){
+    double a=now_ms();
+    XShmGetImage(d,root,im,x,y,AllPlanes);
+    double b=now_ms(); grabs++; grabt+=b-a;
+    if(memcmp(prev,im->data,n)){ memcpy(prev,im->data,n); last=b-t0; if(first<0) first=last; }
+    double el=b-t0;
+    if(first>=0 && el-last>settle) break;
+    if(el>timeout) break;
+  }
+  printf("%.2f %.2f %ld %.3f\n",first,last,grabs,grabt/grabs);
+  XShmDetach(d,&si); shmdt(si.shmaddr);
+  return 0;
+}
