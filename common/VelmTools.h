@@ -54,7 +54,8 @@ QString GetAppName(const QString &path = {});
 
 // Version of a program file without running it: the version marker compiled into it
 // (common/VersionMarker.h), else its modification time as "yyyy.MM.dd.HHmm", or "0" when the
-// file does not exist. The running program when the path is empty.
+// file does not exist. When the path is empty, the running program's: the project version its
+// marker carries.
 QString GetAppVersion(const QString &path = {});
 // Just the marker's version text; empty when the file carries no valid marker.
 QString ReadVersionMarker(const QString &path);
