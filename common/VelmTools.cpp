@@ -239,6 +239,11 @@ QString NomeDaInstalacao(const QString &nome)
     return nome + QLatin1Char('-') + QString::fromLatin1(key.left(12));
 }
 
+QString NomeInstanciaPellaro()
+{
+    return NomeDaInstalacao(GetPellaroAppName());
+}
+
 namespace {
 
 // A folder that only we can enter: ours, a real folder (not a link), mode 0700.

@@ -66,6 +66,8 @@ QString GetPellaroAppName();
 // `nome` + "-" + a short key of the installation folder: the name of a lock or local socket
 // that belongs to this installation only (one Pellaro, one settings dialog per installation).
 QString NomeDaInstalacao(const QString &nome);
+// The name of the single-instance lock of this installation's Pellaro.
+QString NomeInstanciaPellaro();
 
 // The user's private temporary folder (mode 0700, with a trailing "/"), inside the system's
 // temporary folder. TEC files left there for more than three days are removed on first use.
