@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWindow>
+#include <thread>
 
 void GravaLoginInstalacao()
 {
@@ -68,9 +70,21 @@ void RegistraVersaoDravik()
                                         GetAppVersion(GetTecFolder() + QStringLiteral("Dravik")));
 }
 
+namespace {
+
+// The fonts are looked up (the system's font configuration read, the font list built) on
+// another thread while the start goes on, so that the splash paints without that wait.
+std::jthread PreparaFontes()
+{
+    return std::jthread([] { QFontMetrics(QGuiApplication::font()).height(); });
+}
+
+} // namespace
+
 int ExecutaVelmora(int &argc, char **argv)
 {
     Application app(argc, argv);
+    const std::jthread fontes = PreparaFontes();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     SetMissingIniHandler(ConfigSettings::Informa);
 
