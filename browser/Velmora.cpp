@@ -72,11 +72,16 @@ void RegistraVersaoDravik()
 
 namespace {
 
-// The fonts are looked up (the system's font configuration read, the font list built) on
-// another thread while the start goes on, so that the splash paints without that wait.
-std::jthread PreparaFontes()
+// Meanwhile, on another thread, the database driver is loaded (with the client libraries it
+// needs) and the fonts are looked up (the system's font configuration read, the font list
+// built), so that neither waits in the start: the splash paints and the data modules connect at
+// once.
+std::jthread PreparaPartida()
 {
-    return std::jthread([] { QFontMetrics(QGuiApplication::font()).height(); });
+    return std::jthread([] {
+        Connection{}; // made and dropped: the driver stays loaded
+        QFontMetrics(QGuiApplication::font()).height();
+    });
 }
 
 } // namespace
@@ -84,7 +89,7 @@ std::jthread PreparaFontes()
 int ExecutaVelmora(int &argc, char **argv)
 {
     Application app(argc, argv);
-    const std::jthread fontes = PreparaFontes();
+    const std::jthread preparo = PreparaPartida();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     SetMissingIniHandler(ConfigSettings::Informa);
 
