@@ -18,8 +18,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWindow>
+#include <thread>
 
 void GravaLoginInstalacao()
 {
@@ -68,9 +70,26 @@ void RegistraVersaoDravik()
                                         GetAppVersion(GetTecFolder() + QStringLiteral("Dravik")));
 }
 
+namespace {
+
+// Meanwhile, on another thread, the database driver is loaded (with the client libraries it
+// needs) and the fonts are looked up (the system's font configuration read, the font list
+// built), so that neither waits in the start: the splash paints and the data modules connect at
+// once.
+std::jthread PreparaPartida()
+{
+    return std::jthread([] {
+        Connection{}; // made and dropped: the driver stays loaded
+        QFontMetrics(QGuiApplication::font()).height();
+    });
+}
+
+} // namespace
+
 int ExecutaVelmora(int &argc, char **argv)
 {
     Application app(argc, argv);
+    const std::jthread preparo = PreparaPartida();
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     SetMissingIniHandler(ConfigSettings::Informa);
 

@@ -4,16 +4,35 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
+#include "platform/SingleInstance.h"
 #include "platform/Wait.h"
+#include "platform/process/ProcessTable.h"
 
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
 namespace {
+
+// How long the first look waits for the server's greeting before the wait is shown: a server
+// that is up greets within a few milliseconds.
+constexpr qint64 kFirstLookMs = 100;
+
+// Pellaro runs: the process its single-instance lock names is Pellaro (one look), or, while a
+// Pellaro just started has not taken its lock yet, some process of the user started as Pellaro.
+bool pellaroRunning(const QString &pellaro)
+{
+    if (const qint64 holder = SingleInstance(NomeInstanciaPellaro()).holder()) {
+        const std::optional<process::ProcessInfo> info = process::currentUserProcess(holder);
+        if (info && info->path == QDir::cleanPath(QFileInfo(pellaro).absoluteFilePath()))
+            return true;
+    }
+    return !GetHandlesByPath(pellaro).empty();
+}
 
 TecError serverNotRunning()
 {
@@ -30,7 +49,7 @@ void StartMySql(bool start, int timeoutMs, const WaitReport &report, ServerAbsen
     TMySqlManager &manager = TMySqlManager::GetInstancia();
     manager.SetMySqlFile(GetTecFolder() + QStringLiteral("mysql/bin/mysqld-opt"));
 
-    const bool pellaroRuns = !GetHandlesByPath(pellaro).empty();
+    const bool pellaroRuns = pellaroRunning(pellaro);
     if (!start) {
         if (pellaroRuns)
             KillTask(pellaro);
@@ -48,42 +67,51 @@ void StartMySql(bool start, int timeoutMs, const WaitReport &report, ServerAbsen
         }
         ExecAndGo(pellaro, {}, kShow, false);
     }
-    // Pellaro starts the server by itself, and starts it again when it went away; a first start
-    // may take several seconds. Each probe ends by the deadline, so the wait is the one the
-    // message gives. The user's keys and clicks wait meanwhile: the command that needs the
-    // server must not run again inside its own wait.
-    const bool windows = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (windows)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    const auto cursor = qScopeGuard([windows] {
-        if (windows)
-            QGuiApplication::restoreOverrideCursor();
-    });
     QElapsedTimer clock;
     clock.start();
     QElapsedTimer absent; // how long no server process has been seen
     absent.start();
     bool gone = false;
     const QDeadlineTimer deadline(timeoutMs);
-    int reported = -1;
-    const bool up = WaitUntil(
-        [&] {
-            const int left = int((deadline.remainingTime() + 999) / 1000);
-            if (report && left != reported) {
-                reported = left;
-                report(left);
-            }
-            if (!manager.IsServerRunning()) {
-                // A Pellaro that was already running starts a lost server within a second or
-                // two; one that has not, after a while, is not going to (the user stopped it).
-                gone = pellaroRuns && absent.hasExpired(kServerAbsentMs);
-                return gone;
-            }
-            absent.restart();
-            const qint64 probe = qBound(qint64(1), deadline.remainingTime(), qint64(1000));
-            return manager.AcceptsConnections(int(probe));
-        },
-        timeoutMs, 100, UserInput::Held);
+    // Whether the server accepts connections, asked for at most `probeMs`; when no server process
+    // is seen, whether it has been missing for too long.
+    const auto look = [&](qint64 probeMs) {
+        if (!manager.IsServerRunning()) {
+            // A Pellaro that was already running starts a lost server within a second or two;
+            // one that has not, after a while, is not going to (the user stopped it).
+            gone = pellaroRuns && absent.hasExpired(kServerAbsentMs);
+            return gone;
+        }
+        absent.restart();
+        return manager.AcceptsConnections(
+            int(qBound(qint64(1), deadline.remainingTime(), probeMs)));
+    };
+    // A server that is up answers at once: then there is no wait to show.
+    bool up = look(kFirstLookMs);
+    if (!up) {
+        // Pellaro starts the server by itself, and starts it again when it went away; a first
+        // start may take several seconds. Each probe ends by the deadline, so the wait is the
+        // one the message gives. The user's keys and clicks wait meanwhile: the command that
+        // needs the server must not run again inside its own wait.
+        const bool windows = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+        if (windows)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        const auto cursor = qScopeGuard([windows] {
+            if (windows)
+                QGuiApplication::restoreOverrideCursor();
+        });
+        int reported = -1;
+        up = WaitUntil(
+            [&] {
+                const int left = int((deadline.remainingTime() + 999) / 1000);
+                if (report && left != reported) {
+                    reported = left;
+                    report(left);
+                }
+                return look(1000);
+            },
+            int(deadline.remainingTime()), 100, UserInput::Held);
+    }
     if (gone || (!up && !manager.IsServerRunning() && pellaroRuns))
         throw serverNotRunning();
     if (!up) {

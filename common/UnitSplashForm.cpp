@@ -38,9 +38,12 @@ void TSplashForm::showEvent(QShowEvent *event)
 
 void TSplashForm::Progress(int maximum, int position)
 {
+    // The gauge would paint itself at once, and again with the text: it waits for the text.
+    ui->GBarra->setUpdatesEnabled(false);
     ui->GBarra->setMaximum(maximum);
     ui->GBarra->setValue(position);
-    RepaintNow(this);
+    ui->GBarra->setUpdatesEnabled(true);
+    repintaEtapa();
 }
 
 void TSplashForm::Progress(int maximum, int position, const QString &text)
@@ -58,5 +61,11 @@ void TSplashForm::SetTexto(const QString &text)
         return;
     m_texto = text;
     ui->lbabertura->setText(text);
-    RepaintNow(this);
+    repintaEtapa();
+}
+
+void TSplashForm::repintaEtapa()
+{
+    // The picture stays as it is: only the text and the gauge are painted again.
+    RepaintNow(this, ui->lbabertura->geometry().united(ui->GBarra->geometry()));
 }

@@ -32,6 +32,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void repintaEtapa();
+
     std::unique_ptr<Ui::TSplashForm> ui;
     QString m_texto;
 };

@@ -1,10 +1,10 @@
 #include "common/VelmTools.h"
 
 #include "common/ConfigSettings.h"
+#include "common/TecVersion.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 
-#include <QByteArrayMatcher>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,11 +188,15 @@ QString ReadVersionMarker(const QString &path)
     }
     // Built from pieces so that this routine's own text never reads as a marker.
     const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
-    const QByteArrayMatcher matcher(prefix);
     static const QRegularExpression versionText(
         QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
-    for (qsizetype at = matcher.indexIn(data, size); at >= 0;
-         at = matcher.indexIn(data, size, at + 1)) {
+    // memmem: the C library's search runs several times faster over a program file.
+    const auto find = [&](qsizetype from) -> qsizetype {
+        const void *hit =
+            ::memmem(data + from, size_t(size - from), prefix.constData(), size_t(prefix.size()));
+        return hit ? static_cast<const char *>(hit) - data : -1;
+    };
+    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
         const qsizetype from = at + prefix.size();
         const qsizetype end = QByteArrayView(data + from, size - from).indexOf('\0');
         if (end <= 0 || end > 40)
@@ -205,11 +210,13 @@ QString ReadVersionMarker(const QString &path)
 
 QString GetAppVersion(const QString &path)
 {
-    const QString file = path.isEmpty() ? runningProgram() : path;
-    const QFileInfo info(file);
+    // The running program carries the project's version: no need to read its file for it.
+    if (path.isEmpty())
+        return QStringLiteral(TEC_PROGRAM_VERSION);
+    const QFileInfo info(path);
     if (!info.exists())
         return QStringLiteral("0");
-    const QString marker = ReadVersionMarker(file);
+    const QString marker = ReadVersionMarker(path);
     if (!marker.isEmpty())
         return marker;
     return info.lastModified().toString(QStringLiteral("yyyy.MM.dd.HHmm"));
@@ -230,6 +237,11 @@ QString NomeDaInstalacao(const QString &nome)
     const QByteArray key =
         QCryptographicHash::hash(GetTecFolder().toUtf8(), QCryptographicHash::Sha1).toHex();
     return nome + QLatin1Char('-') + QString::fromLatin1(key.left(12));
+}
+
+QString NomeInstanciaPellaro()
+{
+    return NomeDaInstalacao(GetPellaroAppName());
 }
 
 namespace {

@@ -54,7 +54,8 @@ QString GetAppName(const QString &path = {});
 
 // Version of a program file without running it: the version marker compiled into it
 // (common/VersionMarker.h), else its modification time as "yyyy.MM.dd.HHmm", or "0" when the
-// file does not exist. The running program when the path is empty.
+// file does not exist. When the path is empty, the running program's: the project version its
+// marker carries.
 QString GetAppVersion(const QString &path = {});
 // Just the marker's version text; empty when the file carries no valid marker.
 QString ReadVersionMarker(const QString &path);
@@ -65,6 +66,8 @@ QString GetPellaroAppName();
 // `nome` + "-" + a short key of the installation folder: the name of a lock or local socket
 // that belongs to this installation only (one Pellaro, one settings dialog per installation).
 QString NomeDaInstalacao(const QString &nome);
+// The name of the single-instance lock of this installation's Pellaro.
+QString NomeInstanciaPellaro();
 
 // The user's private temporary folder (mode 0700, with a trailing "/"), inside the system's
 // temporary folder. TEC files left there for more than three days are removed on first use.

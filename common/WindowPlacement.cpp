@@ -57,6 +57,11 @@ void KeepMaximized(QWidget *window)
 
 void RepaintNow(QWidget *window)
 {
-    window->repaint();
+    RepaintNow(window, window->rect());
+}
+
+void RepaintNow(QWidget *window, const QRect &changed)
+{
+    window->repaint(changed);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QRect;
 class QWidget;
 
 // Puts a top-level window in the middle of the screen it is on.
@@ -13,3 +14,6 @@ void KeepMaximized(QWidget *window);
 // stays drawn while its owner keeps the window thread busy. User input waits until the owner
 // returns to the event loop, so no command can start in the middle of the work.
 void RepaintNow(QWidget *window);
+// The same when only `changed` (in the window's coordinates) looks different: the rest of the
+// window is not painted again.
+void RepaintNow(QWidget *window, const QRect &changed);

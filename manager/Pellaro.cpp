@@ -35,7 +35,7 @@ int RunPellaro(int argc, char *argv[])
     Application app(argc, argv);
     // One Pellaro per user and installation: a second start brings the running one's window
     // forward, so that it can be found again also without a notification area.
-    SingleInstance instance(NomeDaInstalacao(QStringLiteral("Pellaro")));
+    SingleInstance instance(NomeInstanciaPellaro());
     if (!instance.acquire()) {
         instance.activateRunning();
         return 0;

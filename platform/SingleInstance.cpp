@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/process/ProcessTable.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -82,4 +84,12 @@ bool SingleInstance::activateRunning(int timeoutMs)
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
     return sent;
+}
+
+qint64 SingleInstance::holder() const
+{
+    qint64 pid = 0;
+    if (!QLockFile(lockPath()).getLockInfo(&pid, nullptr, nullptr))
+        return 0;
+    return process::isAlive(pid) ? pid : 0;
 }

@@ -24,6 +24,9 @@ public:
     void release();
     // Asks the running instance to come forward; false when none answered.
     bool activateRunning(int timeoutMs = 3000);
+    // The live process the lock names (0 when there is no lock or its process has gone),
+    // without taking the lock: whether another program runs, in one look.
+    qint64 holder() const;
 
     QString lockPath() const;
     QString socketPath() const;

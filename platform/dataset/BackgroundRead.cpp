@@ -5,7 +5,9 @@
 #include "platform/dataset/SqlDataset.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 #include <thread>
 
@@ -53,9 +55,13 @@ SqlDataset::Result BackgroundRead::Work::readSplit(Connection &connection)
     const QString all = QStringLiteral("(%1) AS parte").arg(request.sql);
     // Plain names only (setOrder).
     const QString key = QLatin1Char('`') + request.order.first() + QLatin1Char('`');
-    QSqlQuery count =
-        SqlDataset::run(connection, request, QStringLiteral("SELECT COUNT(*) FROM ") + all);
-    const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+    // The server's own estimate, from its plan, decides: counting the rows would read them all
+    // once more. Only the speed depends on it; a middle beyond the rows reads them in one go.
+    QSqlQuery plan = SqlDataset::run(connection, request, QStringLiteral("EXPLAIN ") + request.sql);
+    const int estimate = plan.record().indexOf(QStringLiteral("rows"));
+    qint64 rows = 0;
+    while (estimate >= 0 && plan.next())
+        rows = std::max(rows, plan.value(estimate).toLongLong());
     if (rows < kRowsWorthSplitting)
         return SqlDataset::read(connection, request);
     QSqlQuery middle = SqlDataset::run(

@@ -82,6 +82,7 @@ private slots:
 
         SingleInstance segunda("Velmora", runtime.path());
         QVERIFY(!segunda.acquire());
+        QCOMPARE(segunda.holder(), QCoreApplication::applicationPid());
         QVERIFY(segunda.activateRunning());
         QTRY_COMPARE(chamada.size(), 1);
 
@@ -98,8 +99,10 @@ private slots:
             QVERIFY(primeira.acquire());
         }
         SingleInstance nova("Velmora", runtime.path());
+        QCOMPARE(nova.holder(), 0);
         QVERIFY(nova.acquire());
         SingleInstance semNinguem("Outro", runtime.path());
+        QCOMPARE(semNinguem.holder(), 0);
         QVERIFY(!semNinguem.activateRunning(200)); // nobody listens
     }
 };

@@ -4,6 +4,7 @@
 #include "common/controls/MySqlManagerImpl.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
 #include "platform/process/ProcessTable.h"
 #include "setup/InstallationSetup.h"
 #include "tests/support/TestServer.h"
@@ -323,6 +324,56 @@ private slots:
         QCOMPARE_GE(ticks, 10); // events kept coming all along
         QCOMPARE(left.value(0), 2);
         QVERIFY(left.contains(1));
+    }
+
+    // Whether Pellaro runs is asked of its single-instance lock first; a lock that names no
+    // running Pellaro still gets Pellaro started.
+    void startMySqlStartsPellaroUnlessItsLockNamesIt_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("no lock") << "";
+        QTest::newRow("left by a Pellaro that ended") << "ended";
+        QTest::newRow("naming another program") << "other";
+    }
+    void startMySqlStartsPellaroUnlessItsLockNamesIt()
+    {
+        QFETCH(QString, lock);
+        const QString pellaro = GetPellaroApp();
+        const QString starts = pellaro + QStringLiteral(".starts");
+        const QString lockFile = SingleInstance(NomeInstanciaPellaro()).lockPath();
+        const auto restore = qScopeGuard([&] {
+            process::terminate(GetHandlesByPath(pellaro), 10000);
+            QFile::remove(lockFile);
+            QFile::remove(pellaro);
+            QFile::remove(starts);
+        });
+        // A Pellaro that notes its start, then stays under its own name.
+        QFile script(pellaro);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/bash\necho >> \"$0.starts\"\nexec -a \"$0\" sleep 60\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        qint64 named = 0;
+        if (lock == QLatin1String("ended")) {
+            QProcess ended;
+            ended.start(pellaro, {});
+            QVERIFY(ended.waitForStarted());
+            named = ended.processId();
+            ended.kill();
+            QVERIFY(ended.waitForFinished());
+        } else if (lock == QLatin1String("other")) {
+            named = QCoreApplication::applicationPid();
+        }
+        if (named) {
+            QFile file(lockFile);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray::number(named) + "\nPellaro\n");
+        }
+        QFile::remove(starts);
+
+        StartMySql(true, 5000);
+        QTRY_COMPARE(GetHandlesByPath(pellaro).size(), size_t(1));
+        QCOMPARE(readAll(starts).count(QLatin1Char('\n')), 1);
     }
 
     void startMySqlWaitsForTheServerPellaroRuns()

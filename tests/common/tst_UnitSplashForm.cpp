@@ -2,23 +2,27 @@
 #include "common/UnitSplashForm.h"
 
 #include <QLabel>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QTest>
 
 namespace {
 
-// Counts the paints a widget receives.
+// Counts the paints a widget receives, and what they covered.
 class PaintCounter : public QObject
 {
 public:
     explicit PaintCounter(QWidget *w) { w->installEventFilter(this); }
     int count = 0;
+    QRegion painted;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++count;
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
@@ -67,14 +71,19 @@ private slots:
         QCOMPARE(gauge->value(), 2);
         QVERIFY(gaugePaints.count > before);
 
-        // A step's text and gauge are painted together.
+        // A step's text and gauge are painted together, once, and the picture only beneath
+        // them.
+        auto *picture = splash.findChild<TGradPan *>("Image1");
+        PaintCounter picturePaints(picture);
         const int labelBefore = labelPaints.count;
         const int gaugeBefore = gaugePaints.count;
         splash.Progress(9, 7, "Abrindo Tabelas do Sistema, aguarde...");
         QCOMPARE(label->text(), QString("Abrindo Tabelas do Sistema, aguarde..."));
         QCOMPARE(gauge->value(), 7);
-        QVERIFY(labelPaints.count > labelBefore);
-        QVERIFY(gaugePaints.count > gaugeBefore);
+        QCOMPARE(labelPaints.count, labelBefore + 1);
+        QCOMPARE(gaugePaints.count, gaugeBefore + 1);
+        const QRect step = label->geometry().united(gauge->geometry());
+        QVERIFY(step.contains(picturePaints.painted.boundingRect().translated(picture->pos())));
         splash.Progress(9, 8, "");
         QCOMPARE(label->text(), QString("Abrindo Tabelas do Sistema, aguarde..."));
         QCOMPARE(gauge->value(), 8);

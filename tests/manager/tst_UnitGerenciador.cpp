@@ -328,7 +328,7 @@ private slots:
             QSKIP("Pellaro is not built");
         QVERIFY(QFileInfo::exists(copy));
         SetTecFolderOverride(inst.path() + "/");
-        SingleInstance running(NomeDaInstalacao("Pellaro"));
+        SingleInstance running(NomeInstanciaPellaro());
         SetTecFolderOverride(installation.path() + "/");
         QVERIFY(running.acquire());
         QSignalSpy asked(&running, &SingleInstance::activationRequested);
