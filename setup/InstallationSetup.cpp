@@ -150,8 +150,42 @@ QString InstallationSetup::systemServerProgram()
     return found.isEmpty() ? QStringLiteral("/usr/sbin/mariadbd") : found;
 }
 
+namespace {
+
+// The first port the system hands out to outgoing connections (32768 when it cannot be read).
+int firstEphemeralPort()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    bool ok = false;
+    int first = 0;
+    if (range.open(QIODevice::ReadOnly))
+        first = QString::fromLatin1(range.readAll())
+                    .simplified()
+                    .section(QLatin1Char(' '), 0, 0)
+                    .toInt(&ok);
+    return ok && first > 0 ? first : 32768;
+}
+
+bool listensOn(int port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, quint16(port));
+}
+
+} // namespace
+
 int InstallationSetup::freePort()
 {
+    // Below the ports the system hands out to outgoing connections: while the server is down
+    // (stopped, or killed and about to be started again) any connection of the machine could
+    // take one of those as its own end, and the server could not listen on it again.
+    constexpr int kLowest = 10000;
+    const int end = firstEphemeralPort();
+    for (int attempt = 0; end > kLowest + 1 && attempt < 100; ++attempt) {
+        const int port = int(QRandomGenerator::global()->bounded(kLowest, end));
+        if (listensOn(port))
+            return port;
+    }
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         throw TecError(QStringLiteral("Nenhuma porta livre foi encontrada."));
@@ -268,10 +302,7 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port > 0 ? m_options.port : recordedPort();
     if (chosen <= 0) {
-        QTcpServer probe;
-        chosen = probe.listen(QHostAddress::LocalHost, quint16(m_options.preferredPort))
-                     ? m_options.preferredPort
-                     : freePort();
+        chosen = listensOn(m_options.preferredPort) ? m_options.preferredPort : freePort();
     }
     IniFile(loginFile())
         .writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Port"), QString::number(chosen));

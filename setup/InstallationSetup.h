@@ -83,7 +83,8 @@ public:
     // The login file of the installation: mysql/login.ini.
     QString loginFile() const;
 
-    // A TCP port on the loopback that nothing listens on at the moment.
+    // A TCP port on the loopback that nothing listens on at the moment, below the range the
+    // system hands out to outgoing connections (within it only when none is free below).
     static int freePort();
     // The system's database server program and its initialiser.
     static QString systemServerProgram();

@@ -231,6 +231,12 @@ private slots:
             setup.run();
             port = setup.port();
             QVERIFY(port != o.preferredPort);
+            // Below the ports of outgoing connections, which could take it while the server is
+            // down.
+            QFile range("/proc/sys/net/ipv4/ip_local_port_range");
+            QVERIFY(range.open(QIODevice::ReadOnly));
+            QVERIFY2(port < QString(range.readAll()).simplified().section(' ', 0, 0).toInt(),
+                     qPrintable(QString::number(port)));
             QCOMPARE(scalar(setup, "127.0.0.1", "SELECT COUNT(*) FROM tec").toInt(), 1);
             QCOMPARE(InstallationPortOf(second.path() + QLatin1Char('/')), port);
             QCOMPARE(ConfigSettings::PortaBanco(), port);

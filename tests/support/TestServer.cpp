@@ -287,7 +287,13 @@ void TestServer::stop()
 
 void TestServer::start()
 {
-    m_setup->startServer();
+    try {
+        m_setup->startServer();
+    } catch (const TecError &e) {
+        // The test runner reports an exception without its text.
+        qWarning("The test server did not start: %s", qPrintable(e.message()));
+        throw;
+    }
     // Connections held across a stop or a kill point at a server that is gone: they open again
     // on their next use.
     for (const QString &name : std::as_const(m_connections))
