@@ -118,8 +118,8 @@ LikeWhere CriaLikeWhereAgrupada(const QString &texto, const QStringList &prefixo
     }
     LikeWhere where;
     where.padroes << palavra;
-    QStringList condicoes{QStringLiteral("descricao LIKE ?")};
     const QString umPadrao = QStringLiteral("descricao LIKE ?");
+    QStringList condicoes{umPadrao};
     for (const auto &[testes, cabeca] : grupos) {
         for (const QString &prefixo : testes)
             where.padroes << prefixo + palavra + QLatin1Char('%');

@@ -168,7 +168,7 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         }
         if (i < n)
             incertas.push_back(row);
-        else if (const QByteArrayView v(d, n); v.indexOf(*w) >= 0 && casa(v))
+        else if (casa(QByteArrayView(d, n)))
             achadas.push_back(row);
     }
     if (!incertas.empty()) {
@@ -178,9 +178,9 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
             perguntas.push_back(c(row));
         std::vector<qint64> confirmadas = confirma(perguntas);
         std::sort(confirmadas.begin(), confirmadas.end());
-        for (const int row : incertas) {
-            if (std::binary_search(confirmadas.begin(), confirmadas.end(), c(row)))
-                achadas.push_back(row);
+        for (size_t i = 0; i < incertas.size(); ++i) {
+            if (std::binary_search(confirmadas.begin(), confirmadas.end(), perguntas[i]))
+                achadas.push_back(incertas[i]);
         }
         std::sort(achadas.begin(), achadas.end());
     }
