@@ -127,16 +127,18 @@ void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
     debitos.first();
 }
 
-// The figures Calcular writes into an addition: the prefix of their columns (FOB: FOBBR, FOBUSD,
-// FOBME) and their title in the summary. In the summary's order, so that a figure out of range
-// is named before those computed from it.
-struct FiguraAdicao
+// A figure Calcular writes into an addition: its column, its title in the messages and where the
+// result holds it.
+template <class Resultado, class Tipo> struct Figura
 {
-    const char *prefixo;
+    const char *coluna;
     const char *titulo;
-    Valor ItemCalculado::*valor;
+    Tipo Resultado::*valor;
 };
-const FiguraAdicao kFigurasAdicao[] = {
+
+// The amounts, by the prefix of their columns (FOB: FOBBR, FOBUSD, FOBME). In the summary's order,
+// so that a figure out of range is named before those computed from it.
+const Figura<ItemCalculado, Valor> kFigurasAdicao[] = {
     {"FOB", "FOB", &ItemCalculado::fob},
     {"FRETE", "FRETE", &ItemCalculado::frete},
     {"SEGURO", "SEGURO", &ItemCalculado::seguro},
@@ -153,13 +155,7 @@ const FiguraAdicao kFigurasAdicao[] = {
     {"VALOROUTROS", "DESP. ADUANEIRAS", &ItemCalculado::valorOutros},
     {"TOTALITEM", "TOTAL DA ADIÇÃO", &ItemCalculado::totalItem}};
 
-struct AliquotaAdicao
-{
-    const char *coluna;
-    const char *titulo;
-    double AliquotasUsadas::*valor;
-};
-const AliquotaAdicao kAliquotasAdicao[] = {
+const Figura<AliquotasUsadas, double> kAliquotasAdicao[] = {
     {"PERCII", "alíquota do II", &AliquotasUsadas::ii},
     {"PERCIPI", "alíquota do IPI", &AliquotasUsadas::ipi},
     {"PERCPIS", "alíquota do PIS", &AliquotasUsadas::pis},
@@ -168,11 +164,11 @@ const AliquotaAdicao kAliquotasAdicao[] = {
 
 std::optional<QString> figuraInvalida(const ItemCalculado &item)
 {
-    for (const FiguraAdicao &f : kFigurasAdicao) {
+    for (const auto &f : kFigurasAdicao) {
         if (auto invalida = calculo::figuraInvalida(f.titulo, item.*f.valor))
             return invalida;
     }
-    for (const AliquotaAdicao &a : kAliquotasAdicao) {
+    for (const auto &a : kAliquotasAdicao) {
         if (!std::isfinite(item.aliquotas.*a.valor))
             return QString::fromUtf8(a.titulo);
     }
@@ -366,10 +362,10 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
             LinhasTrabalho::escreve(itens, moeda, linhaMoeda->moeda);
             LinhasTrabalho::escreve(itens, cotacao, linhaMoeda->cotacao);
         }
-        for (const FiguraAdicao &f : kFigurasAdicao)
-            LinhasTrabalho::gravaValor(itens, QLatin1String(f.prefixo), it.*f.valor);
+        for (const auto &f : kFigurasAdicao)
+            LinhasTrabalho::gravaValor(itens, QLatin1String(f.coluna), it.*f.valor);
         // What each tax was computed with, so that a typed rate survives reopening.
-        for (const AliquotaAdicao &a : kAliquotasAdicao)
+        for (const auto &a : kAliquotasAdicao)
             LinhasTrabalho::escreve(itens, a.coluna, it.aliquotas.*a.valor);
         itens.post();
     }

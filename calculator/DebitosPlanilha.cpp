@@ -51,9 +51,9 @@ DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma f
     : QObject(janela), m_dm(dm), m_c(campos), m_forma(forma), m_aoCancelar(std::move(aoCancelar)),
       m_protege(std::move(protege)), m_janela(janela)
 {
-    m_modelo = PreparaGrade(m_dm, m_c.grade,
-                            forma == Debitos::Forma::AdicaoUnica ? QStringLiteral("VALOR")
-                                                                 : QStringLiteral("VALOR R$"));
+    PreparaGrade(m_dm, m_c.grade,
+                 forma == Debitos::Forma::AdicaoUnica ? QStringLiteral("VALOR")
+                                                      : QStringLiteral("VALOR R$"));
 
     auto clique = [this](QAbstractButton *b, void (DebitosPlanilha::*slot)()) {
         connect(b, &QAbstractButton::clicked, this,
@@ -70,7 +70,7 @@ DebitosPlanilha::DebitosPlanilha(TdmCalculo &dm, Campos campos, Debitos::Forma f
     Controles::maiusculas(m_c.descricao);
 }
 
-DatasetModel *DebitosPlanilha::PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor)
+void DebitosPlanilha::PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor)
 {
     auto *modelo = new DatasetModel(&dm.tbDiversosAtu(), grade);
     modelo->setColumns({QStringLiteral("Descricao"), QStringLiteral("ValorBR")},
@@ -85,7 +85,6 @@ DatasetModel *DebitosPlanilha::PreparaGrade(TdmCalculo &dm, QTableView *grade, c
                          if (atual.isValid())
                              modelo->setCurrentRow(atual.row());
                      });
-    return modelo;
 }
 
 double DebitosPlanilha::Total(TdmCalculo &dm)

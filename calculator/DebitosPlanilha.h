@@ -6,7 +6,6 @@
 #include <functional>
 
 class CampoValor;
-class DatasetModel;
 class QAbstractButton;
 class QLineEdit;
 class QTableView;
@@ -56,7 +55,7 @@ public:
 
     // What the debit windows share. The grid of the worksheet's debits, description and value
     // in reais (the value's title `valor`); its model belongs to the grid.
-    static DatasetModel *PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor);
+    static void PreparaGrade(TdmCalculo &dm, QTableView *grade, const QString &valor);
     // The sum of the worksheet's debits in reais.
     static double Total(TdmCalculo &dm);
     // Writes a debit of worksheet `planilha`, a new one or the current one changed, with its
@@ -74,6 +73,5 @@ private:
     std::function<void()> m_aoCancelar;
     Protege m_protege;
     QWidget *m_janela;
-    DatasetModel *m_modelo = nullptr;
     int m_painel = 0; // 1 adding a debit, 2 changing the current one
 };

@@ -111,16 +111,20 @@ QuadroValores::QuadroValores(QWidget *parent) : QWidget(parent)
 int QuadroValores::largura(const QFont &fonte) const
 {
     const QGridLayout *grade = static_cast<QGridLayout *>(layout());
+    // Each cell in the font, plain or bold as the cell is.
+    QFont normal = fonte;
+    normal.setBold(false);
+    QFont negrito = fonte;
+    negrito.setBold(true);
+    const QFontMetrics metricas[] = {QFontMetrics(normal), QFontMetrics(negrito)};
     int total = grade->horizontalSpacing() * int(m_colunas.size() - 1);
     for (const QList<QLabel *> &coluna : m_colunas) {
         int maior = 0;
         for (const QLabel *l : coluna) {
-            QFont f = fonte;
-            f.setBold(l->font().bold());
+            const QFontMetrics &f = metricas[l->font().bold() ? 1 : 0];
             const QMargins m = l->contentsMargins();
             // A pixel more on either side, where a glyph reaches beyond its advance.
-            maior = std::max(maior, QFontMetrics(f).horizontalAdvance(l->text()) + m.left() +
-                                        m.right() + 2);
+            maior = std::max(maior, f.horizontalAdvance(l->text()) + m.left() + m.right() + 2);
         }
         total += maior;
     }

@@ -249,13 +249,8 @@ void TfrmAddOnlyOne::liga()
     Controles::aoEntrar(ui->TabSheet4, [this] { Protege(this, [&] { TabSheet4Enter(); }); });
 
     // Upper-case entries; the file name refuses what a file name cannot hold.
-    for (QLineEdit *e : {ui->edtPlanilha->lineEdit(), ui->edtUsuario->lineEdit(), ui->edtArquivo}) {
-        connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
-            const int at = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(at);
-        });
-    }
+    for (QLineEdit *e : {ui->edtPlanilha->lineEdit(), ui->edtUsuario->lineEdit(), ui->edtArquivo})
+        Controles::maiusculas(e);
     Controles::nomeDeArquivo(ui->edtArquivo);
 
     // The Siscomex line's boxes act on the capatazia line.

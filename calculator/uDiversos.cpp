@@ -15,7 +15,7 @@ TfrmDiversos::TfrmDiversos(TdmCalculo &dm, QWidget *parent)
 {
     ui->setupUi(this);
     BordaFixa(this);
-    m_modelo = DebitosPlanilha::PreparaGrade(m_dm, ui->DBGrid1, QStringLiteral("VALOR"));
+    DebitosPlanilha::PreparaGrade(m_dm, ui->DBGrid1, QStringLiteral("VALOR"));
     JanelaPlanilha::Clique(this, ui->btnNovo, &TfrmDiversos::btnNovoClick);
     JanelaPlanilha::Clique(this, ui->btnAltItem, &TfrmDiversos::btnAltItemClick);
     JanelaPlanilha::Clique(this, ui->btnExcItem, &TfrmDiversos::btnExcItemClick);

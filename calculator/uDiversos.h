@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <memory>
 
-class DatasetModel;
 class TdmCalculo;
 namespace Ui {
 class TfrmDiversos;
@@ -37,5 +36,4 @@ private:
 
     std::unique_ptr<Ui::TfrmDiversos> ui;
     TdmCalculo &m_dm;
-    DatasetModel *m_modelo = nullptr;
 };

@@ -295,11 +295,7 @@ void TfrmMoedaFixa::liga()
                                                           {ui->edtUsuario->lineEdit(), "USUARIO"},
                                                           {ui->edtArquivo, "ARQUIVO"}};
     for (const auto &[e, coluna] : nomes) {
-        connect(e, &QLineEdit::textEdited, this, [e = e](const QString &t) {
-            const int at = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(at);
-        });
+        Controles::maiusculas(e);
         connect(e, &QLineEdit::textChanged, this, [this, e = e, coluna = coluna] {
             Protege(this, [&] { escreve(cabecalho(), coluna, e->text()); });
         });
