@@ -285,8 +285,7 @@ void TMySqlManager::SetOnStatus(StatusCallback callback)
 
 bool TMySqlManager::runsServer(qint64 pid) const
 {
-    const std::optional<process::ProcessInfo> info = process::currentUserProcess(pid);
-    return info && info->path == QDir::cleanPath(QFileInfo(FMySqlFile).absoluteFilePath());
+    return RunsProgram(pid, FMySqlFile);
 }
 
 bool TMySqlManager::IsServerRunning() const
