@@ -6,11 +6,9 @@
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
 #include "platform/Wait.h"
-#include "platform/process/ProcessTable.h"
 
 #include <QCursor>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,11 +24,9 @@ constexpr qint64 kFirstLookMs = 100;
 // Pellaro just started has not taken its lock yet, some process of the user started as Pellaro.
 bool pellaroRunning(const QString &pellaro)
 {
-    if (const qint64 holder = SingleInstance(NomeInstanciaPellaro()).holder()) {
-        const std::optional<process::ProcessInfo> info = process::currentUserProcess(holder);
-        if (info && info->path == QDir::cleanPath(QFileInfo(pellaro).absoluteFilePath()))
-            return true;
-    }
+    if (const qint64 holder = SingleInstance(NomeInstanciaPellaro()).holder();
+        holder && RunsProgram(holder, pellaro))
+        return true;
     return !GetHandlesByPath(pellaro).empty();
 }
 

@@ -40,6 +40,12 @@ bool belongsToInstallation(const process::ProcessInfo &info, const QStringList &
     return false;
 }
 
+// The path a process started as `program` has in the process table.
+QString startedAs(const QString &program)
+{
+    return QDir::cleanPath(QFileInfo(program).absoluteFilePath());
+}
+
 } // namespace
 
 QString LinuxFileName(const QString &name)
@@ -79,13 +85,19 @@ bool KillTask(const QString &name, int timeoutMs)
 
 std::vector<qint64> GetHandlesByPath(const QString &program)
 {
-    const QString wanted = QDir::cleanPath(QFileInfo(program).absoluteFilePath());
+    const QString wanted = startedAs(program);
     std::vector<qint64> pids;
     for (const process::ProcessInfo &info : process::currentUserProcesses()) {
         if (info.path == wanted)
             pids.push_back(info.pid);
     }
     return pids;
+}
+
+bool RunsProgram(qint64 pid, const QString &program)
+{
+    const std::optional<process::ProcessInfo> info = process::currentUserProcess(pid);
+    return info && info->path == startedAs(program);
 }
 
 bool EndProcesses(const std::vector<qint64> &pids, int timeoutMs)

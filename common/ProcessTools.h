@@ -33,6 +33,8 @@ bool KillTask(const QString &name, int timeoutMs = kEndTimeoutMs);
 
 // The current user's processes started as exactly `program` (an absolute path).
 std::vector<qint64> GetHandlesByPath(const QString &program);
+// The process `pid` is one of them; reads only that process's entries, not the whole table.
+bool RunsProgram(qint64 pid, const QString &program);
 // Asks the processes to end, forces them after `timeoutMs`; true when none is left.
 bool EndProcesses(const std::vector<qint64> &pids, int timeoutMs = kEndTimeoutMs);
 

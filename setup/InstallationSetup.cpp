@@ -166,12 +166,6 @@ int firstEphemeralPort()
     return ok && first > 0 ? first : 32768;
 }
 
-bool listensOn(int port)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, quint16(port));
-}
-
 } // namespace
 
 int InstallationSetup::freePort()
@@ -183,7 +177,7 @@ int InstallationSetup::freePort()
     const int end = firstEphemeralPort();
     for (int attempt = 0; end > kLowest + 1 && attempt < 100; ++attempt) {
         const int port = int(QRandomGenerator::global()->bounded(kLowest, end));
-        if (listensOn(port))
+        if (TMySqlManager::PortIsFree(port))
             return port;
     }
     QTcpServer probe;
@@ -302,7 +296,8 @@ void InstallationSetup::choosePort()
     SetTecFolderOverride(m_options.folder);
     int chosen = m_options.port > 0 ? m_options.port : recordedPort();
     if (chosen <= 0) {
-        chosen = listensOn(m_options.preferredPort) ? m_options.preferredPort : freePort();
+        chosen = TMySqlManager::PortIsFree(m_options.preferredPort) ? m_options.preferredPort
+                                                                    : freePort();
     }
     IniFile(loginFile())
         .writeString(QStringLiteral("SERVIDOR"), QStringLiteral("Port"), QString::number(chosen));

@@ -46,12 +46,6 @@ QString currentUserName()
     return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(::geteuid());
 }
 
-bool portIsFree(int port)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, quint16(port));
-}
-
 // Unix socket paths are limited to 107 bytes; a deep installation puts its socket in the
 // user's runtime folder instead.
 constexpr int kMaxSocketPath = 100;
@@ -113,6 +107,12 @@ QString TMySqlManager::SocketPathOf(const QString &dataFolder)
         QCryptographicHash::hash(dataFolder.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
            QStringLiteral("/tec-") + QString::fromLatin1(hash.left(16)) + QStringLiteral(".sock");
+}
+
+bool TMySqlManager::PortIsFree(int port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, quint16(port));
 }
 
 QString TMySqlManager::TmpFolderOf(const QString &dataFolder)
@@ -178,7 +178,7 @@ void TMySqlManager::Start()
                 .arg(TmpFolder()));
     }
     const int port = Port();
-    if (!portIsFree(port)) {
+    if (!PortIsFree(port)) {
         throw TecError(QStringLiteral("A porta %1 já está em uso por outro programa; o servidor de "
                                       "banco de dados não pode ser iniciado.")
                            .arg(port));
@@ -285,8 +285,7 @@ void TMySqlManager::SetOnStatus(StatusCallback callback)
 
 bool TMySqlManager::runsServer(qint64 pid) const
 {
-    const std::optional<process::ProcessInfo> info = process::currentUserProcess(pid);
-    return info && info->path == QDir::cleanPath(QFileInfo(FMySqlFile).absoluteFilePath());
+    return RunsProgram(pid, FMySqlFile);
 }
 
 bool TMySqlManager::IsServerRunning() const

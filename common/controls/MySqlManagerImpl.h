@@ -75,6 +75,8 @@ public:
     // The same for any installation folder and data folder (with trailing "/").
     static int PortOf(const QString &installationFolder);
     static QString SocketPathOf(const QString &dataFolder);
+    // Nothing listens on TCP `port` of the loopback at the moment, so a server could take it.
+    static bool PortIsFree(int port);
     // The server's own folder for its temporary files, mysql/tmp/ beside the data folder. A
     // server deletes every temporary file it finds there when it starts, so a folder shared
     // with other servers (the system's /tmp) would cost them the temporary tables of running
