@@ -1,10 +1,12 @@
-// Velmora over the full sample tariff, at one and at ten times its size in one run: the start
-// of the program (process started to main window on screen, and to the grid filled) next to a
-// Qt hello-world window and the `mariadb` command-line client reading the tariff, on a virtual
-// X display (Xvfb, when installed) and offscreen; typing a code and the reloads it causes;
-// locating a typed code; one row move with its panel refresh; the description search, first
-// and again, next to the client running the patterns behind a filter of the text and the
-// patterns alone. Run by hand:
+// Velmora's units over the full sample tariff, at one and at ten times its size in one run,
+// timed inside the processes: the start without server control (process started to main window
+// exposed, and to the grid filled) next to a Qt hello-world window and the server's own time for
+// reading the tariff, on a virtual X display (Xvfb, when installed) and offscreen; typing a code
+// and the reloads it causes; locating a typed code; one row move with its panel refresh; the
+// description search, first and again, next to the server's time for the patterns behind a
+// filter of the text and the patterns alone. The server's times are taken in one session, so
+// that no client's start is counted; what the user meets is bench/screen/bench_Tela.py's.
+// Run by hand:
 //
 //   cmake --build build --target bench && build/bench/browser/bench_Velmora [sample.sql
 //   [sample10.sql]]
@@ -218,14 +220,12 @@ Arranque medianaArranque(int vezes, const QString &programa, const QStringList &
     return {tela[tela.size() / 2], pronta[pronta.size() / 2]};
 }
 
-// A condition of patterns with its values written in, for the command-line client.
-QString comLiterais(const LikeWhere &where)
+// The server's time for the tariff rows matching a condition of patterns, median of `runs`.
+double servidorMs(QSqlDatabase db, const LikeWhere &where, int runs)
 {
-    QString sql = QStringLiteral("SELECT * FROM tec WHERE ");
-    int n = 0;
-    for (const QChar c : where.condicao)
-        sql += c == QLatin1Char('?') ? bench::sqlLiteral(where.padroes.value(n++)) : QString(c);
-    return sql + kOrdem;
+    return bench::median(
+        bench::serverMs(db, QStringLiteral("SELECT * FROM tec WHERE ") + where.condicao + kOrdem,
+                        QVariantList(where.padroes.cbegin(), where.padroes.cend()), runs));
 }
 
 void esperaAte(const std::function<bool()> &condicao)
@@ -240,8 +240,8 @@ struct Busca
     bool todas = false;
     double ms = 0;
     int linhas = 0;
-    double clienteFiltroMs = 0; // the client running the patterns behind a filter of the text
-    double clientePadroes = 0;  // the client running the patterns alone
+    double clienteFiltroMs = 0; // the server running the patterns behind a filter of the text
+    double clientePadroes = 0;  // the server running the patterns alone
 };
 
 struct Figuras
@@ -251,7 +251,7 @@ struct Figuras
     Arranque velmora;
     Arranque olaX; // on the virtual display
     Arranque velmoraX;
-    double clienteTECMs = 0;       // the client reading the tariff query, ordered by the server
+    double clienteTECMs = 0;       // the server's time for the tariff query, ordered
     double clienteTECSemOrdem = 0; // the same rows as they lie
     double primeiroMs = 0;         // in this process: start to grid filled, the first time
     double inicioMs = 0;           // the same, median
@@ -289,8 +289,9 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
         (naTela ? f.velmoraX : f.velmora) =
             medianaArranque(9, QCoreApplication::applicationFilePath(), velmora, ambiente);
     }
-    f.clienteTECMs = bench::mariadbClientMs(server, kSqlTEC + kOrdem, 5);
-    f.clienteTECSemOrdem = bench::mariadbClientMs(server, kSqlTEC, 5);
+    QSqlDatabase sessao = server.connection(QStringLiteral("bench"));
+    f.clienteTECMs = bench::median(bench::serverMs(sessao, kSqlTEC + kOrdem, {}, 5));
+    f.clienteTECSemOrdem = bench::median(bench::serverMs(sessao, kSqlTEC, {}, 5));
 
     // The same start in this process: the start-up steps, the data module with the tariff read
     // on its second connection, the window on screen and its grid filled.
@@ -408,9 +409,8 @@ Figuras medeEscala(TestServer &server, const TelaVirtual &tela, QStringList &box
                 form->SelecionaLocal2(b.palavra);
             });
             b.linhas = form->QueryBuscaTEC().recordCount();
-            b.clienteFiltroMs =
-                bench::mariadbClientMs(server, comLiterais(ComFiltroDoTexto(b.palavra, where)), 3);
-            b.clientePadroes = bench::mariadbClientMs(server, comLiterais(where), 3);
+            b.clienteFiltroMs = servidorMs(sessao, ComFiltroDoTexto(b.palavra, where), 3);
+            b.clientePadroes = servidorMs(sessao, where, 3);
             f.buscas.push_back(b);
         }
     }
@@ -458,9 +458,10 @@ int main(int argc, char **argv)
                   dez.velmoraX.naTelaMs / dez.olaX.naTelaMs, "(goal <= 2)");
             linha("X display: Velmora grid filled, usable", um.velmoraX.prontaMs,
                   dez.velmoraX.prontaMs);
-            razao("  ratio usable / client ordered", um.velmoraX.prontaMs / um.clienteTECMs,
-                  dez.velmoraX.prontaMs / dez.clienteTECMs, "(goal <= 1.2)");
-            razao("  ratio fill (mapped to usable) / client",
+            razao("  ratio usable / (hello-world + server ordered)",
+                  um.velmoraX.prontaMs / (um.olaX.naTelaMs + um.clienteTECMs),
+                  dez.velmoraX.prontaMs / (dez.olaX.naTelaMs + dez.clienteTECMs), "(goal <= 1.3)");
+            razao("  ratio fill (mapped to usable) / server",
                   (um.velmoraX.prontaMs - um.velmoraX.naTelaMs) / um.clienteTECMs,
                   (dez.velmoraX.prontaMs - dez.velmoraX.naTelaMs) / dez.clienteTECMs);
         } else {
@@ -471,14 +472,15 @@ int main(int argc, char **argv)
         razao("  ratio to the hello-world", um.velmora.naTelaMs / um.ola.naTelaMs,
               dez.velmora.naTelaMs / dez.ola.naTelaMs, "(goal <= 2)");
         linha("offscreen: Velmora grid filled, usable", um.velmora.prontaMs, dez.velmora.prontaMs);
-        razao("  ratio fill (exposed to usable) / client",
+        razao("  ratio fill (exposed to usable) / server",
               (um.velmora.prontaMs - um.velmora.naTelaMs) / um.clienteTECMs,
               (dez.velmora.prontaMs - dez.velmora.naTelaMs) / dez.clienteTECMs);
-        linha("mariadb client reading the tariff, ordered", um.clienteTECMs, dez.clienteTECMs);
-        linha("mariadb client reading the tariff, as it lies", um.clienteTECSemOrdem,
+        linha("server's time reading the tariff, ordered", um.clienteTECMs, dez.clienteTECMs);
+        linha("server's time reading the tariff, as it lies", um.clienteTECSemOrdem,
               dez.clienteTECSemOrdem);
-        razao("  ratio usable / client ordered", um.velmora.prontaMs / um.clienteTECMs,
-              dez.velmora.prontaMs / dez.clienteTECMs, "(goal <= 1.2)");
+        razao("  ratio usable / (hello-world + server ordered)",
+              um.velmora.prontaMs / (um.ola.naTelaMs + um.clienteTECMs),
+              dez.velmora.prontaMs / (dez.ola.naTelaMs + dez.clienteTECMs), "(goal <= 1.3)");
         linha("start to grid filled, in this process (first)", um.primeiroMs, dez.primeiroMs);
         linha("start to grid filled, in this process (median)", um.inicioMs, dez.inicioMs);
         std::printf("%-48s %8ld KiB %8ld KiB  (rise %ld and %ld KiB)\n",
@@ -490,7 +492,7 @@ int main(int argc, char **argv)
         linha("second key, scope '%' on screen", um.segundaTeclaMs, dez.segundaTeclaMs);
         linha("second key under Exibe 0, chapter read", um.capituloMs, dez.capituloMs);
         linha("whole tariff read again (scope reload)", um.tarifaMs, dez.tarifaMs);
-        razao("  ratio to the client, ordered", um.tarifaMs / um.clienteTECMs,
+        razao("  ratio to the server, ordered", um.tarifaMs / um.clienteTECMs,
               dez.tarifaMs / dez.clienteTECMs, "(goal <= 1.2)");
         std::printf("%-48s %8.1f us %8.1f us  (goal < 1 ms; '%s', '%s')\n",
                     "locate the last code typed", um.localizaMs * 1000, dez.localizaMs * 1000,
@@ -506,9 +508,9 @@ int main(int argc, char **argv)
                         "%d lines)\n",
                         qPrintable(a.palavra), a.todas ? "all occurrences" : "start of item", a.ms,
                         b.ms, a.linhas, b.linhas);
-            linha("  mariadb client, the text filter and patterns", a.clienteFiltroMs,
+            linha("  server's time, the text filter and patterns", a.clienteFiltroMs,
                   b.clienteFiltroMs);
-            linha("  mariadb client, the patterns alone", a.clientePadroes, b.clientePadroes);
+            linha("  server's time, the patterns alone", a.clientePadroes, b.clientePadroes);
         }
         if (!boxes.isEmpty())
             std::printf("boxes shown: %s\n", qPrintable(boxes.join(QStringLiteral(" | "))));

@@ -1,12 +1,13 @@
-// The multi-addition worksheet as a user meets it, over the full sample tariff: in the list
-// window the code of a saved worksheet of 200 additions typed and Enter pressed, up to its form
-// loaded, calculated and painted; Calcular after a change of the capatazia, from the click to the
-// summary painted; "Salvar Planilha", from the click to the form closed and the list read again.
-// Each step goes through the windows and the form the program registers, as Dravik runs them.
-// Next to each, the yardstick: the statements that step sent to the server (taken from the
-// server's log in a first, untimed pass) run again in one client session, without the program's
-// own work and without starting a client process. Then the tariff search, next to its statements
-// in one session. Run by hand, at 1x and at 10x the tariff:
+// The multi-addition worksheet's steps timed inside the process, offscreen, over the full sample
+// tariff (what the user meets on screen is bench/screen/bench_Tela.py's): in the list window the
+// code of a saved worksheet of 200 additions typed and Enter pressed, up to its form loaded,
+// calculated and painted; Calcular after a change of the capatazia, from the click to the summary
+// painted; "Salvar Planilha", from the click to the form closed and the list read again. Each step
+// goes through the windows and the form the program registers, as Dravik runs them. Next to each,
+// the yardstick: the statements that step sent to the server (taken from the server's log in a
+// first, untimed pass) run again in one client session, without the program's own work and without
+// starting a client process. Then the tariff search, next to its statements in one session. Run by
+// hand, at 1x and at 10x the tariff:
 //
 //   cmake --build build --target bench sample-data sample-data-10
 //   build/bench/calculator/bench_AdicoesMultiplas [build/data/sample10.sql]
@@ -93,12 +94,6 @@ template <typename T> T *filho(QObject *janela, const char *nome)
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The statements the program's connections send while it is on, from the server's general log
@@ -235,7 +230,7 @@ void mostra(const char *titulo, int vezes, double janela, double cliente)
 void mostra(const char *titulo, const std::vector<double> &janela,
             const std::vector<double> &cliente)
 {
-    mostra(titulo, int(janela.size()), mediana(janela), mediana(cliente));
+    mostra(titulo, int(janela.size()), bench::median(janela), bench::median(cliente));
 }
 
 } // namespace
@@ -355,9 +350,10 @@ int main(int argc, char **argv)
         mostra("save in place, click to the form closed and the list read again", salvar,
                salvarCliente);
         std::printf("tariff search\n");
-        mostra("open the search over the whole tariff", kRuns, buscaMs, mediana(buscaCliente));
+        mostra("open the search over the whole tariff", kRuns, buscaMs,
+               bench::median(buscaCliente));
         mostra("a description searched and the next match reached", kRuns, passoMs,
-               mediana(passoCliente));
+               bench::median(passoCliente));
     } catch (const TecError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -49,6 +50,12 @@ inline long peakKiB()
     return 0;
 }
 
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Median of `runs` timed runs, in milliseconds; `before` runs untimed ahead of each.
 template <typename Before, typename Run> double medianMs(int runs, Before before, Run run)
 {
@@ -60,8 +67,7 @@ template <typename Before, typename Run> double medianMs(int runs, Before before
         run();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 template <typename Run> double medianMs(int runs, Run run)
