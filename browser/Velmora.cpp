@@ -17,8 +17,10 @@
 #include "platform/dataset/Connection.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QTimer>
 #include <QWindow>
 #include <thread>
@@ -73,14 +75,18 @@ void RegistraVersaoDravik()
 namespace {
 
 // Meanwhile, on another thread, the database driver is loaded (with the client libraries it
-// needs) and the fonts are looked up (the system's font configuration read, the font list
-// built), so that neither waits in the start: the splash paints and the data modules connect at
-// once.
+// needs), the fonts are looked up (the system's font configuration read, the font list built)
+// and the image-format plugins are loaded (the main window's menu bar has its standard icons
+// probed by every one of them), so that none of it waits in the start: the splash paints, the
+// data modules connect and the main window is built at once.
 std::jthread PreparaPartida()
 {
     return std::jthread([] {
         Connection{}; // made and dropped: the driver stays loaded
         QFontMetrics(QGuiApplication::font()).height();
+        QBuffer vazio;
+        vazio.open(QIODevice::ReadOnly);
+        QImageReader(&vazio).canRead();
     });
 }
 

@@ -13,8 +13,11 @@
 
 namespace {
 
-// Fewer rows than this are read faster on one connection than split.
-constexpr qint64 kRowsWorthSplitting = 50000;
+// Fewer rows than this are read faster on one connection than split. Most of a read is the
+// program turning the rows into values, which the split does on two threads: for rows as wide
+// as the tariff's (some forty fields) that outweighs the extra statement and connection from
+// about ten thousand rows on.
+constexpr qint64 kRowsWorthSplitting = 10000;
 
 const QString kLimit = QStringLiteral("parte_limite");
 
