@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -96,14 +97,177 @@ std::optional<std::vector<Peca>> pecas(const QStringList &textos, bool prefixo)
     return lista;
 }
 
+// dobra() through a table, for the characters of whole descriptions.
+char dobraPelaTabela(char16_t c)
+{
+    static const std::array<char, 256> latin1 = [] {
+        std::array<char, 256> t{};
+        for (int ch = 0; ch < 256; ++ch)
+            t[size_t(ch)] = dobra(char16_t(ch));
+        return t;
+    }();
+    return c < 256 ? latin1[c] : 0;
+}
+
+bool letraOuDigito(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The first three characters from `d`, as a number; blanks (zero) past its end.
+quint32 chave(QByteArrayView d)
+{
+    quint32 k = 0;
+    for (qsizetype i = 0; i < 3; ++i)
+        k = k << 8 | (i < d.size() ? quint8(d[i]) : 0);
+    return k;
+}
+
+// The lines with a word starting with one key: each line's distance from the one before, seven
+// bits a byte, the high bit set on every byte but a number's last. Most lines so cost a byte.
+struct Lista
+{
+    std::vector<quint8> bytes;
+    int ultima = -1;
+
+    void poe(int row)
+    {
+        if (row == ultima)
+            return;
+        for (quint32 d = quint32(row - ultima);; d >>= 7) {
+            if (d < 0x80) {
+                bytes.push_back(quint8(d));
+                break;
+            }
+            bytes.push_back(quint8(d | 0x80));
+        }
+        ultima = row;
+    }
+
+    template <typename F> void cada(F &&f) const
+    {
+        int row = -1;
+        quint32 d = 0;
+        int desloca = 0;
+        for (const quint8 b : bytes) {
+            d |= quint32(b & 0x7F) << desloca;
+            if (b & 0x80) {
+                desloca += 7;
+                continue;
+            }
+            row += int(d);
+            f(row);
+            d = 0;
+            desloca = 0;
+        }
+    }
+};
+
 } // namespace
+
+struct DescricoesEmMemoria::Indice
+{
+    std::unordered_map<quint32, Lista> listas; // by the key of a word's first three characters
+    std::vector<int> incertas;                 // lines only the server can compare
+    int feitas = 0;                            // lines noted so far, from the first
+    bool completo = false;
+};
+
+DescricoesEmMemoria::DescricoesEmMemoria(QObject *parent) : QObject(parent)
+{
+    // A part at a time, whenever the program has nothing else to do.
+    m_indexacao.setInterval(0);
+    connect(&m_indexacao, &QTimer::timeout, this, &DescricoesEmMemoria::indexaParte);
+}
+
+DescricoesEmMemoria::~DescricoesEmMemoria()
+{
+    limpa();
+}
 
 void DescricoesEmMemoria::usa(const Dataset &linhas)
 {
+    if (m_linhas == &linhas && m_indice)
+        return;
+    limpa();
     m_linhas = &linhas;
     m_colC = linhas.fieldIndex(QStringLiteral("c"));
     m_colCod = linhas.fieldIndex(QStringLiteral("cod"));
     m_colDescricao = linhas.fieldIndex(QStringLiteral("descricao"));
+    // What was noted holds only while the rows stay as they were.
+    m_mudancas = {
+        connect(&linhas, &Dataset::rowsAboutToBeReset, this, &DescricoesEmMemoria::esquece),
+        connect(&linhas, &Dataset::rowAboutToBeInserted, this, &DescricoesEmMemoria::esquece),
+        connect(&linhas, &Dataset::rowAboutToBeRemoved, this, &DescricoesEmMemoria::esquece),
+        connect(&linhas, &Dataset::rowChanged, this, &DescricoesEmMemoria::esquece)};
+    m_indice = std::make_unique<Indice>();
+    m_indexacao.start();
+}
+
+void DescricoesEmMemoria::limpa()
+{
+    for (const QMetaObject::Connection &c : m_mudancas)
+        disconnect(c);
+    m_mudancas.clear();
+    m_indexacao.stop();
+    m_indice.reset();
+    m_linhas = nullptr;
+}
+
+void DescricoesEmMemoria::esquece()
+{
+    // Noted again when the rows are given again: their fields may have changed too.
+    m_indexacao.stop();
+    m_indice.reset();
+}
+
+bool DescricoesEmMemoria::indexada() const
+{
+    return m_indice && m_indice->completo;
+}
+
+std::optional<QByteArrayView> DescricoesEmMemoria::dobra(int row, std::vector<char> &dobrada) const
+{
+    // Read in place: a whole tariff's descriptions are not copied one by one.
+    const std::optional<QStringView> texto = m_linhas->textAt(row, m_colDescricao);
+    const QString outro = texto ? QString() : m_linhas->valueAt(row, m_colDescricao).toString();
+    const QStringView descricao = texto ? *texto : QStringView(outro);
+    const qsizetype n = descricao.size();
+    if (size_t(n) > dobrada.size())
+        dobrada.resize(size_t(n));
+    char *d = dobrada.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((d[i] = dobraPelaTabela(descricao[i].unicode())) == 0)
+            return std::nullopt;
+    }
+    return QByteArrayView(d, n);
+}
+
+void DescricoesEmMemoria::indexaParte()
+{
+    Indice &indice = *m_indice;
+    const int total = m_linhas->recordCount();
+    const int ate = std::min(total, indice.feitas + 4096);
+    std::vector<char> dobrada;
+    for (int row = indice.feitas; row < ate; ++row) {
+        const std::optional<QByteArrayView> d = dobra(row, dobrada);
+        if (!d) {
+            indice.incertas.push_back(row);
+            continue;
+        }
+        for (qsizetype i = 0; i < d->size(); ++i) {
+            if (letraOuDigito((*d)[i]) && (i == 0 || !letraOuDigito((*d)[i - 1])))
+                indice.listas[chave(d->sliced(i))].poe(row);
+        }
+    }
+    indice.feitas = ate;
+    if (ate < total)
+        return;
+    for (auto &[k, lista] : indice.listas)
+        lista.bytes.shrink_to_fit();
+    indice.incertas.shrink_to_fit();
+    indice.completo = true;
+    m_indexacao.stop();
 }
 
 std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString &palavra,
@@ -139,38 +303,35 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         return false;
     };
 
-    // Every description is folded at every search: one table lookup a character.
-    static const std::array<char, 256> latin1 = [] {
-        std::array<char, 256> t{};
-        for (int ch = 0; ch < 256; ++ch)
-            t[size_t(ch)] = dobra(char16_t(ch));
-        return t;
-    }();
-    const Dataset &linhas = *m_linhas;
-    const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     std::vector<int> achadas;
     std::vector<int> incertas;
     std::vector<char> dobrada;
-    for (int row = 0, total = linhas.recordCount(); row < total; ++row) {
-        // Read in place: a whole tariff's descriptions are not copied one by one.
-        const std::optional<QStringView> texto = linhas.textAt(row, m_colDescricao);
-        const QString outro = texto ? QString() : linhas.valueAt(row, m_colDescricao).toString();
-        const QStringView descricao = texto ? *texto : QStringView(outro);
-        const qsizetype n = descricao.size();
-        if (size_t(n) > dobrada.size())
-            dobrada.resize(size_t(n));
-        char *d = dobrada.data();
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const char16_t u = descricao[i].unicode();
-            if ((d[i] = u < 256 ? latin1[u] : 0) == 0)
-                break;
-        }
-        if (i < n)
+    const auto decide = [&](int row) {
+        if (const std::optional<QByteArrayView> d = dobra(row, dobrada); !d)
             incertas.push_back(row);
-        else if (casa(QByteArrayView(d, n)))
+        else if (casa(*d))
             achadas.push_back(row);
+    };
+    // The word stands where a word starts when every prefix is the description's start or ends
+    // in a character that is no letter or digit: then only the lines with a word starting with
+    // its first three characters can hold it.
+    const bool noInicioDePalavra =
+        w->size() >= 3 && letraOuDigito(w->front()) &&
+        std::all_of(antes->begin(), antes->end(), [](const Peca &p) {
+            return p.literal.isEmpty() ? !p.curinga : !letraOuDigito(p.literal.back());
+        });
+    if (indexada() && noInicioDePalavra) {
+        incertas = m_indice->incertas;
+        const auto lista = m_indice->listas.find(chave(*w));
+        if (lista != m_indice->listas.end())
+            lista->second.cada(decide);
+    } else {
+        for (int row = 0, total = m_linhas->recordCount(); row < total; ++row)
+            decide(row);
     }
+
+    const Dataset &linhas = *m_linhas;
+    const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     if (!incertas.empty()) {
         std::vector<qint64> perguntas;
         perguntas.reserve(incertas.size());
