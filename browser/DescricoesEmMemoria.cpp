@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -114,17 +116,24 @@ bool letraOuDigito(char c)
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The first three characters from `d`, as a number; blanks (zero) past its end.
-quint32 chave(QByteArrayView d)
+// The word `d` starts with: its letters and digits up to the first other character.
+std::string_view palavraEm(QByteArrayView d)
 {
-    quint32 k = 0;
-    for (qsizetype i = 0; i < 3; ++i)
-        k = k << 8 | (i < d.size() ? quint8(d[i]) : 0);
-    return k;
+    qsizetype n = 0;
+    while (n < d.size() && letraOuDigito(d[n]))
+        ++n;
+    return {d.data(), size_t(n)};
 }
 
-// The lines with a word starting with one key: each line's distance from the one before, seven
-// bits a byte, the high bit set on every byte but a number's last. Most lines so cost a byte.
+// Words are looked up by their characters, without a copy.
+struct HashDaPalavra
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view p) const { return std::hash<std::string_view>()(p); }
+};
+
+// The lines with one word: each line's distance from the one before, seven bits a byte, the
+// high bit set on every byte but a number's last. Most lines so cost a byte.
 struct Lista
 {
     std::vector<quint8> bytes;
@@ -167,9 +176,11 @@ struct Lista
 
 struct DescricoesEmMemoria::Indice
 {
-    std::unordered_map<quint32, Lista> listas; // by the key of a word's first three characters
-    std::vector<int> incertas;                 // lines only the server can compare
-    int feitas = 0;                            // lines noted so far, from the first
+    // The words while they are noted, then in their order, for the words a text starts.
+    std::unordered_map<std::string, Lista, HashDaPalavra, std::equal_to<>> notando;
+    std::vector<std::pair<std::string, Lista>> palavras;
+    std::vector<int> incertas; // lines only the server can compare
+    int feitas = 0;            // lines noted so far, from the first
     bool completo = false;
 };
 
@@ -256,15 +267,27 @@ void DescricoesEmMemoria::indexaParte()
             continue;
         }
         for (qsizetype i = 0; i < d->size(); ++i) {
-            if (letraOuDigito((*d)[i]) && (i == 0 || !letraOuDigito((*d)[i - 1])))
-                indice.listas[chave(d->sliced(i))].poe(row);
+            if (!letraOuDigito((*d)[i]) || (i > 0 && letraOuDigito((*d)[i - 1])))
+                continue;
+            const std::string_view palavra = palavraEm(d->sliced(i));
+            auto lista = indice.notando.find(palavra);
+            if (lista == indice.notando.end())
+                lista = indice.notando.emplace(std::string(palavra), Lista()).first;
+            lista->second.poe(row);
+            i += qsizetype(palavra.size());
         }
     }
     indice.feitas = ate;
     if (ate < total)
         return;
-    for (auto &[k, lista] : indice.listas)
+    indice.palavras.reserve(indice.notando.size());
+    for (auto &[palavra, lista] : indice.notando) {
         lista.bytes.shrink_to_fit();
+        indice.palavras.emplace_back(palavra, std::move(lista));
+    }
+    indice.notando = {};
+    std::sort(indice.palavras.begin(), indice.palavras.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
     indice.incertas.shrink_to_fit();
     indice.completo = true;
     m_indexacao.stop();
@@ -303,35 +326,56 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         return false;
     };
 
-    std::vector<int> achadas;
+    const Dataset &linhas = *m_linhas;
+    const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
+    // A line found is read while its row is at hand.
+    std::vector<std::pair<int, LinhaTEC>> achadas;
+    const auto acha = [&](int row) {
+        achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong()}});
+    };
     std::vector<int> incertas;
     std::vector<char> dobrada;
     const auto decide = [&](int row) {
         if (const std::optional<QByteArrayView> d = dobra(row, dobrada); !d)
             incertas.push_back(row);
         else if (casa(*d))
-            achadas.push_back(row);
+            acha(row);
     };
     // The word stands where a word starts when every prefix is the description's start or ends
-    // in a character that is no letter or digit: then only the lines with a word starting with
-    // its first three characters can hold it.
+    // in a character that is no letter or digit: then only the lines with a word starting as the
+    // text does can hold it. That word begins with the text when the text is one word, and is
+    // the text's first word when the text goes on with other characters.
     const bool noInicioDePalavra =
-        w->size() >= 3 && letraOuDigito(w->front()) &&
-        std::all_of(antes->begin(), antes->end(), [](const Peca &p) {
+        letraOuDigito(w->front()) && std::all_of(antes->begin(), antes->end(), [](const Peca &p) {
             return p.literal.isEmpty() ? !p.curinga : !letraOuDigito(p.literal.back());
         });
     if (indexada() && noInicioDePalavra) {
         incertas = m_indice->incertas;
-        const auto lista = m_indice->listas.find(chave(*w));
-        if (lista != m_indice->listas.end())
-            lista->second.cada(decide);
+        const std::string_view inicio = palavraEm(*w);
+        const bool continua = qsizetype(inicio.size()) < w->size();
+        const auto &palavras = m_indice->palavras;
+        std::vector<int> candidatas;
+        int listas = 0;
+        for (auto p =
+                 std::lower_bound(palavras.begin(), palavras.end(), inicio,
+                                  [](const auto &a, std::string_view b) { return a.first < b; });
+             p != palavras.end() && p->first.starts_with(inicio); ++p) {
+            if (continua && p->first.size() != inicio.size())
+                continue;
+            p->second.cada([&](int row) { candidatas.push_back(row); });
+            ++listas;
+        }
+        if (listas > 1) {
+            std::sort(candidatas.begin(), candidatas.end());
+            candidatas.erase(std::unique(candidatas.begin(), candidatas.end()), candidatas.end());
+        }
+        for (const int row : candidatas)
+            decide(row);
     } else {
         for (int row = 0, total = m_linhas->recordCount(); row < total; ++row)
             decide(row);
     }
 
-    const Dataset &linhas = *m_linhas;
-    const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     if (!incertas.empty()) {
         std::vector<qint64> perguntas;
         perguntas.reserve(incertas.size());
@@ -341,13 +385,14 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         std::sort(confirmadas.begin(), confirmadas.end());
         for (size_t i = 0; i < incertas.size(); ++i) {
             if (std::binary_search(confirmadas.begin(), confirmadas.end(), perguntas[i]))
-                achadas.push_back(incertas[i]);
+                acha(incertas[i]);
         }
-        std::sort(achadas.begin(), achadas.end());
+        std::sort(achadas.begin(), achadas.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
     }
     std::vector<LinhaTEC> achadasTEC;
     achadasTEC.reserve(achadas.size());
-    for (const int row : achadas)
-        achadasTEC.push_back({c(row), linhas.valueAt(row, m_colCod).toLongLong()});
+    for (const auto &[row, linha] : achadas)
+        achadasTEC.push_back(linha);
     return achadasTEC;
 }

@@ -28,9 +28,9 @@ struct LinhaTEC
 // description, LIKE under the collation compares each character with one character, so a
 // pattern made of the characters folded here matches exactly where the server's would.
 //
-// While the program is idle, a part at a time, it notes which lines have a word starting with
-// each three letters. Once every line is noted, a search for a word that stands at a word's
-// start reads only the lines with a word starting as it does, instead of every description.
+// While the program is idle, a part at a time, it notes which lines hold each word. Once every
+// line is noted, a search for a text that stands where a word starts reads only the lines with
+// a word starting as the text does, instead of every description.
 class DescricoesEmMemoria : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,7 @@ public:
     void usa(const Dataset &linhas);
     void limpa();
     bool carregada() const { return m_linhas != nullptr; }
-    // Whether every line's word starts are noted.
+    // Whether every line's words are noted.
     bool indexada() const;
 
     // The server's answer about uncertain lines: of the `c` given, those whose description
