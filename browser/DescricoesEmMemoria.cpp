@@ -172,13 +172,28 @@ struct Lista
     }
 };
 
+// The lines where a word follows a blank or starts the description, and those where it follows
+// another sign.
+struct Ocorrencias
+{
+    Lista aposBranco;
+    Lista aposSinal;
+};
+
+// Whether `pecas` holds the piece with these characters, after or before a "%" as `curinga`.
+bool tem(const std::vector<Peca> &pecas, bool curinga, QByteArrayView literal)
+{
+    return std::any_of(pecas.begin(), pecas.end(),
+                       [&](const Peca &p) { return p.curinga == curinga && p.literal == literal; });
+}
+
 } // namespace
 
 struct DescricoesEmMemoria::Indice
 {
     // The words while they are noted, then in their order, for the words a text starts.
-    std::unordered_map<std::string, Lista, HashDaPalavra, std::equal_to<>> notando;
-    std::vector<std::pair<std::string, Lista>> palavras;
+    std::unordered_map<std::string, Ocorrencias, HashDaPalavra, std::equal_to<>> notando;
+    std::vector<std::pair<std::string, Ocorrencias>> palavras;
     std::vector<int> incertas; // lines only the server can compare
     int feitas = 0;            // lines noted so far, from the first
     bool completo = false;
@@ -270,10 +285,10 @@ void DescricoesEmMemoria::indexaParte()
             if (!letraOuDigito((*d)[i]) || (i > 0 && letraOuDigito((*d)[i - 1])))
                 continue;
             const std::string_view palavra = palavraEm(d->sliced(i));
-            auto lista = indice.notando.find(palavra);
-            if (lista == indice.notando.end())
-                lista = indice.notando.emplace(std::string(palavra), Lista()).first;
-            lista->second.poe(row);
+            auto o = indice.notando.find(palavra);
+            if (o == indice.notando.end())
+                o = indice.notando.emplace(std::string(palavra), Ocorrencias()).first;
+            (i == 0 || (*d)[i - 1] == ' ' ? o->second.aposBranco : o->second.aposSinal).poe(row);
             i += qsizetype(palavra.size());
         }
     }
@@ -281,9 +296,10 @@ void DescricoesEmMemoria::indexaParte()
     if (ate < total)
         return;
     indice.palavras.reserve(indice.notando.size());
-    for (auto &[palavra, lista] : indice.notando) {
-        lista.bytes.shrink_to_fit();
-        indice.palavras.emplace_back(palavra, std::move(lista));
+    for (auto &[palavra, o] : indice.notando) {
+        o.aposBranco.bytes.shrink_to_fit();
+        o.aposSinal.bytes.shrink_to_fit();
+        indice.palavras.emplace_back(palavra, std::move(o));
     }
     indice.notando = {};
     std::sort(indice.palavras.begin(), indice.palavras.end(),
@@ -353,7 +369,13 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         incertas = m_indice->incertas;
         const std::string_view inicio = palavraEm(*w);
         const bool continua = qsizetype(inicio.size()) < w->size();
+        // The text alone after any blank, or at the start, with any ending: a line where a word
+        // starting with it follows a blank or starts the description is found without reading
+        // it. The others are read.
+        const bool semLer =
+            !continua && tem(*antes, true, " ") && tem(*antes, false, "") && tem(*depois, true, "");
         const auto &palavras = m_indice->palavras;
+        std::vector<int> certas;
         std::vector<int> candidatas;
         int listas = 0;
         for (auto p =
@@ -362,15 +384,27 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
              p != palavras.end() && p->first.starts_with(inicio); ++p) {
             if (continua && p->first.size() != inicio.size())
                 continue;
-            p->second.cada([&](int row) { candidatas.push_back(row); });
+            p->second.aposBranco.cada(
+                [&](int row) { (semLer ? certas : candidatas).push_back(row); });
+            p->second.aposSinal.cada([&](int row) { candidatas.push_back(row); });
             ++listas;
         }
-        if (listas > 1) {
-            std::sort(candidatas.begin(), candidatas.end());
-            candidatas.erase(std::unique(candidatas.begin(), candidatas.end()), candidatas.end());
+        for (std::vector<int> *v : {&certas, &candidatas}) {
+            if (listas > 1 || !semLer) {
+                std::sort(v->begin(), v->end());
+                v->erase(std::unique(v->begin(), v->end()), v->end());
+            }
         }
-        for (const int row : candidatas)
-            decide(row);
+        // Both in the tariff's order.
+        auto certa = certas.begin();
+        for (const int row : candidatas) {
+            for (; certa != certas.end() && *certa <= row; ++certa)
+                acha(*certa);
+            if (certa == certas.begin() || *(certa - 1) != row)
+                decide(row);
+        }
+        for (; certa != certas.end(); ++certa)
+            acha(*certa);
     } else {
         for (int row = 0, total = m_linhas->recordCount(); row < total; ++row)
             decide(row);
@@ -383,12 +417,14 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
             perguntas.push_back(c(row));
         std::vector<qint64> confirmadas = confirma(perguntas);
         std::sort(confirmadas.begin(), confirmadas.end());
+        const auto ate = qsizetype(achadas.size());
         for (size_t i = 0; i < incertas.size(); ++i) {
             if (std::binary_search(confirmadas.begin(), confirmadas.end(), perguntas[i]))
                 acha(incertas[i]);
         }
-        std::sort(achadas.begin(), achadas.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto emOrdem = [](const auto &a, const auto &b) { return a.first < b.first; };
+        std::sort(achadas.begin() + ate, achadas.end(), emOrdem);
+        std::inplace_merge(achadas.begin(), achadas.begin() + ate, achadas.end(), emOrdem);
     }
     std::vector<LinhaTEC> achadasTEC;
     achadasTEC.reserve(achadas.size());
