@@ -195,7 +195,9 @@ struct DescricoesEmMemoria::Indice
     std::unordered_map<std::string, Ocorrencias, HashDaPalavra, std::equal_to<>> notando;
     std::vector<std::pair<std::string, Ocorrencias>> palavras;
     std::vector<int> incertas; // lines only the server can compare
-    int feitas = 0;            // lines noted so far, from the first
+    // Each line's c and cod, read without going to its row; empty when one does not fit.
+    std::vector<std::array<qint32, 2>> codigos;
+    int feitas = 0; // lines noted so far, from the first
     bool completo = false;
 };
 
@@ -275,7 +277,17 @@ void DescricoesEmMemoria::indexaParte()
     const int total = m_linhas->recordCount();
     const int ate = std::min(total, indice.feitas + 4096);
     std::vector<char> dobrada;
+    if (indice.feitas == 0)
+        indice.codigos.reserve(size_t(total));
     for (int row = indice.feitas; row < ate; ++row) {
+        if (!indice.codigos.empty() || row == 0) {
+            const qint64 c = m_linhas->valueAt(row, m_colC).toLongLong();
+            const qint64 cod = m_linhas->valueAt(row, m_colCod).toLongLong();
+            if (qint32(c) == c && qint32(cod) == cod)
+                indice.codigos.push_back({qint32(c), qint32(cod)});
+            else
+                indice.codigos = {};
+        }
         const std::optional<QByteArrayView> d = dobra(row, dobrada);
         if (!d) {
             indice.incertas.push_back(row);
@@ -305,6 +317,7 @@ void DescricoesEmMemoria::indexaParte()
     std::sort(indice.palavras.begin(), indice.palavras.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     indice.incertas.shrink_to_fit();
+    indice.codigos.shrink_to_fit();
     indice.completo = true;
     m_indexacao.stop();
 }
@@ -346,8 +359,13 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
     const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
     // A line found is read while its row is at hand.
     std::vector<std::pair<int, LinhaTEC>> achadas;
+    const std::vector<std::array<qint32, 2>> *codigos =
+        indexada() && !m_indice->codigos.empty() ? &m_indice->codigos : nullptr;
     const auto acha = [&](int row) {
-        achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong()}});
+        if (codigos)
+            achadas.push_back({row, {(*codigos)[size_t(row)][0], (*codigos)[size_t(row)][1]}});
+        else
+            achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong()}});
     };
     std::vector<int> incertas;
     std::vector<char> dobrada;
