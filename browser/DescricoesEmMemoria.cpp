@@ -275,7 +275,8 @@ void DescricoesEmMemoria::indexaParte()
 {
     Indice &indice = *m_indice;
     const int total = m_linhas->recordCount();
-    const int ate = std::min(total, indice.feitas + 4096);
+    // About a millisecond's work: a key pressed meanwhile waits no longer.
+    const int ate = std::min(total, indice.feitas + 1024);
     std::vector<char> dobrada;
     if (indice.feitas == 0)
         indice.codigos.reserve(size_t(total));
