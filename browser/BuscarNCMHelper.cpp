@@ -217,7 +217,8 @@ std::vector<LinhaTEC> BuscaPorDescricao(Connection &db, const QString &texto, bo
             numeros.reserve(qsizetype(incertas.size()));
             for (const qint64 c : incertas)
                 numeros << QString::number(c);
-            const LikeWhere where = CriaLikeWhere(palavra, p.prefixos, p.finais);
+            const LikeWhere where =
+                ComFiltroDoTexto(palavra, CriaLikeWhereAgrupada(palavra, p.prefixos, p.finais));
             QSqlQuery q = db.select(QStringLiteral("SELECT c FROM tec WHERE c IN (") +
                                         numeros.join(QLatin1Char(',')) + QStringLiteral(") AND (") +
                                         where.condicao + QLatin1Char(')'),

@@ -276,6 +276,7 @@ void Tdm1::ConcluiLeituraTEC()
     }
     m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
     m_assinaturaTEC = assinatura;
+    NotaDescricoesDaGrade();
 }
 
 void Tdm1::falhaAoAbrir(const TecError &e)
@@ -365,12 +366,22 @@ void Tdm1::RecarregaEscopo(const QString &param)
             m_QTEC->first();
             m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
             m_assinaturaTEC = assinatura;
+            NotaDescricoesDaGrade();
         }
     } catch (...) {
         m_rolagemDesligada = false;
         throw;
     }
     m_rolagemDesligada = false;
+}
+
+void Tdm1::NotaDescricoesDaGrade()
+{
+    // The grid holding the whole tariff, the search gets ready on its rows while the program is
+    // idle, before the user asks for it.
+    if (m_QTEC->isActive() &&
+        m_QTEC->param(QStringLiteral("param_posic")).toString() == QLatin1String("%"))
+        m_descricoes.usa(*m_QTEC);
 }
 
 void Tdm1::CarregaDescricoes()

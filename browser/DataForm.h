@@ -120,6 +120,8 @@ private:
     QString AssinaturaTEC(bool *recente = nullptr);
     // The rows the search is decided on.
     void CarregaDescricoes();
+    // Gives the search the grid's rows at once when they are the whole tariff.
+    void NotaDescricoesDaGrade();
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
     void ConcluiLeituraTEC();

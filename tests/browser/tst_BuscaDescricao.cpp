@@ -6,6 +6,7 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/TestServer.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -67,6 +68,7 @@ class tst_BuscaDescricao : public QObject
     std::unique_ptr<Connection> db;
     std::unique_ptr<SqlDataset> descricoes; // the rows the search is decided on
     DescricoesEmMemoria memoria;
+    DescricoesEmMemoria indexada; // the same rows, their word starts noted
 
     // The rows (c) the patterns alone find, in tariff order.
     QStringList soPadroes(const QString &texto, bool inteira)
@@ -96,13 +98,26 @@ class tst_BuscaDescricao : public QObject
     }
 
     // The rows the main window's search finds, with the descriptions held in memory or without.
-    QStringList daJanela(const QString &texto, bool inteira, bool comMemoria)
+    QStringList daJanela(const QString &texto, bool inteira,
+                         const DescricoesEmMemoria *emMemoria = nullptr)
     {
         QStringList linhas;
-        for (const LinhaTEC &l :
-             BuscaPorDescricao(*db, texto, inteira, comMemoria ? &memoria : nullptr))
+        for (const LinhaTEC &l : BuscaPorDescricao(*db, texto, inteira, emMemoria))
             linhas << QString::number(l.c);
         return linhas;
+    }
+
+    // How many times a search for `texto` asked the server about uncertain lines.
+    static int perguntas(const DescricoesEmMemoria &emMemoria, const QString &texto)
+    {
+        int vezes = 0;
+        const PadroesBusca p = PadroesInicio(texto);
+        if (!emMemoria.procura(texto, p.prefixos, p.finais, [&](const std::vector<qint64> &c) {
+                ++vezes;
+                return c;
+            }))
+            return -1;
+        return vezes;
     }
 
 private slots:
@@ -126,22 +141,21 @@ private slots:
         descricoes->setOrder(
             {QStringLiteral("posicao"), QStringLiteral("tipo"), QStringLiteral("ant")});
         descricoes->open();
+        indexada.usa(*descricoes);
+        QTRY_VERIFY(indexada.indexada());
+        // Its word starts are noted while the program is idle: these tests process no events,
+        // so it keeps reading every description.
         memoria.usa(*descricoes);
         QVERIFY(memoria.carregada());
         // A word of characters it knows is decided in memory: the server is asked only about
         // the descriptions only it can compare.
-        int perguntas = 0;
-        const PadroesBusca p = PadroesInicio(QStringLiteral("CRISTAL"));
-        QVERIFY(memoria.procura(QStringLiteral("CRISTAL"), p.prefixos, p.finais,
-                                [&](const std::vector<qint64> &incertas) {
-                                    ++perguntas;
-                                    return incertas;
-                                }));
-        QCOMPARE(perguntas, 1);
+        QCOMPARE(perguntas(memoria, QStringLiteral("CRISTAL")), 1);
+        QCOMPARE(perguntas(indexada, QStringLiteral("CRISTAL")), 1);
     }
     void cleanupTestCase()
     {
         memoria.limpa();
+        indexada.limpa();
         descricoes.reset();
         db.reset();
         TestServer::instance().resetDatabase();
@@ -175,8 +189,10 @@ private slots:
         int achadas = 0;
         for (const bool inteira : {false, true}) {
             const QStringList esperadas = soPadroes(texto, inteira);
-            QCOMPARE(daJanela(texto, inteira, false), esperadas);
-            QCOMPARE(daJanela(texto, inteira, true), esperadas);
+            QCOMPARE(daJanela(texto, inteira), esperadas);
+            QVERIFY(!memoria.indexada());
+            QCOMPARE(daJanela(texto, inteira, &memoria), esperadas);
+            QCOMPARE(daJanela(texto, inteira, &indexada), esperadas);
             achadas += int(esperadas.size());
         }
         QCOMPARE(achadas > 0, achaAlgo);
@@ -196,6 +212,34 @@ private slots:
                    valores + valores);
         const BuscaIndice::Consulta passo = BuscaIndice::SelecionaInicio(palavra, false);
         QCOMPARE(linhas(passo.sql, passo.valores), esperadas);
+    }
+
+    // What was noted of the rows goes with them: rows read again, with a line more, are found
+    // as they are now, before and after their word starts are noted again.
+    void notadasComAsLinhas()
+    {
+        const QString palavra = QStringLiteral("ZEBRADURA");
+        db->execute(QStringLiteral("INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) "
+                                   "VALUES (90500, 90500, '0101', 3, 0, ?)"),
+                    {QStringLiteral("- Zebradura de cavalos")});
+        const auto apaga = qScopeGuard([&] {
+            db->execute(QStringLiteral("DELETE FROM tec WHERE c = 90500"));
+            descricoes->close();
+            descricoes->open();
+        });
+        const QStringList antes = daJanela(QStringLiteral("CAVALOS"), true);
+        QVERIFY(antes.contains(QStringLiteral("90500")));
+        QVERIFY(indexada.indexada());
+        descricoes->close();
+        descricoes->open();
+        QVERIFY(!indexada.indexada());
+        for (const bool notadas : {false, true}) {
+            indexada.usa(*descricoes);
+            if (notadas)
+                QTRY_VERIFY(indexada.indexada());
+            QCOMPARE(daJanela(palavra, true, &indexada), QStringList{QStringLiteral("90500")});
+            QCOMPARE(daJanela(QStringLiteral("CAVALOS"), true, &indexada), antes);
+        }
     }
 };
 
