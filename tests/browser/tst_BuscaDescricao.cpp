@@ -68,7 +68,7 @@ class tst_BuscaDescricao : public QObject
     std::unique_ptr<Connection> db;
     std::unique_ptr<SqlDataset> descricoes; // the rows the search is decided on
     DescricoesEmMemoria memoria;
-    DescricoesEmMemoria indexada; // the same rows, their word starts noted
+    DescricoesEmMemoria indexada; // the same rows, their words noted
 
     // The rows (c) the patterns alone find, in tariff order.
     QStringList soPadroes(const QString &texto, bool inteira)
@@ -143,7 +143,7 @@ private slots:
         descricoes->open();
         indexada.usa(*descricoes);
         QTRY_VERIFY(indexada.indexada());
-        // Its word starts are noted while the program is idle: these tests process no events,
+        // Its words are noted while the program is idle: these tests process no events,
         // so it keeps reading every description.
         memoria.usa(*descricoes);
         QVERIFY(memoria.carregada());
@@ -215,7 +215,7 @@ private slots:
     }
 
     // What was noted of the rows goes with them: rows read again, with a line more, are found
-    // as they are now, before and after their word starts are noted again.
+    // as they are now, before and after their words are noted again.
     void notadasComAsLinhas()
     {
         const QString palavra = QStringLiteral("ZEBRADURA");
