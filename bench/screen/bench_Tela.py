@@ -18,7 +18,8 @@ run, as a ratio, and the ranges over the runs are printed:
                  box) and the client's time for the statements the search sent;
   code           each key of a typed code, next to the same floor, and the tariff rows the
                  server read for it;
-  calculator     Dravik's Calcular and save of the sample worksheet, started from Velmora.
+  calculator     Dravik's opening, Calcular and save of the sample worksheet, started from
+                 Velmora; Calcular next to the tab it is seen on, shown alone.
 
 The client's times are taken inside one `mariadb` session with SET profiling (the server's own
 timing), never including the start of the client. The statements are those the program sent,
@@ -586,20 +587,25 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
                      "a planilha")[0]
         x, y, w, h = tela.geometria(janela)
         tela.foto(fotos / "dravik-planilha.png")
-        # Another FOB value, then Calcular: it lasts until the button is painted released,
-        # which happens once its work is done.
+        # Another value, then Calcular. It changes nothing on the tab in front (a field left
+        # recalculates already), and the box the focus returns to shows its cursor a blink
+        # later: Calcular is timed with the Totais tab clicked right after it, which is painted
+        # once Calcular is done, next to that tab shown alone.
         tela.clica(x + 73, y + 166)
         tela.clica(x + 320, y + 216, 3)
         tela.digita("10001" if vez % 2 == 0 else "10000")
         tela.tecla("Tab")
-        area = (x, y, w, h)
-        calcular = (x + 36, y + h - 15)
+        pagina = (x, y + 180, w, h - 220)  # below the tabs, above the buttons
+        calcular, totais, valores = (x + 36, y + h - 15), (x + 563, y + 150), (x + 73, y + 150)
         tela.paira(*calcular)
-        f.poe(k + "Dravik: Calcular (até o botão voltar)",
-              mede_tecla(xkeylat, tela, area, "@%d,%d" % calcular))
-        tela.clica(x + 563, y + 166)
-        tela.parada(area)
+        com = mede_tecla(xkeylat, tela, pagina, "@%d,%d+@%d,%d" % (calcular + totais))
+        f.poe(k + "Dravik: Calcular e a aba Totais (até a aba parar)", com)
         tela.foto(fotos / "dravik-calculada.png")
+        tela.clica(*valores)
+        tela.paira(*totais)
+        so = mede_tecla(xkeylat, tela, pagina, "@%d,%d" % totais)
+        f.poe(k + "Dravik: a aba Totais sozinha", so)
+        f.poe(k + "razão: Calcular e a aba Totais / a aba Totais sozinha", com / so)
         # "Salvar Planilha" asks whether to save a new worksheet; "Não" saves this one, and the
         # save lasts until its message is painted.
         tela.clica(x + w - 120, y + h - 22)

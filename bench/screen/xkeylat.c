@@ -1,7 +1,8 @@
 // Build: apt-get install -y libx11-dev libxext-dev libxtst-dev && cc -O2 -o xkeylat xkeylat.c -lX11 -lXext -lXtst
 // xkeylat: send one key with XTest, then poll a screen region (MIT-SHM) until it stops changing.
 // usage: xkeylat X Y W H KEYSYM [settle_ms=300] [timeout_ms=20000]
-//   KEYSYM "@PX,PY" clicks mouse button 1 at PX,PY instead of pressing a key.
+//   KEYSYM "@PX,PY" clicks mouse button 1 at PX,PY instead of pressing a key; several joined
+//   by "+" ("@10,20+@30,40", "@10,20+Tab") are sent one after the other at once.
 // prints: first_change_ms last_change_ms grabs mean_grab_ms   (times from the key press)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,12 +19,18 @@ static double now_ms(void){struct timespec t;clock_gettime(CLOCK_MONOTONIC,&t);r
 int main(int argc,char**argv){
   if(argc<6){fprintf(stderr,"usage\n");return 2;}
   int x=atoi(argv[1]),y=atoi(argv[2]),w=atoi(argv[3]),h=atoi(argv[4]);
-  int click=argv[5][0]=='@', px=0, py=0;
-  if(click && sscanf(argv[5]+1,"%d,%d",&px,&py)!=2){fprintf(stderr,"bad click\n");return 2;}
-  KeySym ks=click?NoSymbol:XStringToKeysym(argv[5]);
   double settle=argc>6?atof(argv[6]):300, timeout=argc>7?atof(argv[7]):20000;
   Display*d=XOpenDisplay(NULL); if(!d){fprintf(stderr,"no display\n");return 1;}
   Window root=DefaultRootWindow(d); int scr=DefaultScreen(d);
+  enum{MAXEV=8}; int nev=0, click[MAXEV], px[MAXEV], py[MAXEV]; KeyCode kc[MAXEV];
+  for(char*ev=strtok(argv[5],"+"); ev; ev=strtok(NULL,"+")){
+    if(nev==MAXEV){fprintf(stderr,"too many events\n");return 2;}
+    click[nev]=ev[0]=='@'; kc[nev]=0;
+    if(click[nev]){ if(sscanf(ev+1,"%d,%d",&px[nev],&py[nev])!=2){fprintf(stderr,"bad click\n");return 2;} }
+    else if(!(kc[nev]=XKeysymToKeycode(d,XStringToKeysym(ev)))){fprintf(stderr,"bad key %s\n",ev);return 2;}
+    nev++;
+  }
+  if(!nev){fprintf(stderr,"no event\n");return 2;}
   XShmSegmentInfo si;
   XImage*im=XShmCreateImage(d,DefaultVisual(d,scr),DefaultDepth(d,scr),ZPixmap,NULL,&si,w,h);
   si.shmid=shmget(IPC_PRIVATE,im->bytes_per_line*im->height,IPC_CREAT|0600);
@@ -32,11 +39,14 @@ int main(int argc,char**argv){
   size_t n=(size_t)im->bytes_per_line*h;
   XShmGetImage(d,root,im,x,y,AllPlanes);
   char*prev=malloc(n); memcpy(prev,im->data,n);
-  KeyCode kc=click?0:XKeysymToKeycode(d,ks);
-  if(click){ XTestFakeMotionEvent(d,scr,px,py,0); XSync(d,False); }
+  if(click[0]){ XTestFakeMotionEvent(d,scr,px[0],py[0],0); XSync(d,False); }
   double t0=now_ms();
-  if(click){ XTestFakeButtonEvent(d,1,True,0); XTestFakeButtonEvent(d,1,False,0); }
-  else { XTestFakeKeyEvent(d,kc,True,0); XTestFakeKeyEvent(d,kc,False,0); }
+  for(int i=0;i<nev;i++){
+    if(click[i]){
+      if(i) XTestFakeMotionEvent(d,scr,px[i],py[i],0);
+      XTestFakeButtonEvent(d,1,True,0); XTestFakeButtonEvent(d,1,False,0);
+    } else { XTestFakeKeyEvent(d,kc[i],True,0); XTestFakeKeyEvent(d,kc[i],False,0); }
+  }
   XFlush(d);
   double first=-1,last=-1; long grabs=0; double grabt=0;
   for(;;){
