@@ -750,6 +750,8 @@ void TfrmMoedaFixa::calculaItens()
         }
         CalculoTrabalho::ConfereFiguraDaAdicao(itens, itens.recNo() - 1, invalida);
     }
+    // Every addition is rewritten: one statement for all of them.
+    SqlDataset::HeldUpdates juntas(itens);
     auto resultado = resultados.cbegin();
     for (itens.first(); !itens.eof(); itens.next()) {
         const calculo::ResultadoCalculaItem &r = *resultado++;
@@ -766,6 +768,7 @@ void TfrmMoedaFixa::calculaItens()
             LinhasTrabalho::gravaValor(itens, QLatin1String(f.coluna), *f.valor);
         itens.post();
     }
+    juntas.write();
     itens.first();
 }
 
