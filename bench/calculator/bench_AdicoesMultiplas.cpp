@@ -42,45 +42,15 @@ constexpr int kRuns = 7;
 constexpr int kAdicoes = 200;
 const QString kCodigo = QStringLiteral("0000015000");
 
-// One saved multi-addition worksheet: 200 additions on positions of the sample with one tariff
-// line each, FOB in dollars, freight in euros, ten debits.
+// One saved multi-addition worksheet of kAdicoes additions, the one bench_Tela opens on screen.
 void fill(TestServer &server)
 {
-    server.exec(QStringLiteral(
-        "INSERT INTO planilha (ID, CODIGO, NOMEPL, USUARIO, ARQUIVO, DATAATUAL, HORA, VALORFOB, "
-        "MOEDAFOB, COTACAOFOB, VALORFRETE, MOEDAFRETE, COTACAOFRE, VALORCAPAT, MOEDACAPAT, "
-        "COTACAOCAP, SEGUROVAL, VALORSEGUR, MOEDASEGUR, COTACAOSEG, PESO, QTDEADICAO, SISCOMEX, "
-        "MOEDA, COTACAOUSD, SWIFT, COTACAOME, TIPO, TRANSTIPO, MARINHA, ARM, CPT, OBS, INCIDEII, "
-        "INCIDEIPI, INCIDEPIS, INCIDECOFINS, INCIDESISCOMEX, INCIDEARM, INCIDEAFRMM, "
-        "INCIDEOUTROS, VALOROUTROSBR, IP, CLIENTE, OutrasAFRMM) VALUES (15000, '0000015000', "
-        "'IMPORTADORA DE TESTE', 'ANA', 'MUITAS', CURDATE(), '10:00', 20000, '220', 5, 900, "
-        "'978', 5.5, 120, '790', 1, 1, 0.5, '220', 5, 2000, 200, 3000, "
-        "(SELECT MAX(dtini) FROM codfator WHERE codpais = 42), 5, '978', 5.5, 2, 1, 0, 0.42, 1, "
-        "'Estimativa de teste', 1, 1, 1, 1, 1, 0, 0, 0, 0, '0.0.0.0', '0', 150)"));
-    server.exec(
-        QStringLiteral(
-            "INSERT INTO item (ID, PLANILHA, ITEM, NCM, TIPO, C, DESCRICAO, COMENTARIO, TEXTO, "
-            "UNIDADE, NVE, SECEX, TECII, TECIPI, TECPIS, TECCOFINS, TECICMS, QTDE, PESO, TIPOII, "
-            "TIPOIPI, TIPOPIS, TIPOCOFINS, TIPOICMS, PERCII, PERCIPI, PERCPIS, PERCCOFINS, "
-            "PERCICMS, MOEDAFOB, COTACAOFOB, VALORFOB, ACORDO, MARGEM, ARM, TRANSPTIPO, MARINHA, "
-            "OutrasAFRMM, IP, CLIENTE) SELECT 20000 + n, 15000, n, posicao, tipo, c, descricao, "
-            "'', descricao, 'UN', 'NÃO', '', '14', '10', '2,1', '9,65', '18', 1, 10, 0, 0, 0, 0, "
-            "0, 14, 10, 2.1, 9.65, 18, '220', 5, 100, 0, 0, 0.42, 1, 0, 150, '0.0.0.0', '0' FROM "
-            "(SELECT t.posicao, t.tipo, t.c, t.descricao, ROW_NUMBER() OVER (ORDER BY t.posicao) "
-            "n FROM tec t JOIN (SELECT posicao FROM tec WHERE LENGTH(posicao) = 10 GROUP BY "
-            "posicao HAVING COUNT(*) = 1 ORDER BY posicao LIMIT %1 OFFSET 500) u ON u.posicao = "
-            "t.posicao) x")
-            .arg(kAdicoes));
+    server.loadSqlFile(qEnvironmentVariable("TEC_SOURCE_DIR") +
+                       QStringLiteral("/bench/calculator/planilha_multipla.sql"));
     QSqlQuery conta(server.connection());
     if (!conta.exec(QStringLiteral("SELECT COUNT(*) FROM item WHERE PLANILHA = 15000")) ||
         !conta.next() || conta.value(0).toInt() != kAdicoes)
         throw TecError(QStringLiteral("a amostra não tem posições de uma linha bastantes"));
-    QStringList debitos;
-    for (int i = 1; i <= 10; ++i)
-        debitos << QStringLiteral("(%1, 15000, 'Despesa %1', %2, 0, 0, '0.0.0.0', '0')")
-                       .arg(30000 + i)
-                       .arg(100 * i + 0.5);
-    server.exec(QStringLiteral("INSERT INTO debito VALUES ") + debitos.join(QLatin1Char(',')));
 }
 
 template <typename T> T *filho(QObject *janela, const char *nome)

@@ -18,8 +18,9 @@ run, as a ratio, and the ranges over the runs are printed:
                  box) and the client's time for the statements the search sent;
   code           each key of a typed code, next to the same floor, and the tariff rows the
                  server read for it;
-  calculator     Dravik's opening, Calcular and save of the sample worksheet, started from
-                 Velmora; Calcular next to the tab it is seen on, shown alone.
+  calculator     Dravik's opening, Calcular and save of the sample worksheet and of one of
+                 200 additions (bench/calculator/planilha_multipla.sql), started from Velmora;
+                 Calcular next to the tab it is seen on, shown alone.
 
 The client's times are taken inside one `mariadb` session with SET profiling (the server's own
 timing), never including the start of the client. The statements are those the program sent,
@@ -72,6 +73,8 @@ TITULO_DRAVIK = "ESTIMATIVA DO C"
 TITULO_PERGUNTA = "^ZEV Ovudid Aruruze Varod$"
 
 PALAVRAS = ("OUTROS", "PARAFUSOS")
+PLANILHA_MULTIPLA = "0000015000"  # bench/calculator/planilha_multipla.sql
+ADICOES = 200
 CODIGO = "84713012"
 
 
@@ -309,6 +312,15 @@ class Instalacao:
                            "TABLE_STATISTICS WHERE TABLE_SCHEMA = 'tec' AND TABLE_NAME = 'tec'")
         self.sql("FLUSH TABLE_STATISTICS")
         return int(texto)
+
+    def carrega_planilha_multipla(self):
+        """The worksheet of many additions the bench opens, in place of one saved before."""
+        self.sql("DELETE FROM planilha WHERE CODIGO = '%s'; DELETE FROM item WHERE PLANILHA = "
+                 "15000; DELETE FROM debito WHERE PLANILHA = 15000" % PLANILHA_MULTIPLA)
+        with open(RAIZ / "bench" / "calculator" / "planilha_multipla.sql") as f:
+            roda(self.cliente("tec"), stdin=f)
+        if int(self.valor("SELECT COUNT(*) FROM item WHERE PLANILHA = 15000")) != ADICOES:
+            falha("a amostra não tem posições de uma linha bastantes para a planilha")
 
     def para_servidor(self):
         try:
@@ -559,6 +571,7 @@ def mede_velmora(args, tela, inst, xkeylat, xstartlat, ola, fotos, f, rotulo):
                 f.valores.setdefault("linhas-busca", {})[rotulo] = (linhas,
                                                                    velmora.residente_kib())
             if "calculadora" in partes and rotulo == "1x":
+                inst.carrega_planilha_multipla()
                 mede_dravik(args.vezes, tela, inst, xkeylat, fotos, f, k)
         finally:
             velmora.para()
@@ -571,56 +584,88 @@ def mede_velmora(args, tela, inst, xkeylat, xstartlat, ola, fotos, f, rotulo):
 # Dravik, started from Velmora's "Cálculo"
 
 
+def calcular_e_aba(xkeylat, tela, pagina, calcular, aba, outra, f, nome):
+    """Calcular, with the tab that shows its figures clicked right after it: the tab's page is
+    painted once Calcular is done. Next to that tab shown alone, from the other one. Calcular
+    changes nothing on the tab in front of its own (a field left recalculates already), and the
+    box the focus returns to shows its cursor a blink later."""
+    tela.paira(*calcular)
+    com = mede_tecla(xkeylat, tela, pagina, "@%d,%d+@%d,%d" % (calcular + aba))
+    f.poe(nome + "Calcular e a aba de seus números (até a aba parar)", com)
+    tela.clica(*outra)
+    tela.paira(*aba)
+    so = mede_tecla(xkeylat, tela, pagina, "@%d,%d" % aba)
+    f.poe(nome + "a aba de seus números sozinha", so)
+    f.poe(nome + "razão: Calcular e a aba / a aba sozinha", com / so)
+
+
+def salva_e_fecha(xkeylat, tela, salvar, lista, fotos, f, nome):
+    """"Salvar Planilha" asks whether to save a new worksheet; "Não" saves this one, and the save
+    lasts until its message is painted. The message closed, the worksheet closes."""
+    tela.clica(*salvar)
+    pergunta = ate(lambda: tela.janelas(TITULO_PERGUNTA), 30, "a pergunta do Salvar")[0]
+    tela.parada(None)
+    qx, qy, qw, qh = tela.geometria(pergunta)
+    nao = (qx + qw - 53, qy + qh - 22)
+    tela.paira(*nao)
+    f.poe(nome + "Salvar Planilha (Não para nova planilha até a mensagem)",
+          mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % nao))
+    tela.foto(fotos / "dravik-salva.png")
+    tela.tecla("Return")
+    ate(lambda: not [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
+        "a planilha fechar")
+
+
+def planilha_aberta(tela, lista):
+    janela = ate(lambda: [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
+                 "a planilha")[0]
+    return tela.geometria(janela)
+
+
 def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
     tela.clica(*BOTAO_CALCULO)
     lista = ate(lambda: tela.janelas(TITULO_DRAVIK), 60, "a lista de planilhas do Dravik")[0]
     tela.parada(None)
     lx, ly, lw, lh = tela.geometria(lista)
     tela.foto(fotos / "dravik-lista.png")
-    # "Visualizar Planilha" opens the worksheet selected first in the list.
+    # The sample worksheet: "Visualizar Planilha" opens the one selected first in the list.
+    nome = k + "Dravik, planilha de exemplo: "
     visualizar = (lx + 70, ly + lh - 55)
-    tela.paira(*visualizar)
     for vez in range(vezes):
-        aberta = mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % visualizar)
-        f.poe(k + "Dravik: abrir a planilha de exemplo", aberta)
-        janela = ate(lambda: [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
-                     "a planilha")[0]
-        x, y, w, h = tela.geometria(janela)
+        tela.paira(*visualizar)
+        f.poe(nome + "abrir", mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % visualizar))
+        x, y, w, h = planilha_aberta(tela, lista)
         tela.foto(fotos / "dravik-planilha.png")
-        # Another value, then Calcular. It changes nothing on the tab in front (a field left
-        # recalculates already), and the box the focus returns to shows its cursor a blink
-        # later: Calcular is timed with the Totais tab clicked right after it, which is painted
-        # once Calcular is done, next to that tab shown alone.
+        # Another freight, then Calcular, seen on the Totais tab.
         tela.clica(x + 73, y + 166)
         tela.clica(x + 320, y + 216, 3)
         tela.digita("10001" if vez % 2 == 0 else "10000")
         tela.tecla("Tab")
-        pagina = (x, y + 180, w, h - 220)  # below the tabs, above the buttons
-        calcular, totais, valores = (x + 36, y + h - 15), (x + 563, y + 150), (x + 73, y + 150)
-        tela.paira(*calcular)
-        com = mede_tecla(xkeylat, tela, pagina, "@%d,%d+@%d,%d" % (calcular + totais))
-        f.poe(k + "Dravik: Calcular e a aba Totais (até a aba parar)", com)
+        calcular_e_aba(xkeylat, tela, (x, y + 180, w, h - 220), (x + 36, y + h - 15),
+                       (x + 563, y + 150), (x + 73, y + 150), f, nome)
         tela.foto(fotos / "dravik-calculada.png")
-        tela.clica(*valores)
-        tela.paira(*totais)
-        so = mede_tecla(xkeylat, tela, pagina, "@%d,%d" % totais)
-        f.poe(k + "Dravik: a aba Totais sozinha", so)
-        f.poe(k + "razão: Calcular e a aba Totais / a aba Totais sozinha", com / so)
-        # "Salvar Planilha" asks whether to save a new worksheet; "Não" saves this one, and the
-        # save lasts until its message is painted.
-        tela.clica(x + w - 120, y + h - 22)
-        pergunta = ate(lambda: tela.janelas(TITULO_PERGUNTA), 30, "a pergunta do Salvar")[0]
+        salva_e_fecha(xkeylat, tela, (x + w - 120, y + h - 22), lista, fotos, f, nome)
+
+    # The worksheet of 200 additions: its code typed in the list and Enter.
+    nome = k + "Dravik, planilha de %d adições: " % ADICOES
+    codigo = (lx + 320, ly + 233)
+    for vez in range(vezes):
+        tela.clica(*codigo)
+        tela.tecla("ctrl+a")
+        tela.digita(PLANILHA_MULTIPLA)
+        tela.x("mousemove", 5, TELA[1] - 5)
         tela.parada(None)
-        qx, qy, qw, qh = tela.geometria(pergunta)
-        nao = (qx + qw - 53, qy + qh - 22)
-        tela.paira(*nao)
-        ms = mede_tecla(xkeylat, tela, (0, 0) + TELA, "@%d,%d" % nao)
-        tela.foto(fotos / "dravik-salva.png")
-        f.poe(k + "Dravik: Salvar Planilha (Não para nova planilha até a mensagem)", ms)
-        tela.tecla("Return")
-        ate(lambda: not [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
-            "a planilha fechar")
-        tela.paira(*visualizar)
+        f.poe(nome + "abrir", mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return"))
+        x, y, w, h = planilha_aberta(tela, lista)
+        tela.foto(fotos / "dravik-multipla.png")
+        # Another capatazia, then Calcular, seen on the Resumo tab.
+        tela.clica(x + 180, y + 253, 3)
+        tela.digita("130" if vez % 2 == 0 else "120")
+        tela.tecla("Tab")
+        calcular_e_aba(xkeylat, tela, (x, y + 100, w, h - 150), (x + 48, y + h - 20),
+                       (x + 349, y + 72), (x + 74, y + 72), f, nome)
+        tela.foto(fotos / "dravik-multipla-calculada.png")
+        salva_e_fecha(xkeylat, tela, (x + w - 142, y + h - 20), lista, fotos, f, nome)
     tela.x("windowactivate", "--sync", lista)
     tela.tecla("Escape")
 
