@@ -616,6 +616,18 @@ def salva_e_fecha(xkeylat, tela, salvar, lista, fotos, f, nome):
         "a planilha fechar")
 
 
+def altera_calcula_e_salva(xkeylat, tela, lista, fotos, f, nome, valor, campo, pagina, calcular,
+                           aba, outra, salvar, foto):
+    """Another value typed in `campo` and the field left, then Calcular seen on `aba` (from
+    `outra`, its yardstick), then the save."""
+    tela.clica(*campo, 3)
+    tela.digita(valor)
+    tela.tecla("Tab")
+    calcular_e_aba(xkeylat, tela, pagina, calcular, aba, outra, f, nome)
+    tela.foto(fotos / foto)
+    salva_e_fecha(xkeylat, tela, salvar, lista, fotos, f, nome)
+
+
 def planilha_aberta(tela, lista):
     janela = ate(lambda: [j for j in tela.janelas(TITULO_DRAVIK) if j != lista], 30,
                  "a planilha")[0]
@@ -638,13 +650,11 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
         tela.foto(fotos / "dravik-planilha.png")
         # Another freight, then Calcular, seen on the Totais tab.
         tela.clica(x + 73, y + 166)
-        tela.clica(x + 320, y + 216, 3)
-        tela.digita("10001" if vez % 2 == 0 else "10000")
-        tela.tecla("Tab")
-        calcular_e_aba(xkeylat, tela, (x, y + 180, w, h - 220), (x + 36, y + h - 15),
-                       (x + 563, y + 150), (x + 73, y + 150), f, nome)
-        tela.foto(fotos / "dravik-calculada.png")
-        salva_e_fecha(xkeylat, tela, (x + w - 120, y + h - 22), lista, fotos, f, nome)
+        altera_calcula_e_salva(xkeylat, tela, lista, fotos, f, nome, "10001" if vez % 2 == 0
+                               else "10000", campo=(x + 320, y + 216),
+                               pagina=(x, y + 180, w, h - 220), calcular=(x + 36, y + h - 15),
+                               aba=(x + 563, y + 150), outra=(x + 73, y + 150),
+                               salvar=(x + w - 120, y + h - 22), foto="dravik-calculada.png")
 
     # The worksheet of 200 additions: its code typed in the list and Enter.
     nome = k + "Dravik, planilha de %d adições: " % ADICOES
@@ -659,13 +669,12 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
         x, y, w, h = planilha_aberta(tela, lista)
         tela.foto(fotos / "dravik-multipla.png")
         # Another capatazia, then Calcular, seen on the Resumo tab.
-        tela.clica(x + 180, y + 253, 3)
-        tela.digita("130" if vez % 2 == 0 else "120")
-        tela.tecla("Tab")
-        calcular_e_aba(xkeylat, tela, (x, y + 100, w, h - 150), (x + 48, y + h - 20),
-                       (x + 349, y + 72), (x + 74, y + 72), f, nome)
-        tela.foto(fotos / "dravik-multipla-calculada.png")
-        salva_e_fecha(xkeylat, tela, (x + w - 142, y + h - 20), lista, fotos, f, nome)
+        altera_calcula_e_salva(xkeylat, tela, lista, fotos, f, nome, "130" if vez % 2 == 0
+                               else "120", campo=(x + 180, y + 253),
+                               pagina=(x, y + 100, w, h - 150), calcular=(x + 48, y + h - 20),
+                               aba=(x + 349, y + 72), outra=(x + 74, y + 72),
+                               salvar=(x + w - 142, y + h - 20),
+                               foto="dravik-multipla-calculada.png")
     tela.x("windowactivate", "--sync", lista)
     tela.tecla("Escape")
 
