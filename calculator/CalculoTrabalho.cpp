@@ -104,12 +104,13 @@ void editando(Dataset &d)
         d.edit();
 }
 
+// Figures equal to those stored are not written again: a worksheet calculated as it was saved
+// sends no update.
 void gravaCabecalho(Dataset &h, const QString &swift, double cotacaoMe, double cotacaoUsd)
 {
-    editando(h);
-    h.setValue(QStringLiteral("SWIFT"), swift);
-    h.setValue(QStringLiteral("COTACAOME"), cotacaoMe);
-    h.setValue(QStringLiteral("COTACAOUSD"), cotacaoUsd);
+    LinhasTrabalho::escreve(h, "SWIFT", swift);
+    LinhasTrabalho::escreve(h, "COTACAOME", cotacaoMe);
+    LinhasTrabalho::escreve(h, "COTACAOUSD", cotacaoUsd);
     h.post();
 }
 
@@ -118,9 +119,8 @@ void gravaDebitos(SqlDataset &debitos, const std::vector<Valor> &convertidos)
     SqlDataset::HeldUpdates juntas(debitos);
     size_t i = 0;
     for (debitos.first(); !debitos.eof() && i < convertidos.size(); debitos.next(), ++i) {
-        debitos.edit();
-        debitos.setValue(QStringLiteral("ValorUSD"), convertidos[i].usd);
-        debitos.setValue(QStringLiteral("ValorME"), convertidos[i].me);
+        LinhasTrabalho::escreve(debitos, "ValorUSD", convertidos[i].usd);
+        LinhasTrabalho::escreve(debitos, "ValorME", convertidos[i].me);
         debitos.post();
     }
     juntas.write();
@@ -275,8 +275,11 @@ ResultadoCalculo CalculaAdicaoUnica(TdmCalculo &dm)
 void PreparaItens(TdmCalculo &dm, SqlDataset &itens)
 {
     if (itens.sql().isEmpty()) {
+        // In addition order, put here rather than by the server, which sorts these wide rows
+        // slowly.
         itens.setSql(QStringLiteral("SELECT * FROM itematual WHERE planilha = :id AND ip = :ip "
-                                    "AND cliente = :cliente ORDER BY item"));
+                                    "AND cliente = :cliente"));
+        itens.setOrder({QStringLiteral("ITEM")});
         itens.setUpdateTable(QStringLiteral("itematual"),
                              {QStringLiteral("CLIENTE"), QStringLiteral("IP"),
                               QStringLiteral("PLANILHA"), QStringLiteral("ID")});
@@ -345,7 +348,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     size_t i = 0;
     for (itens.first(); !itens.eof() && i < r.itens.size(); itens.next(), ++i) {
         const ItemCalculado &it = r.itens[i];
-        itens.edit();
+        // Only an addition whose figures changed is edited and written.
         // The header's options, which every addition carries.
         LinhasTrabalho::gravaIncidencias(itens, p.incide);
         LinhasTrabalho::escreve(itens, "TRANSPTIPO", inteiro(h, "TRANSTIPO"));

@@ -415,7 +415,8 @@ void TfrmMoedaFixa::carregaAberta()
     ui->edtOutrosVal->setValor(numero(c, "VALOROUTROSBR"));
     ui->mComentario->clear();
     ui->mComentario->setPlainText(texto(c, "OBS"));
-    abreItens();
+    // The list has just copied the worksheet and read its additions.
+    abreItens(&m_dm.tbItensAtu());
     ui->ValFOBOriginal->setValor(ui->valor1->valor());
     ui->PesoOriginal->setValor(ui->valor4->valor());
     btnCalculoClick();
@@ -587,12 +588,15 @@ void TfrmMoedaFixa::preparaMoedas()
 // -------------------------------------------------------------------------------------------
 // Items
 
-void TfrmMoedaFixa::abreItens()
+void TfrmMoedaFixa::abreItens(const SqlDataset *lidas)
 {
     m_qsoma->close();
     m_qItens->close();
     CalculoTrabalho::PreparaItens(m_dm, *m_qItens);
-    m_qItens->open();
+    if (lidas)
+        m_qItens->openFrom(*lidas);
+    else
+        m_qItens->open();
     for (const char *p : {"id", "ip", "cliente"})
         m_qsoma->setParam(QLatin1String(p), m_qItens->param(QLatin1String(p)));
     somaItens();

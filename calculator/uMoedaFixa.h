@@ -95,7 +95,9 @@ private:
     void gravaOpcoes();
     void gravaCabecalho();
     void preparaMoedas();
-    void abreItens();
+    // `lidas`: a dataset that has just read these additions, whose rows are taken instead of
+    // reading them again.
+    void abreItens(const SqlDataset *lidas = nullptr);
     void somaItens();
     // abreItens on the same addition (`id`, else the selected one).
     void reabreItens(std::optional<int> id = {});

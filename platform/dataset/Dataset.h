@@ -150,6 +150,9 @@ protected:
     void load(const QStringList &columns, Rows rows, std::vector<QMetaType> types = {});
     int columnCount() const { return m_columnCount; }
     const QStringList &columnNames() const { return m_names; }
+    // The stored rows, filtered out ones included, and their columns' types.
+    const Rows &storedRows() const { return m_rows; }
+    const std::vector<QMetaType> &columnTypes() const { return m_types; }
     // Appends one row without going through Edit/Post (for filling an in-memory table).
     void appendRow(std::vector<QVariant> values);
 

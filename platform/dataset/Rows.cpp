@@ -205,6 +205,18 @@ void Rows::append(Rows &&rows)
     rows.clear();
 }
 
+Rows Rows::copy() const
+{
+    Rows rows(m_columns);
+    rows.m_cells = m_cells;
+    rows.m_other = m_other;
+    for (Cell &cell : rows.m_cells) {
+        if (cell.kind == Text && cell.u.text && cell.size > 0)
+            cell.u.text = rows.keep(QStringView(cell.u.text, qsizetype(cell.size)));
+    }
+    return rows;
+}
+
 void Rows::clear()
 {
     m_cells.clear();

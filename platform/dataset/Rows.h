@@ -32,6 +32,8 @@ public:
     void append(const QVariant &value) { m_cells.push_back(store(value)); }
     // Moves the rows of another set of the same width after these; `rows` is left empty.
     void append(Rows &&rows);
+    // A set of its own holding the same values.
+    Rows copy() const;
 
     QVariant value(int row, int column) const { return load(at(row, column)); }
     bool isNull(int row, int column) const { return at(row, column).kind == Null; }

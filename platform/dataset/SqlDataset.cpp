@@ -251,21 +251,27 @@ QSqlQuery SqlDataset::run(Connection &connection, const Request &request, const 
     return query;
 }
 
-SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request)
+bool SqlDataset::putInOrder(Result &result, const QStringList &order)
 {
-    Result result = fetch(connection, request, request.sql);
-    if (request.order.isEmpty())
-        return result;
+    if (order.isEmpty())
+        return true;
     std::vector<int> keys;
-    for (const QString &field : std::as_const(request.order)) {
+    for (const QString &field : order) {
         const auto at =
             std::find_if(result.columns.cbegin(), result.columns.cend(), [&](const QString &c) {
                 return c.compare(field, Qt::CaseInsensitive) == 0;
             });
-        keys.push_back(at == result.columns.cend() ? -1 : int(at - result.columns.cbegin()));
+        if (at == result.columns.cend())
+            return false;
+        keys.push_back(int(at - result.columns.cbegin()));
     }
-    const bool allFetched = std::find(keys.begin(), keys.end(), -1) == keys.end();
-    if (!allFetched || !sortLikeServer(result.rows, keys))
+    return sortLikeServer(result.rows, keys);
+}
+
+SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request)
+{
+    Result result = fetch(connection, request, request.sql);
+    if (!putInOrder(result, request.order))
         result = fetch(connection, request,
                        request.sql + QStringLiteral(" ORDER BY ") +
                            request.order.join(QStringLiteral(", ")));
@@ -278,11 +284,30 @@ void SqlDataset::requery()
     install(read(m_connection, request()));
 }
 
+void SqlDataset::openFrom(const SqlDataset &source)
+{
+    if (isActive())
+        return;
+    if (!source.m_asRead || source.state() != State::Browse || !source.m_held.empty()) {
+        requery();
+        return;
+    }
+    Result result{source.columnNames().first(source.columnCount()), source.storedRows().copy(),
+                  source.columnTypes()};
+    if (!putInOrder(result, m_order)) {
+        requery();
+        return;
+    }
+    flushHeld();
+    install(std::move(result));
+}
+
 void SqlDataset::install(Result result)
 {
     if (m_target)
         m_target->checked = false;
     load(result.columns, std::move(result.rows), std::move(result.types));
+    m_asRead = true;
 }
 
 void SqlDataset::setMaster(Dataset *master)
@@ -529,6 +554,7 @@ void SqlDataset::writeHeld(const std::vector<HeldRow> &held)
 
 void SqlDataset::writeInsert(Values row)
 {
+    m_asRead = false;
     flushHeld();
     Target &t = target();
     QStringList columns;
@@ -552,6 +578,7 @@ void SqlDataset::writeInsert(Values row)
 
 void SqlDataset::writeUpdate(Values before, Values after, const std::vector<int> &changed)
 {
+    m_asRead = false;
     Target &t = target();
     for (int field : changed) {
         if (t.columns[size_t(field)].isEmpty())
@@ -608,6 +635,7 @@ void SqlDataset::hold(Values before, Values after, const std::vector<int> &chang
 
 void SqlDataset::writeDelete(Values row)
 {
+    m_asRead = false;
     flushHeld();
     QVariantList keyValues;
     const QString where = keyCondition(row, keyValues);

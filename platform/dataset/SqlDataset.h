@@ -46,6 +46,12 @@ public:
     void open();
     // Runs the statement again, posting a pending edit first, and keeps the row number.
     void refresh();
+    // Opens with a copy of the rows `source` read, in this dataset's order (setOrder), instead
+    // of reading them again: for a dataset whose statement reads the same rows as `source`'s
+    // (the same table and condition, ordered otherwise), right after `source` read them. When
+    // `source` holds anything but the rows as read (an edit, a write, held updates), or only the
+    // server can order them, the rows are read. Does nothing on an open dataset.
+    void openFrom(const SqlDataset &source);
 
     void setMaster(Dataset *master);
     void setUpdateTable(const QString &table, const QStringList &keyFields);
@@ -102,6 +108,9 @@ private:
     Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
     // The rows of a request on a connection, in the thread that connection belongs to.
     static Result read(Connection &connection, const Request &request);
+    // Puts the rows in the order of an ORDER BY `order`; false, with nothing moved, when only
+    // the server can.
+    static bool putInOrder(Result &result, const QStringList &order);
     // A read, repeated once when it finds the connection lost (Connection::read).
     static Result fetch(Connection &connection, const Request &request, const QString &sql);
     static Result fetchOnce(Connection &connection, const Request &request, const QString &sql);
@@ -133,4 +142,5 @@ private:
     std::unique_ptr<Target> m_target;
     bool m_holding = false;
     std::vector<HeldRow> m_held;
+    bool m_asRead = false; // the rows are those read, nothing written since
 };
