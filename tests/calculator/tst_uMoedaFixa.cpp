@@ -23,6 +23,7 @@
 #include "calculator/uExs.h"
 #include "calculator/uMoedaFixa.h"
 #include "platform/Application.h"
+#include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
@@ -748,10 +749,32 @@ private slots:
                                    .toString();
         QCOMPARE(conta(QStringLiteral("item"), QStringLiteral("PLANILHA = %1").arg(codigo.toInt())),
                  2);
+        // Numbered against the order of their codes, the additions are listed by number.
+        TestServer::instance().exec(
+            QStringLiteral("UPDATE item SET ITEM = 3 - ITEM WHERE PLANILHA = %1")
+                .arg(codigo.toInt()));
         reabre(codigo);
         QCOMPARE(itens().recordCount(), 2);
+        QStringList lista;
+        for (itens().first(); !itens().eof(); itens().next())
+            lista << itens().field(QStringLiteral("ITEM")).asString() + QLatin1Char(':') +
+                         itens().field(QStringLiteral("NCM")).asString() + QLatin1Char(':') +
+                         itens().field(QStringLiteral("VALORFOB")).asString();
+        QCOMPARE(lista, QStringList({"1:8471.30.12:2000", "2:8418.10.00:2500"}));
         QCOMPARE(resumo(frm.get()), antes);
         QCOMPARE(c<QComboBox>("edtPlanilha")->currentText(), QStringLiteral("IMPORTADORA MULTI"));
+        // Calculated again as it stands, it writes nothing.
+        const auto gravacoes = [this] {
+            return dm->dbt_Calc()
+                .value(QStringLiteral("SELECT SUM(VARIABLE_VALUE) FROM information_schema."
+                                      "SESSION_STATUS WHERE VARIABLE_NAME IN ('Com_update', "
+                                      "'Com_update_multi', 'Com_insert', 'Com_delete')"))
+                .toInt();
+        };
+        const int gravadas = gravacoes();
+        clica("btnCalculo");
+        QCOMPARE(gravacoes(), gravadas);
+        QCOMPARE(resumo(frm.get()), antes);
     }
 
     // "Cancelar" on a changed addition leaves it exactly as it was: a new code looked up, a

@@ -342,6 +342,63 @@ private slots:
         QVERIFY(!detail->isActive());
     }
 
+    // A dataset opened from the rows another one has just read: the values, types and order
+    // a read of its own gives, without a statement. Rows that are no longer those read (an
+    // edit pending or posted), or an order only the server knows, are read.
+    void opensFromRowsJustRead_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("change"); // made to the source after its read
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("as read") << QStringList{"id", "ncm"} << QString() << false;
+        QTest::newRow("ordered by the server") << QStringList{"fob"} << QString() << true;
+        QTest::newRow("edit pending") << QStringList{"id", "ncm"} << "edit" << true;
+        QTest::newRow("edit posted") << QStringList{"id", "ncm"} << "post" << true;
+    }
+    void opensFromRowsJustRead()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(QString, change);
+        QFETCH(bool, reads);
+        const auto selects = [this] {
+            QSqlQuery q = db->select("SELECT VARIABLE_VALUE FROM information_schema."
+                                     "SESSION_STATUS WHERE VARIABLE_NAME = 'Com_select'");
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        auto source = items("planilha = :id");
+        source->setParam("id", 1);
+        source->open();
+        const auto ordered = [&] {
+            auto ds = std::make_unique<SqlDataset>(*db);
+            ds->setSql("SELECT * FROM t_item WHERE planilha = :id");
+            ds->setParam("id", 1);
+            ds->setOrder(order);
+            ds->setUpdateTable("t_item", {"ip", "planilha", "id"});
+            return ds;
+        };
+        if (!change.isEmpty()) {
+            source->last();
+            source->setValue("ncm", "0000");
+            if (change == "post")
+                source->post();
+        }
+        auto copy = ordered();
+        const int before = selects();
+        copy->openFrom(*source);
+        QCOMPARE(selects() - before - 1 > 0, reads); // the count is a select too
+        auto read = ordered();
+        read->open();
+        QCOMPARE(allValues(*copy), allValues(*read));
+        QVERIFY(allValues(*copy) != allValues(*source)); // in its own order
+        QCOMPARE(copy->recNo(), 1);
+        // Written like rows it read.
+        copy->locate({"ip", "id"}, {"10.0.0.2", 1});
+        copy->setValue("ncm", "0203");
+        copy->post();
+        QCOMPARE(tableRows("SELECT id, ncm FROM t_item WHERE ip = '10.0.0.2'"),
+                 QStringList{"1=0203"});
+    }
+
     void singleValuesAndSelections()
     {
         QCOMPARE(db->value("SELECT ii FROM t_item WHERE ip = ? AND id = ?", {"10.0.0.1", 2}),
