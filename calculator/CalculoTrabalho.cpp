@@ -348,8 +348,7 @@ Multiplas CalculaAdicoesMultiplas(TdmCalculo &dm, SqlDataset &itens)
     size_t i = 0;
     for (itens.first(); !itens.eof() && i < r.itens.size(); itens.next(), ++i) {
         const ItemCalculado &it = r.itens[i];
-        // Only an addition whose figures changed is edited and written.
-        // The header's options, which every addition carries.
+        // Only what changed is written. The header's options, which every addition carries.
         LinhasTrabalho::gravaIncidencias(itens, p.incide);
         LinhasTrabalho::escreve(itens, "TRANSPTIPO", inteiro(h, "TRANSTIPO"));
         LinhasTrabalho::escreve(itens, "MARINHA", inteiro(h, "MARINHA"));
