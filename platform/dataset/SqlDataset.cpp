@@ -288,7 +288,12 @@ void SqlDataset::openFrom(const SqlDataset &source)
 {
     if (isActive())
         return;
-    if (!source.m_asRead || source.state() != State::Browse || !source.m_held.empty()) {
+    const bool sameParams =
+        std::all_of(m_parameterNames.cbegin(), m_parameterNames.cend(), [&](const QString &name) {
+            return source.m_params.contains(name.toLower()) && source.param(name) == param(name);
+        });
+    if (!source.m_asRead || source.state() != State::Browse || !source.m_held.empty() ||
+        !sameParams) {
         requery();
         return;
     }

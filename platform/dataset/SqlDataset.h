@@ -49,8 +49,9 @@ public:
     // Opens with a copy of the rows `source` read, in this dataset's order (setOrder), instead
     // of reading them again: for a dataset whose statement reads the same rows as `source`'s
     // (the same table and condition, ordered otherwise), right after `source` read them. When
-    // `source` holds anything but the rows as read (an edit, a write, held updates), or only the
-    // server can order them, the rows are read. Does nothing on an open dataset.
+    // `source` holds anything but the rows as read (an edit, a write, held updates), was read with
+    // other values of this one's parameters, or only the server can order them, the rows are read.
+    // Does nothing on an open dataset.
     void openFrom(const SqlDataset &source);
 
     void setMaster(Dataset *master);

@@ -354,6 +354,8 @@ private slots:
         QTest::newRow("ordered by the server") << QStringList{"fob"} << QString() << true;
         QTest::newRow("edit pending") << QStringList{"id", "ncm"} << "edit" << true;
         QTest::newRow("edit posted") << QStringList{"id", "ncm"} << "post" << true;
+        QTest::newRow("edit held and written") << QStringList{"id", "ncm"} << "held" << true;
+        QTest::newRow("read for another worksheet") << QStringList{"id", "ncm"} << "other" << true;
     }
     void opensFromRowsJustRead()
     {
@@ -366,7 +368,7 @@ private slots:
             return q.next() ? q.value(0).toInt() : -1;
         };
         auto source = items("planilha = :id");
-        source->setParam("id", 1);
+        source->setParam("id", change == "other" ? 2 : 1);
         source->open();
         const auto ordered = [&] {
             auto ds = std::make_unique<SqlDataset>(*db);
@@ -376,7 +378,13 @@ private slots:
             ds->setUpdateTable("t_item", {"ip", "planilha", "id"});
             return ds;
         };
-        if (!change.isEmpty()) {
+        if (change == "held") {
+            SqlDataset::HeldUpdates juntas(*source);
+            source->last();
+            source->setValue("ncm", "0000");
+            source->post();
+            juntas.write();
+        } else if (change == "edit" || change == "post") {
             source->last();
             source->setValue("ncm", "0000");
             if (change == "post")
