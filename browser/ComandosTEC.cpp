@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -302,7 +303,22 @@ void ComandosTEC::FormShow()
                              QStringLiteral("Sua TEC esta desatualizada DOU: %1").arg(dou));
     });
     // The other notices come once the window has been painted.
-    QTimer::singleShot(0, this, &ComandosTEC::CMFormSetup);
+    if (m_avisosSegurados)
+        m_avisosPendentes = true;
+    else
+        QTimer::singleShot(0, this, &ComandosTEC::CMFormSetup);
+}
+
+void ComandosTEC::SeguraAvisos()
+{
+    m_avisosSegurados = true;
+}
+
+void ComandosTEC::LiberaAvisos()
+{
+    m_avisosSegurados = false;
+    if (std::exchange(m_avisosPendentes, false))
+        QTimer::singleShot(0, this, &ComandosTEC::CMFormSetup);
 }
 
 void ComandosTEC::CMFormSetup()

@@ -42,6 +42,11 @@ public:
     // wrapping round the rows; `atual` itself when there is no other.
     static int LinhaTipo1(const Dataset &qtec, int atual, int passo);
 
+    // The start holds the notices back while the grid still waits for its rows, so that they
+    // come once the window is painted with them; released, the notices held follow at once.
+    void SeguraAvisos();
+    void LiberaAvisos();
+
 public slots:
     void FormShow();
     void CMFormSetup();
@@ -116,6 +121,8 @@ private:
     Tdm1 &m_dm;
     QHash<QString, QAction *> m_acoes; // by object name; owned by the window
     bool m_mostrado = false;
+    bool m_avisosSegurados = false;
+    bool m_avisosPendentes = false; // shown while held: the notices wait for the release
     TListaRapida *m_lista = nullptr;
     TFrmBuscaIdx *m_indice = nullptr; // owned by the window, made on first use
 };

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 Tdm1 *dm1 = nullptr;
 
@@ -258,6 +259,11 @@ bool Tdm1::LendoTEC() const
     return m_leituraTEC && !m_leituraTEC->isFinished();
 }
 
+bool Tdm1::LeituraTECPronta() const
+{
+    return m_leituraTEC && m_leituraTEC->isFinished();
+}
+
 void Tdm1::ConcluiLeituraTEC()
 {
     if (!m_leituraTEC)
@@ -274,7 +280,9 @@ void Tdm1::ConcluiLeituraTEC()
         m_QTEC->close();
         m_QTEC->open();
     }
-    m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+    m_posicaoOrdenada.reset();
+    // Noted once the window is painted with the rows, before the user types a code.
+    QTimer::singleShot(0, this, &Tdm1::PosicaoOrdenada);
     m_assinaturaTEC = assinatura;
     NotaDescricoesDaGrade();
 }
@@ -364,7 +372,7 @@ void Tdm1::RecarregaEscopo(const QString &param)
                 throw;
             }
             m_QTEC->first();
-            m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+            m_posicaoOrdenada.reset();
             m_assinaturaTEC = assinatura;
             NotaDescricoesDaGrade();
         }
@@ -425,7 +433,7 @@ bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
     ConcluiLeituraTEC();
     if (!m_QTEC->isActive())
         return false;
-    if (m_posicaoOrdenada) {
+    if (PosicaoOrdenada()) {
         // The rows come ordered by position: the first one starting with the text is where the
         // text itself would go.
         const int coluna = m_QTEC->fieldIndex(QStringLiteral("posicao"));
@@ -448,6 +456,13 @@ bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
     }
     return m_QTEC->locate(QStringLiteral("posicao"), prefixo,
                           exata ? Dataset::LocateOptions() : Dataset::PartialKey);
+}
+
+bool Tdm1::PosicaoOrdenada()
+{
+    if (!m_posicaoOrdenada)
+        m_posicaoOrdenada = posicoesEmOrdem(*m_QTEC);
+    return *m_posicaoOrdenada;
 }
 
 void Tdm1::QTECAfterScroll()

@@ -58,6 +58,8 @@ public:
     void LeTECAoConectar() { m_leAoConectar = true; }
     // Whether that read is still under way.
     bool LendoTEC() const;
+    // Whether it is done and its rows not taken yet: AbreTEC takes them without a wait.
+    bool LeituraTECPronta() const;
 
     // Shows the settings dialog on its database page; true when the user saved and wants
     // another try. Tests replace the dialog.
@@ -125,6 +127,7 @@ private:
     QString EscopoInicial();
     // Takes the rows of the read IniciaLeituraTEC started, if any, into `QTEC`.
     void ConcluiLeituraTEC();
+    bool PosicaoOrdenada();
 
     ServerControl m_serverControl;
     std::unique_ptr<Connection> m_dbt_tec;
@@ -132,9 +135,11 @@ private:
     std::unique_ptr<SqlDataset> m_Query1;
     std::unique_ptr<SqlDataset> m_Query2;
     QHash<int, QString> m_convergencia; // Cod -> the current year's rate
-    bool m_posicaoOrdenada = false;     // QTEC's positions are in text order (binary search)
-    bool m_rolagemDesligada = false;    // inside a scope reload
-    QString m_assinaturaTEC;            // of table tec when QTEC was read; empty: read again
+    // QTEC's positions are in text order (binary search); unknown until first needed, or
+    // until the program is idle after the start.
+    std::optional<bool> m_posicaoOrdenada;
+    bool m_rolagemDesligada = false; // inside a scope reload
+    QString m_assinaturaTEC;         // of table tec when QTEC was read; empty: read again
     std::unique_ptr<BackgroundRead> m_leituraTEC; // QTEC read on a second connection
     QString m_assinaturaLeitura;                  // of table tec when that read started
     bool m_leAoConectar = false;                  // Conecta starts that read

@@ -34,6 +34,7 @@ public:
 
     // The lines the description search found (fields c and cod), walked by the navigator.
     Dataset &QueryBuscaTEC();
+    ComandosTEC &Comandos() const { return *m_comandos; }
     const QString &UltimaPosicao() const { return m_UltimaPosicao; }
 
     QTableView *DBGrid1() const override;

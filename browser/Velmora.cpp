@@ -1,5 +1,6 @@
 #include "browser/Velmora.h"
 
+#include "browser/ComandosTEC.h"
 #include "browser/DataForm.h"
 #include "browser/Form01.h"
 #include "common/ConfigSettings.h"
@@ -165,22 +166,22 @@ int AbreVelmora(SingleInstance *instancia, std::function<void(bool)> controleSer
 
 namespace {
 
-// Fills the main window's grid at start, under the wait cursor: once the window has been
-// exposed and painted and the rows read on a second connection (IniciaLeituraTEC) are there, or
-// at once when there is no such read. A user who types or clicks before that gets the rows
-// first, so the key or click acts on them as it would afterwards.
+// Fills the main window's grid at start and refreshes its panels. The rows read on a second
+// connection (IniciaLeituraTEC) go in as soon as they are there, so that a window not painted
+// yet paints with them; without such a read, the window is exposed and painted first. While
+// the window is on screen without its rows the wait cursor shows. A user who types or clicks
+// before that gets the rows first, so the key or click acts on them as it would afterwards.
+// The start-up notices wait until the window is on screen with its rows.
 class PreenchimentoInicial : public QObject
 {
 public:
     PreenchimentoInicial(TVelmFormTEC01 &form, Tdm1 &dm)
-        : QObject(&form), m_janela(form.windowHandle()), m_dm(dm)
+        : QObject(&form), m_form(form), m_janela(form.windowHandle()), m_dm(dm)
     {
+        form.Comandos().SeguraAvisos();
         // The window's own events and the user's, wherever they go.
         QCoreApplication::instance()->installEventFilter(this);
-        connect(&dm, &Tdm1::leituraTECConcluida, this, [this] {
-            if (m_exposta)
-                preenche();
-        });
+        connect(&dm, &Tdm1::leituraTECConcluida, this, [this] { preenche(); });
     }
 
 protected:
@@ -189,11 +190,16 @@ protected:
         if (watched == m_janela && event->type() == QEvent::Expose && !m_exposta &&
             m_janela->isExposed()) {
             m_exposta = true;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_cursor = true;
-            // Posted, so that the window paints itself first.
-            if (!m_dm.LendoTEC())
-                QTimer::singleShot(0, this, [this] { preenche(); });
+            if (m_dm.LeituraTECPronta()) {
+                preenche(); // before the window paints itself, which it then does with the rows
+            } else if (!m_feito) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                m_cursor = true;
+                // Posted, so that the window paints itself first.
+                if (!m_dm.LendoTEC())
+                    QTimer::singleShot(0, this, [this] { preenche(); });
+            }
+            termina();
         } else if (doUsuario(event->type()) && !preenche()) {
             return true; // the program ends: the tables could not be read
         }
@@ -224,26 +230,40 @@ private:
         if (m_feito)
             return true;
         m_feito = true;
-        QCoreApplication::instance()->removeEventFilter(this);
-        deleteLater();
         if (!m_cursor)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         // The painted window reaches the screen before a wait.
-        QGuiApplication::sync();
+        if (m_exposta && !m_dm.LeituraTECPronta())
+            QGuiApplication::sync();
         if (!m_dm.AbreTEC()) {
             QCoreApplication::exit(1);
             return false;
         }
         m_dm.RedrawBotoes();
         QApplication::restoreOverrideCursor();
+        m_preenchida = true;
+        termina();
         return true;
     }
 
+    void termina()
+    {
+        if (!m_preenchida || !m_exposta || m_terminado)
+            return;
+        m_terminado = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_form.Comandos().LiberaAvisos();
+        deleteLater();
+    }
+
+    TVelmFormTEC01 &m_form;
     QWindow *m_janela;
     Tdm1 &m_dm;
     bool m_exposta = false;
     bool m_cursor = false;
-    bool m_feito = false;
+    bool m_feito = false;      // the fill was tried
+    bool m_preenchida = false; // and the rows are in
+    bool m_terminado = false;
 };
 
 } // namespace

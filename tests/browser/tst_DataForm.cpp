@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
@@ -197,32 +198,52 @@ private slots:
     }
 
     // At start the main window is on screen before the tariff is read; the grid and the panels
-    // fill right after, and the wait cursor is gone again.
+    // fill right after, and the wait cursor is gone again. Rows read on a second connection
+    // that are there before the window is painted are in its first paint. The start-up notices
+    // come only once the rows are in.
     void janelaAntesDaTarifa()
     {
         GravaIni("CORVANE", "Exibe", "2");
-        DialogScript dialogs;
-        Tdm1 dm(nullptr, semControle);
-        QVERIFY(dm.Conecta({"Velmora"}));
-        QVERIFY(!dm.QTEC().isActive());
-        TVelmFormTEC01 form(dm);
-        PreencheAoMostrar(form, dm);
-        int exposta = -1; // rows of the tariff when the window was first on screen
-        form.windowHandle()->installEventFilter(this);
-        m_aoExpor = [&] {
-            if (exposta < 0)
-                exposta = dm.QTEC().isActive() ? dm.QTEC().recordCount() : 0;
-        };
-        form.show();
-        QTRY_VERIFY(dm.QTEC().isActive());
-        QCOMPARE(exposta, 0);
-        auto *grade = form.findChild<QAbstractItemView *>("DBGrid1");
-        QCOMPARE(grade->model()->rowCount(), dm.QTEC().recordCount());
-        QVERIFY(dm.QTEC().recordCount() > 0);
-        QCOMPARE(form.findChild<QLabel *>("DBText1")->text(),
-                 dm.QTEC().field("posicao").asString());
-        QVERIFY(!QApplication::overrideCursor());
-        m_aoExpor = {};
+        // Rates out of date, so that the start has a notice to give.
+        TestServer::instance().exec("UPDATE codfator SET dtfim = dtfim - INTERVAL 1 YEAR");
+        const auto repoe = qScopeGuard([] {
+            TestServer::instance().exec("UPDATE codfator SET dtfim = dtfim + INTERVAL 1 YEAR");
+        });
+        for (const bool leituraPronta : {false, true}) {
+            DialogScript dialogs;
+            Tdm1 dm(nullptr, semControle);
+            QVERIFY(dm.Conecta({"Velmora"}));
+            QVERIFY(!dm.QTEC().isActive());
+            if (leituraPronta) {
+                dm.IniciaLeituraTEC();
+                QTRY_VERIFY(!dm.LendoTEC());
+            }
+            TVelmFormTEC01 form(dm);
+            PreencheAoMostrar(form, dm);
+            int exposta = -1; // rows of the tariff when the window was first on screen
+            form.windowHandle()->installEventFilter(this);
+            m_aoExpor = [&] {
+                if (exposta < 0)
+                    exposta = dm.QTEC().isActive() ? dm.QTEC().recordCount() : 0;
+            };
+            qsizetype avisosAntes = -1; // notices shown when the rows came
+            connect(&dm.QTEC(), &Dataset::rowsReset, &form, [&] {
+                if (dm.QTEC().isActive() && avisosAntes < 0)
+                    avisosAntes = dialogs.seen().size();
+            });
+            form.show();
+            QTRY_VERIFY(dm.QTEC().isActive());
+            QCOMPARE(exposta, leituraPronta ? dm.QTEC().recordCount() : 0);
+            auto *grade = form.findChild<QAbstractItemView *>("DBGrid1");
+            QCOMPARE(grade->model()->rowCount(), dm.QTEC().recordCount());
+            QVERIFY(dm.QTEC().recordCount() > 0);
+            QCOMPARE(form.findChild<QLabel *>("DBText1")->text(),
+                     dm.QTEC().field("posicao").asString());
+            QVERIFY(!QApplication::overrideCursor());
+            QTRY_VERIFY(!dialogs.texts().filter("atualize assim que for possivel").isEmpty());
+            QCOMPARE(avisosAntes, 0);
+            m_aoExpor = {};
+        }
     }
 
     // Also when the tariff is read on a second connection: the user is told exactly what the
