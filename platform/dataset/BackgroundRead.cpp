@@ -93,11 +93,14 @@ SqlDataset::Result BackgroundRead::Work::readSplit(Connection &connection)
             // The whole read fails below.
         }
     });
-    SqlDataset::Result lower = SqlDataset::read(connection, first);
+    // With room for the second range as the estimate has it, so that joining them does not move
+    // the first one: for many rows, most of the join's time.
+    SqlDataset::Result lower = SqlDataset::read(connection, first, rows - rows / 2);
     other.join();
     if (!upper || upper->columns != lower.columns)
         throw TecError(QStringLiteral("A leitura em duas partes falhou."));
     lower.rows.append(std::move(upper->rows));
+    lower.rows.squeeze(); // the room the estimate reserved beyond the rows
     return lower;
 }
 

@@ -180,7 +180,7 @@ void Rows::eraseRow(int row)
 void Rows::reorder(const std::vector<int> &order)
 {
     std::vector<Cell> cells;
-    cells.reserve(m_cells.size());
+    cells.reserve(m_cells.capacity()); // with the room reserved for more rows
     for (const int row : order) {
         const auto begin = m_cells.begin() + qsizetype(row) * m_columns;
         cells.insert(cells.end(), begin, begin + m_columns);
@@ -215,6 +215,11 @@ Rows Rows::copy() const
             cell.u.text = rows.keep(QStringView(cell.u.text, qsizetype(cell.size)));
     }
     return rows;
+}
+
+void Rows::squeeze()
+{
+    m_cells.shrink_to_fit();
 }
 
 void Rows::clear()

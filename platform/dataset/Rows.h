@@ -34,6 +34,8 @@ public:
     void append(Rows &&rows);
     // A set of its own holding the same values.
     Rows copy() const;
+    // Gives back the room reserved beyond the rows.
+    void squeeze();
 
     QVariant value(int row, int column) const { return load(at(row, column)); }
     bool isNull(int row, int column) const { return at(row, column).kind == Null; }

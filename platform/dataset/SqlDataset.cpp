@@ -212,15 +212,15 @@ void SqlDataset::refresh()
 }
 
 SqlDataset::Result SqlDataset::fetch(Connection &connection, const Request &request,
-                                     const QString &sql)
+                                     const QString &sql, qsizetype spareRows)
 {
     Result result;
-    connection.read([&] { result = fetchOnce(connection, request, sql); });
+    connection.read([&] { result = fetchOnce(connection, request, sql, spareRows); });
     return result;
 }
 
 SqlDataset::Result SqlDataset::fetchOnce(Connection &connection, const Request &request,
-                                         const QString &sql)
+                                         const QString &sql, qsizetype spareRows)
 {
     QSqlQuery query = run(connection, request, sql);
     Result result;
@@ -232,7 +232,7 @@ SqlDataset::Result SqlDataset::fetchOnce(Connection &connection, const Request &
     const int width = int(result.columns.size());
     result.rows = Rows(width);
     if (query.size() > 0)
-        result.rows.reserve(query.size());
+        result.rows.reserve(query.size() + spareRows);
     while (query.next()) {
         for (int c = 0; c < width; ++c)
             result.rows.append(query.value(c));
@@ -268,13 +268,15 @@ bool SqlDataset::putInOrder(Result &result, const QStringList &order)
     return sortLikeServer(result.rows, keys);
 }
 
-SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request)
+SqlDataset::Result SqlDataset::read(Connection &connection, const Request &request,
+                                    qsizetype spareRows)
 {
-    Result result = fetch(connection, request, request.sql);
+    Result result = fetch(connection, request, request.sql, spareRows);
     if (!putInOrder(result, request.order))
         result = fetch(connection, request,
                        request.sql + QStringLiteral(" ORDER BY ") +
-                           request.order.join(QStringLiteral(", ")));
+                           request.order.join(QStringLiteral(", ")),
+                       spareRows);
     return result;
 }
 

@@ -107,14 +107,17 @@ private:
     };
 
     Request request() const { return {m_sql, m_parameterNames, m_params, m_order}; }
-    // The rows of a request on a connection, in the thread that connection belongs to.
-    static Result read(Connection &connection, const Request &request);
+    // The rows of a request on a connection, in the thread that connection belongs to, with room
+    // for `spareRows` more, for rows appended to them afterwards.
+    static Result read(Connection &connection, const Request &request, qsizetype spareRows = 0);
     // Puts the rows in the order of an ORDER BY `order`; false, with nothing moved, when only
     // the server can.
     static bool putInOrder(Result &result, const QStringList &order);
     // A read, repeated once when it finds the connection lost (Connection::read).
-    static Result fetch(Connection &connection, const Request &request, const QString &sql);
-    static Result fetchOnce(Connection &connection, const Request &request, const QString &sql);
+    static Result fetch(Connection &connection, const Request &request, const QString &sql,
+                        qsizetype spareRows);
+    static Result fetchOnce(Connection &connection, const Request &request, const QString &sql,
+                            qsizetype spareRows);
     // A statement of the request's parameters, run.
     static QSqlQuery run(Connection &connection, const Request &request, const QString &sql);
     void requery();
