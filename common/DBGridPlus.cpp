@@ -1,8 +1,10 @@
 #include "common/DBGridPlus.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -27,6 +29,32 @@ protected:
 
 private:
     TDBGridPlus *m_grid;
+};
+
+// The application's style, but the places of a cell's check box, icon and text are found
+// without laying its text out: where the text sits beside the icon and the selection covers the
+// whole cell, the text takes whatever the others leave, whatever it says. The style would lay
+// out each cell's text once for that and again to draw it.
+class GridStyle : public QProxyStyle
+{
+public:
+    GridStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (item && !item->text.isEmpty() && item->showDecorationSelected &&
+            (item->decorationPosition == QStyleOptionViewItem::Left ||
+             item->decorationPosition == QStyleOptionViewItem::Right) &&
+            (element == SE_ItemViewItemCheckIndicator || element == SE_ItemViewItemDecoration ||
+             element == SE_ItemViewItemText)) {
+            QStyleOptionViewItem semTexto = *item;
+            semTexto.text.clear();
+            return QProxyStyle::subElementRect(element, &semTexto, widget);
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
 };
 
 // The height of a text laid out as the style lays out a wrapped cell.
@@ -60,6 +88,9 @@ Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
 TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
 {
     setItemDelegate(new GridDelegate(this)); // owned by the grid
+    auto *look = new GridStyle;
+    look->setParent(this);
+    setStyle(look);
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(false);
