@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -54,6 +55,63 @@ public:
             return QProxyStyle::subElementRect(element, &semTexto, widget);
         }
         return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    // A plain cell whose text fits is drawn with its text laid out once; the style lays it out
+    // once to see whether it must be cut and again to draw it.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element != CE_ItemViewItem || !item || item->text.isEmpty() ||
+            (item->features &
+             (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) ||
+            (item->state & (State_HasFocus | State_Editing))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const int margem = pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area =
+            subElementRect(SE_ItemViewItemText, item, widget).adjusted(margem, 0, -margem, 0);
+        QTextOption modo;
+        modo.setWrapMode(item->features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                         : QTextOption::ManualWrap);
+        modo.setTextDirection(item->direction);
+        modo.setAlignment(QStyle::visualAlignment(item->direction, item->displayAlignment));
+        QTextLayout texto(item->text, item->font);
+        texto.setTextOption(modo);
+        qreal altura = 0;
+        bool cabe = true;
+        texto.beginLayout();
+        for (QTextLine linha = texto.createLine(); linha.isValid(); linha = texto.createLine()) {
+            linha.setLineWidth(area.width());
+            linha.setPosition(QPointF(0, altura));
+            altura += linha.height();
+            cabe = cabe && linha.naturalTextWidth() <= area.width();
+        }
+        texto.endLayout();
+        const QRectF contorno = texto.boundingRect();
+        // Lines centred as a block are cut by the style near the cell's edge: left to it.
+        if (!cabe || contorno.height() > area.height() ||
+            (texto.lineCount() > 1 && (item->displayAlignment & Qt::AlignVCenter))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionViewItem semTexto = *item;
+        semTexto.text.clear();
+        QProxyStyle::drawControl(element, &semTexto, painter, widget);
+        QPalette::ColorGroup grupo =
+            item->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (grupo == QPalette::Normal && !(item->state & State_Active))
+            grupo = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(item->rect);
+        painter->setPen(item->palette.color(
+            grupo, item->state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect lugar = QStyle::alignedRect(Qt::LayoutDirectionAuto, item->displayAlignment,
+                                                contorno.size().toSize(), area);
+        texto.draw(painter, QPointF(area.x(), lugar.top()));
+        painter->restore();
     }
 };
 

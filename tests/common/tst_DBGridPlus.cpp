@@ -261,9 +261,9 @@ private slots:
         QVERIFY(semDestaque.contains(false));
     }
 
-    // The grid draws its cells as the application's style draws them: texts short, cut and
-    // wrapped, empty, aligned right, bold and coloured, highlighted, beside a check box and an
-    // icon.
+    // The grid draws its cells as the application's style draws them: texts short, cut,
+    // wrapped and in two lines, empty, aligned right, bold and coloured, highlighted, beside a
+    // check box and an icon.
     void desenhoDoEstilo()
     {
         QStandardItemModel m(6, 4);
@@ -282,6 +282,7 @@ private slots:
             numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m.setItem(r, 3, numero);
         }
+        m.item(0, 3)->setText(QStringLiteral("12,50\n13,00")); // two lines, centred
         m.item(2, 0)->setCheckable(true);
         m.item(2, 0)->setCheckState(Qt::Checked);
         m.item(3, 0)->setIcon(QIcon(icone));
