@@ -428,6 +428,15 @@ std::vector<LinhaTEC> Tdm1::BuscaDescricao(const QString &texto, bool inteira)
     return BuscaPorDescricao(*m_dbt_tec, texto, inteira, &m_descricoes);
 }
 
+bool Tdm1::LocalizaLinha(const LinhaTEC &linha)
+{
+    if (m_QTEC->isActive() && m_descricoes.primeiraComCod(*m_QTEC, linha.linha, linha.cod)) {
+        m_QTEC->setRecNo(linha.linha + 1);
+        return true;
+    }
+    return m_QTEC->locate(QStringLiteral("cod"), linha.cod);
+}
+
 bool Tdm1::LocalizaPosicao(const QString &prefixo, bool exata)
 {
     ConcluiLeituraTEC();

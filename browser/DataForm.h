@@ -79,6 +79,11 @@ public:
     // description read once and again only after table `tec` changed. The lines found, in
     // tariff order.
     std::vector<LinhaTEC> BuscaDescricao(const QString &texto, bool inteira);
+    // Moves `QTEC` to the first row whose cod is `linha.cod`, as a locate by cod does; straight
+    // to the line's place when the search's notes tell it is that row. False when there is none.
+    bool LocalizaLinha(const LinhaTEC &linha);
+    // Whether the search has noted every line's words (done while the program is idle).
+    bool DescricoesNotadas() const { return m_descricoes.indexada(); }
 
     // The first row whose position starts with `prefixo` (letter case respected), or the row
     // whose position equals it; moves the current row. False when there is none.

@@ -197,7 +197,9 @@ struct DescricoesEmMemoria::Indice
     std::vector<int> incertas; // lines only the server can compare
     // Each line's c and cod, read without going to its row; empty when one does not fit.
     std::vector<std::array<qint32, 2>> codigos;
-    int feitas = 0; // lines noted so far, from the first
+    std::vector<int> semCodigo; // lines whose cod is empty
+    std::vector<bool> primeira; // per line: the first with its cod, where a locate lands
+    int feitas = 0;             // lines noted so far, from the first
     bool completo = false;
 };
 
@@ -254,6 +256,36 @@ bool DescricoesEmMemoria::indexada() const
     return m_indice && m_indice->completo;
 }
 
+void DescricoesEmMemoria::notaPrimeiras(Indice &indice)
+{
+    if (indice.codigos.empty())
+        return;
+    // The lines by cod, in their order within each cod; those with no cod are never found by it.
+    std::vector<std::pair<qint32, int>> porCod;
+    porCod.reserve(indice.codigos.size());
+    auto sem = indice.semCodigo.begin();
+    for (int row = 0; row < int(indice.codigos.size()); ++row) {
+        if (sem != indice.semCodigo.end() && *sem == row)
+            ++sem;
+        else
+            porCod.push_back({indice.codigos[size_t(row)][1], row});
+    }
+    std::sort(porCod.begin(), porCod.end());
+    indice.primeira.assign(indice.codigos.size(), false);
+    for (size_t i = 0; i < porCod.size(); ++i) {
+        if (i == 0 || porCod[i].first != porCod[i - 1].first)
+            indice.primeira[size_t(porCod[i].second)] = true;
+    }
+    indice.semCodigo = {};
+}
+
+bool DescricoesEmMemoria::primeiraComCod(const Dataset &linhas, int row, qint64 cod) const
+{
+    return &linhas == m_linhas && indexada() && row >= 0 &&
+           size_t(row) < m_indice->primeira.size() && m_indice->primeira[size_t(row)] &&
+           m_indice->codigos[size_t(row)][1] == cod;
+}
+
 std::optional<QByteArrayView> DescricoesEmMemoria::dobra(int row, std::vector<char> &dobrada) const
 {
     // Read in place: a whole tariff's descriptions are not copied one by one.
@@ -283,8 +315,12 @@ void DescricoesEmMemoria::indexaParte()
     for (int row = indice.feitas; row < ate; ++row) {
         if (!indice.codigos.empty() || row == 0) {
             const qint64 c = m_linhas->valueAt(row, m_colC).toLongLong();
-            const qint64 cod = m_linhas->valueAt(row, m_colCod).toLongLong();
-            if (qint32(c) == c && qint32(cod) == cod)
+            const QVariant valorCod = m_linhas->valueAt(row, m_colCod);
+            const qint64 cod = valorCod.toLongLong();
+            if (valorCod.isNull())
+                indice.semCodigo.push_back(row);
+            // A code kept as text is compared as text by a locate: not noted.
+            if (qint32(c) == c && qint32(cod) == cod && !m_linhas->textAt(row, m_colCod))
                 indice.codigos.push_back({qint32(c), qint32(cod)});
             else
                 indice.codigos = {};
@@ -319,6 +355,7 @@ void DescricoesEmMemoria::indexaParte()
               [](const auto &a, const auto &b) { return a.first < b.first; });
     indice.incertas.shrink_to_fit();
     indice.codigos.shrink_to_fit();
+    notaPrimeiras(indice);
     indice.completo = true;
     m_indexacao.stop();
 }
@@ -364,9 +401,9 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         indexada() && !m_indice->codigos.empty() ? &m_indice->codigos : nullptr;
     const auto acha = [&](int row) {
         if (codigos)
-            achadas.push_back({row, {(*codigos)[size_t(row)][0], (*codigos)[size_t(row)][1]}});
+            achadas.push_back({row, {(*codigos)[size_t(row)][0], (*codigos)[size_t(row)][1], row}});
         else
-            achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong()}});
+            achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong(), row}});
     };
     std::vector<int> incertas;
     std::vector<char> dobrada;

@@ -16,6 +16,7 @@ struct LinhaTEC
 {
     qint64 c = 0;
     qint64 cod = 0;
+    int linha = -1; // its place among the rows searched; -1 when they were not searched
 };
 
 // The description search decided on the tariff's rows the program already holds, letter case
@@ -47,6 +48,9 @@ public:
     bool carregada() const { return m_linhas != nullptr; }
     // Whether every line's words are noted.
     bool indexada() const;
+    // Whether `row` of `linhas`, the rows searched as they are now, is the first of them whose
+    // `cod` is `cod`: the row a locate by that code lands on. False when not known here.
+    bool primeiraComCod(const Dataset &linhas, int row, qint64 cod) const;
 
     // The server's answer about uncertain lines: of the `c` given, those whose description
     // matches the patterns.
@@ -67,6 +71,7 @@ private:
     // `row`'s description folded into `dobrada`; nothing when it is uncertain.
     std::optional<QByteArrayView> dobra(int row, std::vector<char> &dobrada) const;
     void indexaParte();
+    static void notaPrimeiras(Indice &indice);
     void esquece();
 
     const Dataset *m_linhas = nullptr;

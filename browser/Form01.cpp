@@ -97,8 +97,8 @@ QPixmap gota(const QLabel &painel)
 
 TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
     : JanelaTEC(parent), ui(std::make_unique<Ui::TVelmFormTEC01>()), m_dm(dm),
-      m_QueryBuscaTEC(
-          std::make_unique<MemoryDataset>(QStringList{QStringLiteral("c"), QStringLiteral("cod")}))
+      m_QueryBuscaTEC(std::make_unique<MemoryDataset>(
+          QStringList{QStringLiteral("c"), QStringLiteral("cod"), QStringLiteral("linha")}))
 {
     ui->setupUi(this);
     if (!VelmFormTEC01)
@@ -671,11 +671,12 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
     try {
         m_QueryBuscaTEC->close();
         const std::vector<LinhaTEC> achadas = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
-        Rows linhas(2);
+        Rows linhas(3);
         linhas.reserve(qsizetype(achadas.size()));
         for (const LinhaTEC &l : achadas) {
             linhas.append(l.c);
             linhas.append(l.cod);
+            linhas.append(l.linha);
         }
         m_QueryBuscaTEC->open(std::move(linhas));
         if (m_QueryBuscaTEC->isEmpty()) {
@@ -712,7 +713,8 @@ void TVelmFormTEC01::QueryBuscaTECAfterScroll()
     if (!busca.isActive() || busca.isEmpty())
         return;
     try {
-        m_dm.QTEC().locate(QStringLiteral("cod"), busca.field(QStringLiteral("cod")).asInteger());
+        m_dm.LocalizaLinha({0, busca.field(QStringLiteral("cod")).asInteger(),
+                            int(busca.field(QStringLiteral("linha")).asInteger())});
     } catch (const TecError &e) {
         falhou(e);
     }

@@ -1,8 +1,11 @@
 #include "common/DBGridPlus.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -27,6 +30,89 @@ protected:
 
 private:
     TDBGridPlus *m_grid;
+};
+
+// The application's style, but the places of a cell's check box, icon and text are found
+// without laying its text out: where the text sits beside the icon and the selection covers the
+// whole cell, the text takes whatever the others leave, whatever it says. The style would lay
+// out each cell's text once for that and again to draw it.
+class GridStyle : public QProxyStyle
+{
+public:
+    GridStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QRect subElementRect(SubElement element, const QStyleOption *option,
+                         const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (item && !item->text.isEmpty() && item->showDecorationSelected &&
+            (item->decorationPosition == QStyleOptionViewItem::Left ||
+             item->decorationPosition == QStyleOptionViewItem::Right) &&
+            (element == SE_ItemViewItemCheckIndicator || element == SE_ItemViewItemDecoration ||
+             element == SE_ItemViewItemText)) {
+            QStyleOptionViewItem semTexto = *item;
+            semTexto.text.clear();
+            return QProxyStyle::subElementRect(element, &semTexto, widget);
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    // A plain cell whose text fits is drawn with its text laid out once; the style lays it out
+    // once to see whether it must be cut and again to draw it.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element != CE_ItemViewItem || !item || item->text.isEmpty() ||
+            (item->features &
+             (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) ||
+            (item->state & (State_HasFocus | State_Editing))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const int margem = pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area =
+            subElementRect(SE_ItemViewItemText, item, widget).adjusted(margem, 0, -margem, 0);
+        QTextOption modo;
+        modo.setWrapMode(item->features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
+                                                                         : QTextOption::ManualWrap);
+        modo.setTextDirection(item->direction);
+        modo.setAlignment(QStyle::visualAlignment(item->direction, item->displayAlignment));
+        QTextLayout texto(item->text, item->font);
+        texto.setTextOption(modo);
+        qreal altura = 0;
+        bool cabe = true;
+        texto.beginLayout();
+        for (QTextLine linha = texto.createLine(); linha.isValid(); linha = texto.createLine()) {
+            linha.setLineWidth(area.width());
+            linha.setPosition(QPointF(0, altura));
+            altura += linha.height();
+            cabe = cabe && linha.naturalTextWidth() <= area.width();
+        }
+        texto.endLayout();
+        const QRectF contorno = texto.boundingRect();
+        // Lines centred as a block are cut by the style near the cell's edge: left to it.
+        if (!cabe || contorno.height() > area.height() ||
+            (texto.lineCount() > 1 && (item->displayAlignment & Qt::AlignVCenter))) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionViewItem semTexto = *item;
+        semTexto.text.clear();
+        QProxyStyle::drawControl(element, &semTexto, painter, widget);
+        QPalette::ColorGroup grupo =
+            item->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (grupo == QPalette::Normal && !(item->state & State_Active))
+            grupo = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(item->rect);
+        painter->setPen(item->palette.color(
+            grupo, item->state & State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect lugar = QStyle::alignedRect(Qt::LayoutDirectionAuto, item->displayAlignment,
+                                                contorno.size().toSize(), area);
+        texto.draw(painter, QPointF(area.x(), lugar.top()));
+        painter->restore();
+    }
 };
 
 // The height of a text laid out as the style lays out a wrapped cell.
@@ -60,6 +146,9 @@ Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
 TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
 {
     setItemDelegate(new GridDelegate(this)); // owned by the grid
+    auto *look = new GridStyle;
+    look->setParent(this);
+    setStyle(look);
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(false);

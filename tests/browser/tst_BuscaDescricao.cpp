@@ -3,6 +3,7 @@
 #include "browser/DescricoesEmMemoria.h"
 #include "common/RTFTools.h"
 #include "platform/dataset/Connection.h"
+#include "platform/dataset/MemoryDataset.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/TestServer.h"
 
@@ -240,6 +241,49 @@ private slots:
             QCOMPARE(daJanela(palavra, true, &indexada), QStringList{QStringLiteral("90500")});
             QCOMPARE(daJanela(QStringLiteral("CAVALOS"), true, &indexada), antes);
         }
+    }
+
+    // Where a locate by cod lands, told from the notes: the first line with each cod, never a
+    // line without one, and nothing about rows read again until they are noted again.
+    void primeiraLinhaDoCod()
+    {
+        MemoryDataset linhas(
+            {QStringLiteral("c"), QStringLiteral("cod"), QStringLiteral("descricao")});
+        const auto abre = [&linhas](const QList<QVariant> &cods) {
+            Rows r(3);
+            for (qsizetype i = 0; i < cods.size(); ++i) {
+                r.append(i + 1);
+                r.append(cods[i]);
+                r.append(QStringLiteral("Linha"));
+            }
+            linhas.open(std::move(r));
+        };
+        const QVariant semCod(QMetaType::fromType<int>());
+        abre({10, 20, 10, semCod, 0, 30, 30});
+        DescricoesEmMemoria notas;
+        notas.usa(linhas);
+        QVERIFY(!notas.primeiraComCod(linhas, 0, 10));
+        QTRY_VERIFY(notas.indexada());
+        const struct
+        {
+            int row;
+            qint64 cod;
+            bool primeira;
+        } casos[] = {{0, 10, true}, {1, 20, true}, {2, 10, false}, {1, 10, false}, {3, 0, false},
+                     {4, 0, true},  {5, 30, true}, {6, 30, false}, {7, 30, false}, {-1, 10, false}};
+        for (const auto &caso : casos)
+            QVERIFY2(notas.primeiraComCod(linhas, caso.row, caso.cod) == caso.primeira,
+                     qPrintable(QStringLiteral("linha %1").arg(caso.row)));
+        MemoryDataset outras({QStringLiteral("c"), QStringLiteral("cod")});
+        QVERIFY(!notas.primeiraComCod(outras, 0, 10));
+
+        abre({30, 10, 10});
+        notas.usa(linhas);
+        QVERIFY(!notas.primeiraComCod(linhas, 0, 10));
+        QTRY_VERIFY(notas.indexada());
+        QVERIFY(notas.primeiraComCod(linhas, 0, 30));
+        QVERIFY(notas.primeiraComCod(linhas, 1, 10));
+        QVERIFY(!notas.primeiraComCod(linhas, 2, 10));
     }
 };
 

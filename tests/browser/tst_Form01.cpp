@@ -335,6 +335,40 @@ private slots:
         QCOMPARE(dm->QTEC().field("cod").asInteger(), 1002);
     }
 
+    // Each result moves the grid to the first line with its cod, as a locate by cod does: also
+    // when the grid's rows were read again after the search, and when an earlier line has that
+    // cod too.
+    void resultadoNaPrimeiraLinhaDoCod()
+    {
+        TestServer &servidor = TestServer::instance();
+        const auto repoe = qScopeGuard([&servidor] { servidor.resetDatabase(); });
+        QTRY_VERIFY(dm->DescricoesNotadas());
+        w<QCheckBox>("inteira")->setChecked(false);
+        const auto ocorrencia = [this](const char *botao) {
+            QTest::mouseClick(w<QAbstractButton>(botao), Qt::LeftButton);
+            return atual();
+        };
+        form->SelecionaLocal2("CAVALOS"); // 0101 (cod 1002), 0101.2 (cod 1003)
+        QCOMPARE(atual(), QStringLiteral("0101"));
+        QCOMPARE(ocorrencia("nbNext"), QStringLiteral("0101.2"));
+
+        // A line before both, with the second one's cod, moves every row after it.
+        servidor.exec("INSERT INTO tec (c, cod, posicao, tipo, ant, descricao) VALUES "
+                      "(9101, 1003, '0100', 3, 0, 'Linha de teste')");
+        dm->RecarregaEscopo("%");
+        for (const bool notadas : {false, true}) {
+            if (notadas)
+                QTRY_VERIFY(dm->DescricoesNotadas());
+            QCOMPARE(ocorrencia("nbFirst"), QStringLiteral("0101"));
+            QCOMPARE(ocorrencia("nbNext"), QStringLiteral("0100"));
+        }
+        form->SelecionaLocal2("CAVALOS");
+        QCOMPARE(w<QLabel>("lbOcorrencia")->text(), QStringLiteral("Ocorrência 1 de 2"));
+        QCOMPARE(atual(), QStringLiteral("0101"));
+        QCOMPARE(ocorrencia("nbNext"), QStringLiteral("0100"));
+        QCOMPARE(w<QLabel>("lbOcorrencia")->text(), QStringLiteral("Ocorrência 2 de 2"));
+    }
+
     void resultadoForaDoEscopo()
     {
         abre("0"); // chapter 01 loaded

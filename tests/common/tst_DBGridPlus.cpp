@@ -1,7 +1,9 @@
 #include "common/DBGridPlus.h"
 #include "tests/support/Grade.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -257,6 +259,62 @@ private slots:
         grade.viewport()->repaint();
         QVERIFY(semDestaque.contains(true));
         QVERIFY(semDestaque.contains(false));
+    }
+
+    // The grid draws its cells as the application's style draws them: texts short, cut,
+    // wrapped and in two lines, empty, aligned right, bold and coloured, highlighted, beside a
+    // check box and an icon.
+    void desenhoDoEstilo()
+    {
+        QStandardItemModel m(6, 4);
+        QPixmap icone(12, 12);
+        icone.fill(Qt::red);
+        for (int r = 0; r < 6; ++r) {
+            m.setItem(r, 0, new QStandardItem(QStringLiteral("01%1.2").arg(r)));
+            m.setItem(
+                r, 1,
+                new QStandardItem(r == 4 ? QString()
+                                         : QStringLiteral("Parafusos e porcas ").repeated(r + 1)));
+            m.setItem(r, 2,
+                      new QStandardItem(
+                          QStringLiteral("- Outros, de ferro fundido ").repeated(r % 3 + 1)));
+            auto *numero = new QStandardItem(QString::number(r * 12.5, 'f', 2));
+            numero->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m.setItem(r, 3, numero);
+        }
+        m.item(0, 3)->setText(QStringLiteral("12,50\n13,00")); // two lines, centred
+        m.item(2, 0)->setCheckable(true);
+        m.item(2, 0)->setCheckState(Qt::Checked);
+        m.item(3, 0)->setIcon(QIcon(icone));
+        const auto monta = [&m](TDBGridPlus &grade) {
+            grade.setModel(&m);
+            grade.setMemoColumns({2});
+            grade.setColumnWidth(1, 150);
+            grade.setColumnWidth(2, 140);
+            grade.setOnChangeDrawing(
+                [](int, int linha, bool &destacada) { destacada = linha == 1; });
+            grade.setOnDrawColumnCell([](QStyleOptionViewItem &o, const QModelIndex &i, bool) {
+                if (i.row() == 5) {
+                    o.font.setBold(true);
+                    o.palette.setColor(QPalette::Text, Qt::blue);
+                }
+            });
+            grade.setSelectionBehavior(QAbstractItemView::SelectRows);
+            grade.resize(520, 320);
+            grade.show();
+            grade.selectRow(1);
+        };
+        TDBGridPlus nossa;
+        TDBGridPlus doEstilo;
+        doEstilo.setStyle(QApplication::style());
+        monta(nossa);
+        monta(doEstilo);
+        QVERIFY(QTest::qWaitForWindowExposed(&nossa));
+        QVERIFY(QTest::qWaitForWindowExposed(&doEstilo));
+        QVERIFY(Grade::Assenta(nossa));
+        QVERIFY(Grade::Assenta(doEstilo));
+        QCOMPARE(nossa.rowHeight(2), doEstilo.rowHeight(2));
+        QCOMPARE(nossa.grab().toImage(), doEstilo.grab().toImage());
     }
 };
 
