@@ -344,7 +344,8 @@ private slots:
 
     // A dataset opened from the rows another one has just read: the values, types and order
     // a read of its own gives, without a statement. Rows that are no longer those read (an
-    // edit pending or posted), or an order only the server knows, are read.
+    // edit pending, posted or held and written), rows read for other values of the parameters,
+    // or an order only the server knows, are read.
     void opensFromRowsJustRead_data()
     {
         QTest::addColumn<QStringList>("order");
