@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs to build, run and test, when they are missing.
+# Reports and printed texts are laid out in Arial: Liberation Sans has its measures, where a
+# fallback font would wrap lines elsewhere and join letters ("fi") into ligatures in the PDF text.
 set -euo pipefail
 
 packages=(
@@ -8,6 +10,7 @@ packages=(
   mariadb-server-core mariadb-client-core
   libzip-dev zlib1g-dev libxlsxwriter-dev libsodium-dev libxcb1-dev
   xdg-utils zip unzip npm adwaita-icon-theme
+  fonts-liberation
   qpdf poppler-utils python3-openpyxl img2pdf openssl xvfb
 )
 

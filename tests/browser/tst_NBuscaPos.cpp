@@ -323,7 +323,8 @@ private slots:
         const QString texto = PdfText(arquivo).simplified();
         QVERIFY2(texto.contains("Cavalos, asininos e muares, vivos."), qPrintable(texto));
         QVERIFY2(!texto.contains("Cavalos reprodutores"), qPrintable(texto));
-        QVERIFY(texto.contains(QString::fromUtf8("Relatório \"Classificação de Mercadorias\"")));
+        QVERIFY2(texto.contains(QString::fromUtf8("Relatório \"Classificação de Mercadorias\"")),
+                 qPrintable(texto));
         QVERIFY(texto.contains(QString::fromUtf8("Página 1 de 1")));
 
         // Mail mode: the other button, the subject of the index.
