@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -115,6 +116,17 @@ public:
     }
 };
 
+// One for every grid: a style made by name builds a whole base style of its own.
+QStyle *sharedGridStyle()
+{
+    static QPointer<GridStyle> style;
+    if (!style) {
+        style = new GridStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 // The height of a text laid out as the style lays out a wrapped cell.
 int textHeight(const QFont &font, QString text, int width)
 {
@@ -146,9 +158,7 @@ Qt::KeyboardModifiers relevantKeys(Qt::KeyboardModifiers keys)
 TDBGridPlus::TDBGridPlus(QWidget *parent) : QTableView(parent)
 {
     setItemDelegate(new GridDelegate(this)); // owned by the grid
-    auto *look = new GridStyle;
-    look->setParent(this);
-    setStyle(look);
+    setStyle(sharedGridStyle());
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setWordWrap(false);
