@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -36,12 +37,12 @@ MoedasPlanilha::MoedasPlanilha(TdmCalculo &dm, const std::array<Linha, 4> &linha
 {
     const auto codigo =
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
+    // Taken once: the style reads its image files again for each icon it is asked for.
+    const QIcon lupa = janela->style()->standardIcon(QStyle::SP_FileDialogContentsView);
     for (const Linha &l : m_linhas) {
         const Linha *linha = &l;
         l.moeda->setValidator(codigo);
-        QAction *busca =
-            l.moeda->addAction(janela->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                               QLineEdit::TrailingPosition);
+        QAction *busca = l.moeda->addAction(lupa, QLineEdit::TrailingPosition);
         busca->setObjectName(l.moeda->objectName() + QStringLiteral("Button"));
         connect(busca, &QAction::triggered, this,
                 [this, linha] { m_protege([&] { moedaButtonClick(*linha); }); });
