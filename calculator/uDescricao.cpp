@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
+#include "platform/richtext/Cp1252.h"
 #include "ui_uDescricao.h"
 
 #include <QCollator>
@@ -75,10 +76,8 @@ void TfrmDescricoes::le()
     const QByteArray bytes = arquivo.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texto = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder windows("windows-1252");
-        texto = windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
-    }
+    if (utf8.hasError())
+        texto = Cp1252::decode(bytes);
     QStringList linhas;
     for (const QString &linha : texto.split(QLatin1Char('\n')))
         if (!linha.trimmed().isEmpty())

@@ -1,29 +1,11 @@
 #include "common/Cripto.h"
 
 #include "platform/Error.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/richtext/Cp1252.h"
 
 #include <algorithm>
 
 namespace {
-
-QByteArray toCp1252(const QString &text)
-{
-    QStringEncoder enc("windows-1252");
-    if (!enc.isValid())
-        return text.toLatin1();
-    return enc.encode(text);
-}
-
-QString fromCp1252(const QByteArray &bytes)
-{
-    QStringDecoder dec("windows-1252");
-    if (!dec.isValid())
-        return QString::fromLatin1(bytes);
-    return dec.decode(bytes);
-}
 
 // Position p (from 1) uses key character number (p mod L) + 1, and adds p to its code.
 QByteArray xorWithKey(const QByteArray &in, const QByteArray &key)
@@ -52,12 +34,12 @@ TCriptografa::TCriptografa() : m_key(QStringLiteral("#$%&")) {}
 
 QByteArray TCriptografa::scramble(const QByteArray &clear, const QString &key)
 {
-    return xorWithKey(reversed(clear), toCp1252(key));
+    return xorWithKey(reversed(clear), Cp1252::encode(key));
 }
 
 QByteArray TCriptografa::unscramble(const QByteArray &scrambled, const QString &key)
 {
-    return reversed(xorWithKey(scrambled, toCp1252(key)));
+    return reversed(xorWithKey(scrambled, Cp1252::encode(key)));
 }
 
 QString TCriptografa::toHex(const QByteArray &bytes)
@@ -100,7 +82,7 @@ void TCriptografa::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_bin = scramble(toCp1252(text), m_key);
+    m_bin = scramble(Cp1252::encode(text), m_key);
     m_hex = toHex(m_bin);
 }
 
@@ -109,7 +91,7 @@ void TCriptografa::setCriptoBin(const QByteArray &bin)
     if (bin == m_bin)
         return;
     m_bin = bin;
-    m_text = fromCp1252(unscramble(bin, m_key));
+    m_text = Cp1252::decode(unscramble(bin, m_key));
     m_hex = toHex(m_bin);
 }
 
@@ -119,8 +101,8 @@ void TCriptografa::setCriptoHex(const QString &hex)
         return;
     const QByteArray bytes = fromHex(hex); // throws before anything changes
     m_hex = hex;
-    m_text = fromCp1252(unscramble(bytes, m_key));
-    m_bin = scramble(toCp1252(m_text), m_key);
+    m_text = Cp1252::decode(unscramble(bytes, m_key));
+    m_bin = scramble(Cp1252::encode(m_text), m_key);
 }
 
 QString EnCript(const QString &text, int key)

@@ -25,24 +25,6 @@ bool sameName(const QString &a, const QString &b)
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-// Windows-1252 with its five unassigned bytes kept as the C1 characters of the same number, as
-// Windows reads them, so that every byte comes back as it was.
-QChar fromWindows1252(unsigned char byte)
-{
-    const QChar c = Cp1252::toUnicode(byte);
-    return c == QChar(QChar::ReplacementCharacter) ? QChar(byte) : c;
-}
-
-// 0 when the code page has no byte for the character.
-unsigned char toWindows1252(QChar c)
-{
-    if (c.unicode() >= 0x80 && c.unicode() <= 0x9F &&
-        Cp1252::toUnicode(static_cast<unsigned char>(c.unicode())) ==
-            QChar(QChar::ReplacementCharacter))
-        return static_cast<unsigned char>(c.unicode());
-    return Cp1252::fromUnicode(c);
-}
-
 QString lockPath(const QString &path)
 {
     return path + QStringLiteral(".lock");
@@ -161,10 +143,7 @@ IniFile::Read IniFile::load(QString &text, QString *error, Encoding *encoding) c
     if (utf8.hasError()) {
         // Not UTF-8: a file of the original programs, in the Windows code page.
         found = Encoding::Windows1252;
-        text.clear();
-        text.reserve(bytes.size());
-        for (const char byte : std::as_const(bytes))
-            text += fromWindows1252(static_cast<unsigned char>(byte));
+        text = Cp1252::decode(bytes);
     }
     if (encoding)
         *encoding = found;
@@ -272,7 +251,7 @@ void IniFile::store(const std::vector<Line> &lines, Encoding encoding)
             out += l.text.toUtf8();
         } else {
             for (const QChar c : l.text) {
-                const unsigned char byte = toWindows1252(c);
+                const unsigned char byte = Cp1252::fromUnicodeWindows(c);
                 if (byte == 0 && !c.isNull())
                     throw TecError(QStringLiteral("O valor de %1/%2 tem caracteres que o "
                                                   "arquivo %3, em Windows-1252, não aceita; "

@@ -34,4 +34,47 @@ unsigned char fromUnicode(QChar ch)
     return 0;
 }
 
+QChar toUnicodeWindows(unsigned char byte)
+{
+    const QChar c = toUnicode(byte);
+    return c == QChar(QChar::ReplacementCharacter) ? QChar(byte) : c;
+}
+
+unsigned char fromUnicodeWindows(QChar ch)
+{
+    if (ch.unicode() >= 0x80 && ch.unicode() <= 0x9F &&
+        toUnicode(static_cast<unsigned char>(ch.unicode())) == QChar(QChar::ReplacementCharacter))
+        return static_cast<unsigned char>(ch.unicode());
+    return fromUnicode(ch);
+}
+
+QByteArray encode(const QString &text)
+{
+    constexpr char kSubstitute = 0x1A;
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull()) {
+            out += '\0';
+        } else if (const unsigned char byte = fromUnicodeWindows(c)) {
+            out += char(byte);
+        } else {
+            // A pair of surrogates is one character.
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            out += kSubstitute;
+        }
+    }
+    return out;
+}
+
+QString decode(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = toUnicodeWindows(static_cast<unsigned char>(bytes.at(i)));
+    return out;
+}
+
 } // namespace Cp1252

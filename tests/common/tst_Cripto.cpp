@@ -32,6 +32,32 @@ private slots:
         QCOMPARE(DeCript(hex.toLower(), key), clear);
     }
 
+    // Texts are converted to Windows-1252 as Windows converts them: the values stored by the
+    // programs before stay readable, and what they write stays the same.
+    void textsInTheCodePage_data()
+    {
+        QTest::addColumn<QString>("clear");
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("euro sign, 0x80")
+            << QString::fromUtf8("€uro") << "554B4CB5" << QString::fromUtf8("€uro");
+        QTest::newRow("unassigned byte kept") << QString(QChar(0x81)) + "x"
+                                              << "42B8" << QString(QChar(0x81)) + "x";
+        const QString sub = QString("a") + QChar(0x1A) + "b";
+        QTest::newRow("character the page lacks") << QString::fromUtf8("a中b") << "582358" << sub;
+        QTest::newRow("pair of surrogates, one character") << QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                                                                "b")
+                                                           << "582358" << sub;
+    }
+    void textsInTheCodePage()
+    {
+        QFETCH(QString, clear);
+        QFETCH(QString, hex);
+        QFETCH(QString, back);
+        QCOMPARE(EnCript(clear, 1976), hex);
+        QCOMPARE(DeCript(hex, 1976), back);
+    }
+
     void everyByteRoundTrips()
     {
         QByteArray all;
