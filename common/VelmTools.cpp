@@ -19,8 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <elf.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -173,6 +176,74 @@ QString GetAppName(const QString &path)
     return QFileInfo(path.isEmpty() ? runningProgram() : path).completeBaseName();
 }
 
+namespace {
+
+// The first valid marker in data[from, to); empty when there is none.
+QString versionMarkerIn(const char *data, qsizetype from, qsizetype to)
+{
+    // Built from pieces so that this routine's own text never reads as a marker.
+    const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
+    static const QRegularExpression versionText(
+        QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
+    // memmem: the C library's search runs several times faster over a program file.
+    const auto find = [&](qsizetype at) -> qsizetype {
+        const void *hit =
+            ::memmem(data + at, size_t(to - at), prefix.constData(), size_t(prefix.size()));
+        return hit ? static_cast<const char *>(hit) - data : -1;
+    };
+    for (qsizetype at = find(from); at >= 0; at = find(at + 1)) {
+        const qsizetype start = at + prefix.size();
+        const qsizetype end = QByteArrayView(data + start, to - start).indexOf('\0');
+        if (end <= 0 || end > 40)
+            continue;
+        const QString version = QString::fromLatin1(data + start, end);
+        if (versionText.match(version).hasMatch())
+            return version;
+    }
+    return {};
+}
+
+// Where a 64-bit ELF program file keeps its read-only data (".rodata", where the marker is
+// compiled), so that the search reads that part of the file and not the whole of it. Nothing
+// when the file is something else or its tables do not fit in it.
+std::optional<std::pair<qsizetype, qsizetype>> readOnlyData(const char *data, qsizetype size)
+{
+    Elf64_Ehdr header;
+    if (size < qsizetype(sizeof header))
+        return {};
+    std::memcpy(&header, data, sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shstrndx >= header.e_shnum)
+        return {};
+    const auto fits = [size](quint64 offset, quint64 length) {
+        return offset <= quint64(size) && length <= quint64(size) - offset;
+    };
+    if (!fits(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return {};
+    const auto section = [&](unsigned index) {
+        Elf64_Shdr s;
+        std::memcpy(&s, data + header.e_shoff + quint64(index) * sizeof s, sizeof s);
+        return s;
+    };
+    const Elf64_Shdr names = section(header.e_shstrndx);
+    if (!fits(names.sh_offset, names.sh_size))
+        return {};
+    const QByteArrayView wanted(".rodata");
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr s = section(i);
+        if (s.sh_type != SHT_PROGBITS || s.sh_name >= names.sh_size ||
+            !fits(s.sh_offset, s.sh_size))
+            continue;
+        const char *name = data + names.sh_offset + s.sh_name;
+        if (QByteArrayView(name, qstrnlen(name, uint(names.sh_size - s.sh_name))) == wanted)
+            return std::pair{qsizetype(s.sh_offset), qsizetype(s.sh_offset + s.sh_size)};
+    }
+    return {};
+}
+
+} // namespace
+
 QString ReadVersionMarker(const QString &path)
 {
     QFile f(path);
@@ -186,26 +257,12 @@ QString ReadVersionMarker(const QString &path)
         data = whole.constData();
         size = whole.size();
     }
-    // Built from pieces so that this routine's own text never reads as a marker.
-    const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
-    static const QRegularExpression versionText(
-        QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
-    // memmem: the C library's search runs several times faster over a program file.
-    const auto find = [&](qsizetype from) -> qsizetype {
-        const void *hit =
-            ::memmem(data + from, size_t(size - from), prefix.constData(), size_t(prefix.size()));
-        return hit ? static_cast<const char *>(hit) - data : -1;
-    };
-    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
-        const qsizetype from = at + prefix.size();
-        const qsizetype end = QByteArrayView(data + from, size - from).indexOf('\0');
-        if (end <= 0 || end > 40)
-            continue;
-        const QString version = QString::fromLatin1(data + from, end);
-        if (versionText.match(version).hasMatch())
+    if (const auto part = readOnlyData(data, size)) {
+        const QString version = versionMarkerIn(data, part->first, part->second);
+        if (!version.isEmpty())
             return version;
     }
-    return {};
+    return versionMarkerIn(data, 0, size);
 }
 
 QString GetAppVersion(const QString &path)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +133,48 @@ private slots:
         QCOMPARE(ReadVersionMarker(file), version);
         if (!version.isEmpty())
             QCOMPARE(GetAppVersion(file), version);
+    }
+
+    // A program file is searched where its read-only data lies; a file whose tables do not hold
+    // together is searched whole.
+    void versionInProgramFile_data()
+    {
+        QTest::addColumn<bool>("tablesFit");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("read-only data") << true << "2.5.1";
+        QTest::newRow("section table beyond the file") << false << "9.9";
+    }
+    void versionInProgramFile()
+    {
+        QFETCH(bool, tablesFit);
+        QFETCH(QString, version);
+        const auto m = [](const char *v) { return "@(#)TEC-" + QByteArray("VERSION:") + v + '\0'; };
+        // Header, a marker outside the read-only data, the names, the read-only data, and the
+        // table of sections: none, the names, the read-only data.
+        QByteArray file(sizeof(Elf64_Ehdr), '\0');
+        file += m("9.9");
+        const QByteArray names = QByteArray("\0.shstrtab\0.rodata\0", 19);
+        const qsizetype namesAt = file.size();
+        file += names;
+        const qsizetype dataAt = file.size();
+        file += "other" + m("2.5.1");
+        const qsizetype dataSize = file.size() - dataAt;
+        Elf64_Ehdr header{};
+        std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+        header.e_ident[EI_CLASS] = ELFCLASS64;
+        header.e_shoff = tablesFit ? quint64(file.size()) : quint64(1) << 40;
+        header.e_shentsize = sizeof(Elf64_Shdr);
+        header.e_shnum = 3;
+        header.e_shstrndx = 1;
+        file.replace(0, sizeof header,
+                     QByteArray(reinterpret_cast<const char *>(&header), sizeof header));
+        Elf64_Shdr sections[3]{};
+        sections[1] = {1, SHT_STRTAB, 0, 0, quint64(namesAt), quint64(names.size()), 0, 0, 1, 0};
+        sections[2] = {11, SHT_PROGBITS, 0, 0, quint64(dataAt), quint64(dataSize), 0, 0, 1, 0};
+        file += QByteArray(reinterpret_cast<const char *>(sections), sizeof sections);
+        QTemporaryDir dir;
+        put(dir.filePath("Dravik"), file);
+        QCOMPARE(ReadVersionMarker(dir.filePath("Dravik")), version);
     }
 
     void versionWithoutMarkerOrFile()
