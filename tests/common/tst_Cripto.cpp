@@ -45,9 +45,8 @@ private slots:
                                               << "42B8" << QString(QChar(0x81)) + "x";
         const QString sub = QString("a") + QChar(0x1A) + "b";
         QTest::newRow("character the page lacks") << QString::fromUtf8("a中b") << "582358" << sub;
-        QTest::newRow("pair of surrogates, one character") << QString::fromUtf8("a\xF0\x9F\x98\x80"
-                                                                                "b")
-                                                           << "582358" << sub;
+        QTest::newRow("pair of surrogates, one character")
+            << QStringLiteral("a\U0001F600b") << "582358" << sub;
     }
     void textsInTheCodePage()
     {
