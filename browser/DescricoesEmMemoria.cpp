@@ -395,15 +395,16 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
 
     const Dataset &linhas = *m_linhas;
     const auto c = [&](int row) { return linhas.valueAt(row, m_colC).toLongLong(); };
-    // A line found is read while its row is at hand.
-    std::vector<std::pair<int, LinhaTEC>> achadas;
+    // A line found is read while its row is at hand. A common word finds tens of thousands of
+    // lines: the list is sized once where the lines to read are known, and is what is returned.
+    std::vector<LinhaTEC> achadas;
     const std::vector<std::array<qint32, 2>> *codigos =
         indexada() && !m_indice->codigos.empty() ? &m_indice->codigos : nullptr;
     const auto acha = [&](int row) {
         if (codigos)
-            achadas.push_back({row, {(*codigos)[size_t(row)][0], (*codigos)[size_t(row)][1], row}});
+            achadas.push_back({(*codigos)[size_t(row)][0], (*codigos)[size_t(row)][1], row});
         else
-            achadas.push_back({row, {c(row), linhas.valueAt(row, m_colCod).toLongLong(), row}});
+            achadas.push_back({c(row), linhas.valueAt(row, m_colCod).toLongLong(), row});
     };
     std::vector<int> incertas;
     std::vector<char> dobrada;
@@ -431,26 +432,35 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
         const bool semLer =
             !continua && tem(*antes, true, " ") && tem(*antes, false, "") && tem(*depois, true, "");
         const auto &palavras = m_indice->palavras;
-        std::vector<int> certas;
-        std::vector<int> candidatas;
-        int listas = 0;
+        std::vector<const Ocorrencias *> listas;
+        // Each line takes at least a byte of a list.
+        size_t aposBranco = 0;
+        size_t aposSinal = 0;
         for (auto p =
                  std::lower_bound(palavras.begin(), palavras.end(), inicio,
                                   [](const auto &a, std::string_view b) { return a.first < b; });
              p != palavras.end() && p->first.starts_with(inicio); ++p) {
             if (continua && p->first.size() != inicio.size())
                 continue;
-            p->second.aposBranco.cada(
-                [&](int row) { (semLer ? certas : candidatas).push_back(row); });
-            p->second.aposSinal.cada([&](int row) { candidatas.push_back(row); });
-            ++listas;
+            listas.push_back(&p->second);
+            aposBranco += p->second.aposBranco.bytes.size();
+            aposSinal += p->second.aposSinal.bytes.size();
+        }
+        std::vector<int> certas;
+        std::vector<int> candidatas;
+        certas.reserve(semLer ? aposBranco : 0);
+        candidatas.reserve(aposSinal + (semLer ? 0 : aposBranco));
+        for (const Ocorrencias *o : listas) {
+            o->aposBranco.cada([&](int row) { (semLer ? certas : candidatas).push_back(row); });
+            o->aposSinal.cada([&](int row) { candidatas.push_back(row); });
         }
         for (std::vector<int> *v : {&certas, &candidatas}) {
-            if (listas > 1 || !semLer) {
+            if (listas.size() > 1 || !semLer) {
                 std::sort(v->begin(), v->end());
                 v->erase(std::unique(v->begin(), v->end()), v->end());
             }
         }
+        achadas.reserve(certas.size() + candidatas.size() + incertas.size());
         // Both in the tariff's order.
         auto certa = certas.begin();
         for (const int row : candidatas) {
@@ -478,13 +488,9 @@ std::optional<std::vector<LinhaTEC>> DescricoesEmMemoria::procura(const QString 
             if (std::binary_search(confirmadas.begin(), confirmadas.end(), perguntas[i]))
                 acha(incertas[i]);
         }
-        const auto emOrdem = [](const auto &a, const auto &b) { return a.first < b.first; };
+        const auto emOrdem = [](const LinhaTEC &a, const LinhaTEC &b) { return a.linha < b.linha; };
         std::sort(achadas.begin() + ate, achadas.end(), emOrdem);
         std::inplace_merge(achadas.begin(), achadas.begin() + ate, achadas.end(), emOrdem);
     }
-    std::vector<LinhaTEC> achadasTEC;
-    achadasTEC.reserve(achadas.size());
-    for (const auto &[row, linha] : achadas)
-        achadasTEC.push_back(linha);
-    return achadasTEC;
+    return achadas;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 #include <QVariant>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,18 @@ public:
 
     // Values go in row after row; every columnCount() of them make one row.
     void append(const QVariant &value) { m_cells.push_back(store(value)); }
+    // An int or a qint64 kept as append(QVariant(value)) keeps it, without making the QVariant:
+    // a search's tens of thousands of lines go in many times faster.
+    template <typename Number>
+    requires std::same_as<Number, int> || std::same_as<Number, qint64>
+    void append(Number value)
+    {
+        Cell cell;
+        cell.u.integer = value;
+        cell.type = std::same_as<Number, int> ? QMetaType::Int : QMetaType::LongLong;
+        cell.kind = Integer;
+        m_cells.push_back(cell);
+    }
     // Moves the rows of another set of the same width after these; `rows` is left empty.
     void append(Rows &&rows);
     // A set of its own holding the same values.

@@ -391,6 +391,15 @@ private slots:
         QCOMPARE(*rows.integer(6, 0), Q_INT64_C(-9000000000000));
         QVERIFY(!rows.integer(7, 0)); // past the signed range
 
+        // Numbers put in without a QVariant come back as those put in with one.
+        Rows numbers(1);
+        numbers.append(-7);
+        numbers.append(Q_INT64_C(-9000000000000));
+        numbers.append(true); // not one of those numbers: through the QVariant
+        QVERIFY(same(numbers.value(0, 0), values[4]));
+        QVERIFY(same(numbers.value(1, 0), values[6]));
+        QVERIFY(same(numbers.value(2, 0), values[8]));
+
         // Overwritten, inserted, removed and reordered, every other value stays.
         rows.set(4, 0, QStringLiteral("texto"));
         rows.insertRow(0, {QVariant(42)});
