@@ -154,11 +154,12 @@ struct SqlDataset::Target
     std::vector<int> keys;        // stored fields that identify a row
 };
 
-// A row whose update is held: the key it was read with, its values now and which of them
-// changed.
+// A row whose update is held: the key it was read with (and which of its values are NULL), its
+// values now and which of them changed.
 struct SqlDataset::HeldRow
 {
     std::vector<QVariant> key;
+    std::vector<bool> keyNull;
     std::vector<QVariant> row;
     std::vector<bool> changed;
 };
@@ -469,6 +470,28 @@ void SqlDataset::flushHeld()
 
 namespace {
 
+// Two values as QVariant compares them, without its dispatch where both are of one type of whole
+// number or text.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() == b.metaType()) {
+        switch (a.metaType().id()) {
+        case QMetaType::Int:
+            return *static_cast<const int *>(a.constData()) ==
+                   *static_cast<const int *>(b.constData());
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong *>(a.constData()) ==
+                   *static_cast<const qlonglong *>(b.constData());
+        case QMetaType::QString:
+            return *static_cast<const QString *>(a.constData()) ==
+                   *static_cast<const QString *>(b.constData());
+        default:
+            break;
+        }
+    }
+    return a == b;
+}
+
 // "SELECT ? AS `a`, ? AS `b` UNION ALL SELECT ?, ? ...": `rows` rows of bound values, a derived
 // table a statement joins to its target.
 QString boundRows(const QStringList &names, size_t rows)
@@ -618,13 +641,18 @@ void SqlDataset::hold(Values before, Values after, const std::vector<int> &chang
 {
     const Target &t = *m_target;
     std::vector<QVariant> key;
-    for (const int field : t.keys)
+    std::vector<bool> keyNull;
+    for (const int field : t.keys) {
         key.push_back(before[size_t(field)]);
-    const auto sameKey = [&key](const HeldRow &h) {
+        keyNull.push_back(key.back().isNull());
+    }
+    // Each row posted is looked for among those held before it, hundreds in a worksheet: the
+    // NULLs are compared as kept, and values of one type through that type.
+    const auto sameKey = [&key, &keyNull](const HeldRow &h) {
+        if (h.keyNull != keyNull)
+            return false;
         for (size_t k = 0; k < key.size(); ++k) {
-            const QVariant &a = h.key[k];
-            const QVariant &b = key[k];
-            if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
+            if (!keyNull[k] && !sameValue(h.key[k], key[k]))
                 return false;
         }
         return true;
@@ -632,7 +660,8 @@ void SqlDataset::hold(Values before, Values after, const std::vector<int> &chang
     // A row edited twice is written once, with its latest values.
     auto held = std::find_if(m_held.begin(), m_held.end(), sameKey);
     if (held == m_held.end()) {
-        m_held.push_back({std::move(key), {}, std::vector<bool>(after.size(), false)});
+        m_held.push_back(
+            {std::move(key), std::move(keyNull), {}, std::vector<bool>(after.size(), false)});
         held = m_held.end() - 1;
     }
     held->row.assign(after.begin(), after.end());
