@@ -26,25 +26,15 @@ Rows::Cell Rows::store(const QVariant &value)
         const void *data = value.constData();
         switch (type) {
         case QMetaType::Int:
-            cell.kind = Integer;
-            cell.u.integer = *static_cast<const int *>(data);
-            return cell;
+            return integerCell(*static_cast<const int *>(data), type);
         case QMetaType::UInt:
-            cell.kind = Integer;
-            cell.u.integer = *static_cast<const uint *>(data);
-            return cell;
+            return integerCell(*static_cast<const uint *>(data), type);
         case QMetaType::LongLong:
-            cell.kind = Integer;
-            cell.u.integer = *static_cast<const qlonglong *>(data);
-            return cell;
+            return integerCell(*static_cast<const qlonglong *>(data), type);
         case QMetaType::ULongLong:
-            cell.kind = Integer;
-            cell.u.integer = qint64(*static_cast<const qulonglong *>(data));
-            return cell;
+            return integerCell(qint64(*static_cast<const qulonglong *>(data)), type);
         case QMetaType::Bool:
-            cell.kind = Integer;
-            cell.u.integer = *static_cast<const bool *>(data) ? 1 : 0;
-            return cell;
+            return integerCell(*static_cast<const bool *>(data) ? 1 : 0, type);
         case QMetaType::Double:
             cell.kind = Real;
             cell.u.real = *static_cast<const double *>(data);

@@ -37,11 +37,8 @@ public:
     requires std::same_as<Number, int> || std::same_as<Number, qint64>
     void append(Number value)
     {
-        Cell cell;
-        cell.u.integer = value;
-        cell.type = std::same_as<Number, int> ? QMetaType::Int : QMetaType::LongLong;
-        cell.kind = Integer;
-        m_cells.push_back(cell);
+        m_cells.push_back(
+            integerCell(value, std::same_as<Number, int> ? QMetaType::Int : QMetaType::LongLong));
     }
     // Moves the rows of another set of the same width after these; `rows` is left empty.
     void append(Rows &&rows);
@@ -94,6 +91,15 @@ private:
     const Cell &at(int row, int column) const
     {
         return m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    }
+    // A whole number of QMetaType `type`, Booleans included (1 or 0).
+    static Cell integerCell(qint64 value, int type)
+    {
+        Cell cell;
+        cell.u.integer = value;
+        cell.type = quint16(type);
+        cell.kind = Integer;
+        return cell;
     }
     Cell store(const QVariant &value);
     QVariant load(const Cell &cell) const;
