@@ -115,7 +115,8 @@ def porta_livre():
 
 def ferramentas(pasta):
     pasta.mkdir(parents=True, exist_ok=True)
-    for nome, libs in (("xkeylat", ["-lX11", "-lXext", "-lXtst"]), ("xstartlat", ["-lX11"])):
+    for nome, libs in (("xkeylat", ["-lX11", "-lXext", "-lXtst", "-lXi"]),
+                       ("xstartlat", ["-lX11"])):
         fonte = AQUI / (nome + ".c")
         alvo = pasta / nome
         if not alvo.exists() or alvo.stat().st_mtime < fonte.stat().st_mtime:
