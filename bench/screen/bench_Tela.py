@@ -20,7 +20,9 @@ run, as a ratio, and the ranges over the runs are printed:
                  server read for it;
   calculator     Dravik's opening, Calcular and save of the sample worksheet and of one of
                  200 additions (bench/calculator/planilha_multipla.sql), started from Velmora;
-                 Calcular next to the tab it is seen on, shown alone.
+                 the opening next to a dialog of the same size made anew in a Qt program
+                 (bench_OlaMundo --janelas), Calcular next to the tab it is seen on, shown
+                 alone.
 
 The client's times are taken inside one `mariadb` session with SET profiling (the server's own
 timing), never including the start of the client. The statements are those the program sent,
@@ -573,7 +575,7 @@ def mede_velmora(args, tela, inst, xkeylat, xstartlat, ola, fotos, f, rotulo):
                                                                    velmora.residente_kib())
             if "calculadora" in partes and rotulo == "1x":
                 inst.carrega_planilha_multipla()
-                mede_dravik(args.vezes, tela, inst, xkeylat, fotos, f, k)
+                mede_dravik(args.vezes, tela, inst, xkeylat, ola, fotos, f, k)
         finally:
             velmora.para()
     finally:
@@ -635,7 +637,26 @@ def planilha_aberta(tela, lista):
     return tela.geometria(janela)
 
 
-def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
+def janelas_novas(xkeylat, tela, ola, vezes):
+    """The yardstick of opening a worksheet: Return in another program's small window opens a
+    dialog made anew of the worksheet's size, with one box focused (bench_OlaMundo --janelas)."""
+    programa = Programa([ola, "--janelas"], tela.env)
+    try:
+        lista = ate(lambda: tela.janelas("^Ola lista$"), 30, "a lista do olá-mundo")[0]
+        tempos = []
+        for _ in range(vezes):
+            tela.x("windowactivate", "--sync", lista)
+            tela.x("mousemove", 5, TELA[1] - 5)
+            tela.parada(None)
+            tempos.append(mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return"))
+            tela.tecla("Escape")
+            ate(lambda: not tela.janelas("^Ola janela$"), 30, "a janela do olá-mundo fechar")
+        return tempos
+    finally:
+        programa.para()
+
+
+def mede_dravik(vezes, tela, inst, xkeylat, ola, fotos, f, k):
     tela.clica(*BOTAO_CALCULO)
     lista = ate(lambda: tela.janelas(TITULO_DRAVIK), 60, "a lista de planilhas do Dravik")[0]
     tela.parada(None)
@@ -660,13 +681,17 @@ def mede_dravik(vezes, tela, inst, xkeylat, fotos, f, k):
     # The worksheet of 200 additions: its code typed in the list and Enter.
     nome = k + "Dravik, planilha de %d adições: " % ADICOES
     codigo = (lx + 320, ly + 233)
+    pisos = janelas_novas(xkeylat, tela, ola, vezes)
     for vez in range(vezes):
         tela.clica(*codigo)
         tela.tecla("ctrl+a")
         tela.digita(PLANILHA_MULTIPLA)
         tela.x("mousemove", 5, TELA[1] - 5)
         tela.parada(None)
-        f.poe(nome + "abrir", mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return"))
+        abrir = mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return")
+        f.poe(nome + "abrir", abrir)
+        f.poe(nome + "piso: uma janela nova do mesmo tamanho (olá-mundo)", pisos[vez])
+        f.poe(nome + "razão: abrir / janela nova", abrir / pisos[vez])
         x, y, w, h = planilha_aberta(tela, lista)
         tela.foto(fotos / "dravik-multipla.png")
         # Another capatazia, then Calcular, seen on the Resumo tab.
