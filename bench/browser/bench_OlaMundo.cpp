@@ -74,18 +74,18 @@ protected:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel ola(QStringLiteral("Olá, mundo"));
-    if (app.arguments().contains(QStringLiteral("--fica"))) {
-        ola.setStyleSheet(QStringLiteral("background: #ffff00"));
-        ola.setWindowTitle(QStringLiteral("Ola mundo"));
-        ola.showMaximized();
-        return QApplication::exec();
-    }
     if (app.arguments().contains(QStringLiteral("--janelas"))) {
         AbreJanelas lista;
         lista.setWindowTitle(QStringLiteral("Ola lista"));
         lista.resize(300, 60);
         lista.show();
+        return QApplication::exec();
+    }
+    QLabel ola(QStringLiteral("Olá, mundo"));
+    if (app.arguments().contains(QStringLiteral("--fica"))) {
+        ola.setStyleSheet(QStringLiteral("background: #ffff00"));
+        ola.setWindowTitle(QStringLiteral("Ola mundo"));
+        ola.showMaximized();
         return QApplication::exec();
     }
     AoExpor filtro;

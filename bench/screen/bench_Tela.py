@@ -227,6 +227,10 @@ class Tela:
         time.sleep(1.5)
         self.parada(None)
 
+    def afasta(self):
+        """The mouse out of the way, in a corner where it hovers over nothing measured."""
+        self.x("mousemove", 5, TELA[1] - 5)
+
     def clica(self, x, y, vezes=1):
         self.x("mousemove", x, y, "click", "--repeat", vezes, "1")
 
@@ -452,7 +456,7 @@ def vai_ao_inicio(tela):
 def busca(xkeylat, tela, palavra):
     vai_ao_inicio(tela)
     tela.digita(palavra)
-    tela.x("mousemove", 5, TELA[1] - 5)
+    tela.afasta()
     tela.parada(RETANGULO_DESCRICAO)
     return mede_tecla(xkeylat, tela, ABAIXO_DAS_CAIXAS, "Return")
 
@@ -460,7 +464,7 @@ def busca(xkeylat, tela, palavra):
 def piso(xkeylat, tela):
     """One letter typed in the description box, painted."""
     vai_ao_inicio(tela)
-    tela.x("mousemove", 5, TELA[1] - 5)
+    tela.afasta()
     tela.parada(RETANGULO_DESCRICAO)
     return mede_tecla(xkeylat, tela, RETANGULO_DESCRICAO, "a")
 
@@ -469,7 +473,7 @@ def digita_codigo(xkeylat, tela):
     tela.clica(*CAIXA_CODIGO)
     tela.digita("01")
     tela.tecla("BackSpace", "BackSpace")
-    tela.x("mousemove", 5, TELA[1] - 5)
+    tela.afasta()
     tela.parada(ABAIXO_DAS_CAIXAS)
     # A key whose text is found on the same row as before changes only the box.
     teclas = [mede_tecla(xkeylat, tela, ABAIXO_DAS_CAIXAS, d, pode_nao_mudar=True)
@@ -646,7 +650,7 @@ def janelas_novas(xkeylat, tela, ola, vezes):
         tempos = []
         for _ in range(vezes):
             tela.x("windowactivate", "--sync", lista)
-            tela.x("mousemove", 5, TELA[1] - 5)
+            tela.afasta()
             tela.parada(None)
             tempos.append(mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return"))
             tela.tecla("Escape")
@@ -686,7 +690,7 @@ def mede_dravik(vezes, tela, inst, xkeylat, ola, fotos, f, k):
         tela.clica(*codigo)
         tela.tecla("ctrl+a")
         tela.digita(PLANILHA_MULTIPLA)
-        tela.x("mousemove", 5, TELA[1] - 5)
+        tela.afasta()
         tela.parada(None)
         abrir = mede_tecla(xkeylat, tela, (0, 0) + TELA, "Return")
         f.poe(nome + "abrir", abrir)

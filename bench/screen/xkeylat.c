@@ -2,8 +2,8 @@
 // xkeylat: send one key with XTest, then poll a screen region (MIT-SHM) until it stops changing.
 // usage: xkeylat X Y W H KEYSYM [settle_ms=300] [timeout_ms=20000]
 //   KEYSYM "@PX,PY" clicks mouse button 1 at PX,PY instead of pressing a key; several joined
-//   by "+" ("@10,20+@30,40", "@10,20+Tab") are sent one after the other at once, each once the
-//   server has taken in the one before (else it may report a release where the next click is).
+//   by "+" ("@10,20+@30,40", "@10,20+Tab") are sent one after the other, each once the server has
+//   taken in the one before (else it may report a release where the next click is).
 // prints: first_change_ms last_change_ms grabs mean_grab_ms   (times from the key press)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
