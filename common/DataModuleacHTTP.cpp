@@ -4,8 +4,10 @@
 #include "common/Cripto.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 
 #include <QAuthenticator>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
@@ -64,6 +66,13 @@ TProgressoHTTP progressOf(const QNetworkReply &reply, qint64 received, qint64 to
     return p;
 }
 
+// A download that cannot be stored says where and why, in the user's words.
+QString outputFailure(const QString &file)
+{
+    return QStringLiteral("UPDATE - Não foi possível gravar o arquivo %1: %2.")
+        .arg(QDir::toNativeSeparators(file), WhyFileNotWritten(file));
+}
+
 } // namespace
 
 TProxyHTTP TProxyHTTP::fromSettings()
@@ -98,14 +107,52 @@ QString CacheBusterURL(const QString &url, double r)
     return url + separator + QLocale().toString(r, 'g', 15);
 }
 
-QString StatusDoErro(QNetworkReply::NetworkError error, int httpStatus)
+QString StatusDoErro(QNetworkReply::NetworkError error, int httpStatus, const QUrl &url)
 {
-    if (error == QNetworkReply::HostNotFoundError)
+    const QString server =
+        url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+    const QString file = url.fileName().isEmpty() ? url.path() : url.fileName();
+    switch (error) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::HostNotFoundError:
         return kEnderecoNaoEncontrado;
-    if (error == QNetworkReply::RemoteHostClosedError)
-        return QStringLiteral("HTTP - Connection Lost");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("HTTP - O servidor %1 recusou a conexão; ele pode estar fora do ar.")
+            .arg(server);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("HTTP - Conexão perdida: o servidor %1 encerrou a conexão antes do "
+                              "fim da resposta.")
+            .arg(server);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("HTTP - O servidor %1 não respondeu a tempo.").arg(server);
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return QStringLiteral("PROXY - O servidor proxy recusou a conexão.");
+    case QNetworkReply::ProxyConnectionClosedError:
+        return QStringLiteral("PROXY - O servidor proxy encerrou a conexão antes do fim.");
+    case QNetworkReply::ProxyNotFoundError:
+        return QStringLiteral("PROXY - O servidor proxy não foi encontrado.");
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("PROXY - O servidor proxy não respondeu a tempo.");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("PROXY - O servidor proxy recusou o usuário e a senha.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("HTTP - Não foi possível estabelecer uma conexão segura com %1.")
+            .arg(server);
+    default:
+        break;
+    }
+    // A missing file is named as it was asked for: a publisher sees at once which name the
+    // program wanted.
+    if (httpStatus == 404)
+        return QStringLiteral("HTTP - O arquivo %1 não existe no servidor %2.").arg(file, server);
     if (httpStatus > 0 && (httpStatus < 200 || httpStatus > 299))
-        return QStringLiteral("HTTP - Erro na requisição de URL");
+        return QStringLiteral("HTTP - Erro na requisição de URL: o servidor %1 respondeu %2 a %3.")
+            .arg(server)
+            .arg(httpStatus)
+            .arg(file);
+    if (error != QNetworkReply::NoError)
+        return QStringLiteral("HTTP - Falha na comunicação com o servidor %1.").arg(server);
     return {};
 }
 
@@ -268,12 +315,12 @@ bool TDMacHTTP::DownloadToFile(const QString &url, const QString &file)
                file);
         // Whatever stood under the name before must not pass for this download.
         if (QFile::exists(file) && !QFile::remove(file)) {
-            fail(QStringLiteral("OutPutFileArror"));
+            fail(outputFailure(file));
             return false;
         }
         QSaveFile output(file); // uncommitted, it removes its temporary file
         if (!output.open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("OutPutFileArror"));
+            fail(outputFailure(file));
             return false;
         }
         return execute(prepare(url), nullptr, &output) && QFile::exists(file);
@@ -365,16 +412,17 @@ bool TDMacHTTP::conclude(QNetworkReply &reply, QSaveFile *output)
     } else if (m_timedOut) {
         fail(QStringLiteral("Tempo limite de operação alcançado. Cancelando pedido."));
     } else if (m_outputFailed) {
-        fail(QStringLiteral("OutPutFileArror"));
+        fail(outputFailure(output->fileName()));
     } else if (m_tooLong) {
         fail(QStringLiteral("HTTP - A resposta passa de %1 KB e foi recusada.")
                  .arg(kMaxTextAnswer / 1024));
-    } else if (reply.error() != QNetworkReply::NoError || !StatusDoErro({}, http).isEmpty()) {
-        fail(StatusDoErro(reply.error(), http));
+    } else if (const QString failure = StatusDoErro(reply.error(), http, reply.url());
+               !failure.isEmpty()) {
+        fail(failure);
     } else if (output) {
         const QByteArray rest = reply.readAll();
         if (output->write(rest) < 0 || !output->commit()) {
-            fail(QStringLiteral("OutPutFileArror"));
+            fail(outputFailure(output->fileName()));
         } else {
             status(QStringLiteral("UPDATE - Arquivo salvo em ") + output->fileName());
             status(QString::number(QFile(output->fileName()).size()) +

@@ -47,8 +47,10 @@ QString GetDelimited(const QStringList &lines, QChar delimiter);
 // locale's number format.
 QString CacheBusterURL(const QString &url, double r);
 
-// The status text of a specific failure, before the generic one; empty when there is none.
-QString StatusDoErro(QNetworkReply::NetworkError error, int httpStatus);
+// The status text of a failed request to `url`, before the generic one, in the user's words
+// (the network library's own texts are English): the server that refused or did not answer,
+// the file the server does not have. Empty when the request succeeded.
+QString StatusDoErro(QNetworkReply::NetworkError error, int httpStatus, const QUrl &url = {});
 
 // The address of the reachability check: "verificainternet.php" on the publisher's systems host,
 // which the installation keeps in INTERNET/HostSistemas. Empty when no host is configured.

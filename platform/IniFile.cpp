@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 #include "platform/richtext/Cp1252.h"
 
 #include <QDir>
@@ -11,10 +12,6 @@
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,49 +27,9 @@ QString lockPath(const QString &path)
     return path + QStringLiteral(".lock");
 }
 
-// The system's error in the user's words.
-QString reasonText(int error)
-{
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("não há espaço livre no disco");
-    case EDQUOT:
-        return QStringLiteral("a cota de disco do usuário se esgotou");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("não há permissão para gravar na pasta");
-    case EROFS:
-        return QStringLiteral("o disco só permite leitura");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("a pasta não existe");
-    case EIO:
-        return QStringLiteral("houve um erro de leitura ou gravação no disco");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
-// Why a folder takes no new file now: a scratch file is created and written there, and the
-// system's answer is put in words. Empty when the folder takes one.
-QString whyFolderTakesNoFile(const QString &folder)
-{
-    QByteArray name = QFile::encodeName(folder + QStringLiteral("/.tec-XXXXXX"));
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return reasonText(errno);
-    int error = 0;
-    const char block[4096] = {};
-    if (::write(fd, block, sizeof block) < 0 || ::fsync(fd) != 0)
-        error = errno;
-    ::close(fd);
-    ::unlink(name.constData());
-    return error ? reasonText(error) : QString();
-}
-
 [[noreturn]] void failWrite(const QString &path, const QString &qtReason)
 {
-    QString reason = whyFolderTakesNoFile(QFileInfo(path).absolutePath());
+    QString reason = WhyFolderTakesNoFile(QFileInfo(path).absolutePath());
     if (reason.isEmpty())
         reason = qtReason;
     throw TecError(

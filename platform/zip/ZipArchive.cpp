@@ -1,6 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -32,9 +35,58 @@ struct EntryCloser
 };
 using EntryPtr = std::unique_ptr<zip_file_t, EntryCloser>;
 
+// libzip's own texts are English: the user reads ours.
 QString errorText(zip_error_t *error)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(error));
+    static const char *const texts[] = {
+        "sem erro",
+        "arquivos compactados em vários volumes não são aceitos",
+        "não foi possível renomear o arquivo temporário",
+        "não foi possível fechar o arquivo compactado",
+        "erro ao posicionar no arquivo",
+        "erro de leitura",
+        "erro de gravação",
+        "o conteúdo não confere com o seu CRC",
+        "o arquivo compactado foi fechado",
+        "o arquivo não existe",
+        "o arquivo já existe",
+        "não foi possível abrir o arquivo",
+        "não foi possível criar o arquivo temporário",
+        "os dados compactados estão danificados",
+        "falta memória",
+        "a entrada foi alterada",
+        "o método de compactação não é aceito",
+        "o arquivo termina antes do esperado",
+        "argumento inválido",
+        "não é um arquivo ZIP",
+        "erro interno",
+        "o arquivo compactado está inconsistente",
+        "não foi possível remover o arquivo",
+        "a entrada foi apagada",
+        "o método de criptografia não é aceito",
+        "o arquivo compactado só permite leitura",
+        "nenhuma senha foi informada",
+        "a senha não confere",
+        "operação não aceita",
+        "o recurso ainda está em uso",
+        "erro ao ler a posição no arquivo",
+        "os dados compactados são inválidos",
+        "operação cancelada",
+    };
+    const int code = zip_error_code_zip(error);
+    QString text = code >= 0 && code < int(std::size(texts))
+                       ? QString::fromUtf8(texts[code])
+                       : QStringLiteral("erro %1 da biblioteca de arquivos compactados").arg(code);
+    if (zip_error_system_type(error) == ZIP_ET_SYS) {
+        const int system = zip_error_code_system(error);
+        if (system == ENOENT)
+            text += QStringLiteral(" (o arquivo não existe)");
+        else if (system == EACCES || system == EPERM)
+            text += QStringLiteral(" (sem permissão de acesso)");
+        else if (system != 0)
+            text += QStringLiteral(" (") + SystemErrorText(system) + QLatin1Char(')');
+    }
+    return text;
 }
 
 ArchivePtr openForReading(const QString &archive, const QByteArray &password)

@@ -99,14 +99,25 @@ private slots:
         QTest::newRow("port empty") << QString::number(ConfigSettings::PortaDoTexto("")) << "0";
         QTest::newRow("port out of range")
             << QString::number(ConfigSettings::PortaDoTexto("70000")) << "0";
+        // Failures in the user's words, naming the server and the file asked for.
+        const QUrl url("http://site:8080/atu2/Velmora1100");
         QTest::newRow("host not found")
-            << StatusDoErro(QNetworkReply::HostNotFoundError, 0) << "Endereço não encontrado ";
+            << StatusDoErro(QNetworkReply::HostNotFoundError, 0, url) << "Endereço não encontrado ";
         QTest::newRow("connection lost")
-            << StatusDoErro(QNetworkReply::RemoteHostClosedError, 0) << "HTTP - Connection Lost";
-        QTest::newRow("error status") << StatusDoErro(QNetworkReply::ContentNotFoundError, 404)
-                                      << "HTTP - Erro na requisição de URL";
-        QTest::newRow("refused: only the generic text")
-            << StatusDoErro(QNetworkReply::ConnectionRefusedError, 0) << "";
+            << StatusDoErro(QNetworkReply::RemoteHostClosedError, 0, url)
+            << "HTTP - Conexão perdida: o servidor site:8080 encerrou a conexão antes do fim da "
+               "resposta.";
+        QTest::newRow("missing file")
+            << StatusDoErro(QNetworkReply::ContentNotFoundError, 404, url)
+            << "HTTP - O arquivo Velmora1100 não existe no servidor site:8080.";
+        QTest::newRow("error status")
+            << StatusDoErro(QNetworkReply::InternalServerError, 500, url)
+            << "HTTP - Erro na requisição de URL: o servidor site:8080 respondeu 500 a "
+               "Velmora1100.";
+        QTest::newRow("refused")
+            << StatusDoErro(QNetworkReply::ConnectionRefusedError, 0, url)
+            << "HTTP - O servidor site:8080 recusou a conexão; ele pode estar fora do ar.";
+        QTest::newRow("success") << StatusDoErro(QNetworkReply::NoError, 200, url) << "";
     }
     void smallRules()
     {
@@ -216,16 +227,23 @@ private slots:
     void failuresGiveAnEmptyResult_data()
     {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<QStringList>("tail");
-        const QStringList error{"HTTP - Erro na requisição de URL", "HTTP - Algum erro ocorreu"};
-        QTest::newRow("404") << Reply{404, "no such page", {}, false, -1} << error;
-        QTest::newRow("500") << Reply{500, "boom", {}, false, -1} << error;
+        QTest::addColumn<QStringList>("tail"); // SERVER: the test server's host and port
+        const auto error = [](const QString &specific) {
+            return QStringList{specific, "HTTP - Algum erro ocorreu"};
+        };
+        QTest::newRow("404") << Reply{404, "no such page", {}, false, -1}
+                             << error("HTTP - O arquivo x não existe no servidor SERVER.");
+        QTest::newRow("500") << Reply{500, "boom", {}, false, -1}
+                             << error("HTTP - Erro na requisição de URL: o servidor SERVER "
+                                      "respondeu 500 a x.");
         QTest::newRow("server asks for a password")
             << Reply{401, {}, {{"WWW-Authenticate", "Basic realm=\"x\""}}, false, -1}
-            << QStringList{"HTTP - PasswordRequest"} + error;
+            << QStringList{"HTTP - PasswordRequest"} +
+                   error("HTTP - Erro na requisição de URL: o servidor SERVER respondeu 401 a x.");
         QTest::newRow("cut in the middle")
             << Reply{200, QByteArray(4000, 'x'), {}, false, 100}
-            << QStringList{"HTTP - Connection Lost", "HTTP - Algum erro ocorreu"};
+            << error("HTTP - Conexão perdida: o servidor SERVER encerrou a conexão antes do fim "
+                     "da resposta.");
         QTest::newRow("longer than any index")
             << Reply{200, QByteArray(TDMacHTTP::kMaxTextAnswer + 1, '\n'), {}, false, -1}
             << QStringList{"HTTP - A resposta passa de 1024 KB e foi recusada.",
@@ -244,6 +262,7 @@ private slots:
         QCOMPARE(http.GetURL(server.url("/x")), QString());
         QCOMPARE(http.Response(), QString());
         QVERIFY(!done);
+        tail.replaceInStrings("SERVER", QString("127.0.0.1:%1").arg(server.port()));
         QCOMPARE(m_status.mid(m_status.size() - tail.size()), tail);
     }
 
@@ -251,8 +270,13 @@ private slots:
     {
         TDMacHTTP http;
         record(http);
-        QCOMPARE(http.GetURL(QString("http://127.0.0.1:%1/x").arg(closedPort())), QString());
-        QCOMPARE(m_status.constLast(), QString("HTTP - Algum erro ocorreu"));
+        const quint16 port = closedPort();
+        QCOMPARE(http.GetURL(QString("http://127.0.0.1:%1/x").arg(port)), QString());
+        QCOMPARE(m_status.mid(m_status.size() - 2),
+                 (QStringList{QString("HTTP - O servidor 127.0.0.1:%1 recusou a conexão; ele pode "
+                                      "estar fora do ar.")
+                                  .arg(port),
+                              "HTTP - Algum erro ocorreu"}));
     }
 
     void silentServerTimesOut()
@@ -369,6 +393,24 @@ private slots:
         TDMacHTTP http(TDMacHTTP::Kind::Manager);
         QVERIFY(!http.DownloadToFile(server.url("/a.zip"), file));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A download with nowhere to go says which file and why, in the user's words.
+    void downloadThatCannotBeStoredSaysWhere()
+    {
+        LocalHttpServer server;
+        server.route("/a.zip", Reply{200, "zip", {}, false, -1});
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("downloads")); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString file = dir.filePath("downloads/a.zip");
+        TDMacHTTP http(TDMacHTTP::Kind::Manager);
+        record(http);
+        QVERIFY(!http.DownloadToFile(server.url("/a.zip"), file));
+        QVERIFY2(m_status.contains("UPDATE - Não foi possível gravar o arquivo " + file +
+                                   ": a pasta não existe."),
+                 qPrintable(m_status.join('\n')));
     }
 
     void proxyFromTheSettings()

@@ -130,6 +130,33 @@ private slots:
         QVERIFY(!ZipArchive::Test(archive, "errada"));
     }
 
+    // The reason of a failed test goes to the update log: in the user's words, not libzip's.
+    void reasonsInPortuguese_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << "password"
+                                        << "a senha não confere";
+        QTest::newRow("missing") << "missing"
+                                 << "o arquivo não existe";
+        QTest::newRow("no zip") << "text"
+                                << "não é um arquivo ZIP";
+    }
+    void reasonsInPortuguese()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath("tec20261219");
+        if (kind == "password")
+            craft(archive, {{"a.MYD", QByteArray(3000, 'a')}, {"b.MYD", "b"}}, "outra senha");
+        if (kind == "text")
+            writeFile(archive, QByteArray(200, 't'));
+        QString got;
+        QVERIFY(!ZipArchive::Test(archive, kPassword, ZipArchive::MaxTableFile, &got));
+        QVERIFY2(got.contains(reason), qPrintable(got));
+    }
+
     void acceptsArchivesOfZipCommand()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty())

@@ -1,0 +1,58 @@
+#include "platform/FileErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString SystemErrorText(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("não há espaço livre no disco");
+    case EDQUOT:
+        return QStringLiteral("a cota de disco do usuário se esgotou");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("não há permissão para gravar na pasta");
+    case EROFS:
+        return QStringLiteral("o disco só permite leitura");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("a pasta não existe");
+    case EIO:
+        return QStringLiteral("houve um erro de leitura ou gravação no disco");
+    default:
+        return QStringLiteral("o sistema recusou a gravação (erro %1)").arg(error);
+    }
+}
+
+QString WhyFolderTakesNoFile(const QString &folder)
+{
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/.tec-XXXXXX"));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return SystemErrorText(errno);
+    int error = 0;
+    const char block[4096] = {};
+    if (::write(fd, block, sizeof block) < 0 || ::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error ? SystemErrorText(error) : QString();
+}
+
+QString WhyFileNotWritten(const QString &file)
+{
+    const QFileInfo info(file);
+    if (QString reason = WhyFolderTakesNoFile(info.absolutePath()); !reason.isEmpty())
+        return reason;
+    if (info.isDir())
+        return QStringLiteral("há uma pasta com o nome do arquivo");
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("o arquivo só permite leitura");
+    return QStringLiteral("o sistema recusou a gravação");
+}
