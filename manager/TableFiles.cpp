@@ -34,14 +34,17 @@ void moveFile(const QString &from, const QString &to)
 const QStringList &PersonalTables()
 {
     static const QStringList tables{
-        QStringLiteral("debito"),        QStringLiteral("favoritos"),
-        QStringLiteral("ids"),           QStringLiteral("item"),
-        QStringLiteral("planilha"),      QStringLiteral("planilhacfg"),
-        QStringLiteral("debitoatual"),   QStringLiteral("diversos"),
-        QStringLiteral("diversosatual"), QStringLiteral("itematual"),
-        QStringLiteral("itemcalculo"),   QStringLiteral("itensatual"),
+        QStringLiteral("debito"), QStringLiteral("favoritos"), QStringLiteral("ids"),
+        QStringLiteral("item"), QStringLiteral("planilha"), QStringLiteral("planilhacfg"),
+        QStringLiteral("debitoatual"), QStringLiteral("diversos"), QStringLiteral("diversosatual"),
+        QStringLiteral("itematual"), QStringLiteral("itemcalculo"), QStringLiteral("itensatual"),
         QStringLiteral("planilhaatual"), QStringLiteral("planilhacalculo"),
-        QStringLiteral("planilhatual")};
+        QStringLiteral("planilhatual"),
+        // Each station's last currency, ICMS rate and debit descriptions.
+        QStringLiteral("usuariomail"),
+        // Dravik's save journal: a backup taken after a save was cut off holds the new rows
+        // under a provisional number, and only the journal makes them the worksheet again.
+        QStringLiteral("gravacaopendente")};
     return tables;
 }
 

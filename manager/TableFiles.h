@@ -9,8 +9,10 @@
 // The MyISAM files of the database's tables: their names, the personal tables that backups
 // hold, and replacing a set of tables' files with the server stopped.
 
-// The tables of the users' own data, in backup order: the backup holds exactly these, and a
-// table update never replaces them.
+// The tables that Velmora, Dravik and Pellaro write for their users, in backup order: the
+// backup holds exactly these, and a table update never replaces them. The publisher's tables
+// the programs touch are not among them: Dravik adds columns it reads to `tec`, and the tip of
+// the day keeps its flag in a row of `system`; updates replace both whole.
 const QStringList &PersonalTables();
 // The personal tables that files of these names (entries of an archive) would replace.
 QStringList PersonalTablesIn(const QStringList &fileNames);

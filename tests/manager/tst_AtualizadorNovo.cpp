@@ -4,6 +4,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/ServerControl.h"
+#include "manager/TableFiles.h"
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
@@ -332,8 +333,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("a users' table") << "favoritos"
-                                        << "traz a tabela favoritos, que é dos usuários";
+        for (const QString &table : PersonalTables())
+            QTest::newRow(qPrintable(table))
+                << table << "traz a tabela " + table + ", que é dos usuários";
         QTest::newRow("a users' table in capitals") << "Planilha"
                                                     << "traz a tabela planilha, que é dos usuários";
         QTest::newRow("a petabyte declared") << "petabyte"

@@ -69,7 +69,8 @@ class tst_Backup : public QObject
     Q_OBJECT
 
     std::unique_ptr<TDMPrincipal> dm;
-    const QStringList tables{"planilha", "item", "favoritos", "ids", "planilhacfg", "debito"};
+    const QStringList tables{"planilha",    "item",   "favoritos",   "ids",
+                             "planilhacfg", "debito", "usuariomail", "gravacaopendente"};
 
     bool serverRunning() { return TMySqlManager::GetInstancia().IsServerRunning(); }
 
@@ -119,6 +120,12 @@ private slots:
 
     void roundTripThroughZipCommand()
     {
+        TestServer::instance().exec(
+            "INSERT INTO usuariomail (usuario, moeda, ricms) VALUES ('10.0.0.7', '978', '18')");
+        // A save cut off at this station: the journal goes with the rows it completes.
+        TestServer::instance().exec("INSERT INTO gravacaopendente (CLIENTE, IP, PLANILHA, "
+                                    "DESTINO, CODIGO, FASE) VALUES ('0', '10.0.0.7', 3, 4, "
+                                    "'0000000004', 1)");
         QMap<QString, QStringList> before;
         for (const QString &t : tables)
             before[t] = rows(t);
@@ -150,6 +157,8 @@ private slots:
         TestServer::instance().exec("DELETE FROM planilha");
         TestServer::instance().exec("DELETE FROM favoritos");
         TestServer::instance().exec("DELETE FROM item");
+        TestServer::instance().exec("DELETE FROM usuariomail");
+        TestServer::instance().exec("DELETE FROM gravacaopendente");
         QVERIFY(rows("planilha").isEmpty());
 
         int result = 0;

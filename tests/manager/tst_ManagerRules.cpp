@@ -8,8 +8,11 @@
 #include "manager/UnitGerenciador.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -205,6 +208,84 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, file);
         QCOMPARE(NormaliseTableFileName(entry), file);
+    }
+
+    // Every table a statement of Velmora, Dravik or Pellaro writes is one that updates leave
+    // alone and the backup holds, except the publisher's own that the programs touch. Read from
+    // the source: a table written through a name filled in at run time counts for every table
+    // of the schema that the same file names in a string of its own.
+    void writtenTablesAreProtected()
+    {
+        const QString source = qEnvironmentVariable("TEC_SOURCE_DIR");
+        QVERIFY(QFileInfo(source + "/data/schema.sql").isReadable());
+        QFile schemaFile(source + "/data/schema.sql");
+        QVERIFY(schemaFile.open(QIODevice::ReadOnly));
+        QSet<QString> schema;
+        static const QRegularExpression created("CREATE TABLE IF NOT EXISTS `(\\w+)`");
+        for (const auto &m : created.globalMatch(QString::fromUtf8(schemaFile.readAll())))
+            schema << m.captured(1).toLower();
+        QVERIFY(schema.contains("planilha"));
+
+        // Strings, and character literals so that a quote character starts none.
+        static const QRegularExpression literal(
+            "'(?:[^'\\\\\n]|\\\\.)'|\"((?:[^\"\\\\\n]|\\\\.)*)\"");
+        static const QRegularExpression write("\\b(?:INSERT\\s+(?:IGNORE\\s+)?INTO|REPLACE\\s+INTO|"
+                                              "UPDATE|DELETE\\s+FROM|ALTER\\s+TABLE|"
+                                              "TRUNCATE(?:\\s+TABLE)?|CREATE\\s+TABLE(?:\\s+IF\\s+"
+                                              "NOT\\s+EXISTS)?|DROP\\s+TABLE(?:\\s+IF\\s+"
+                                              "EXISTS)?|RENAME\\s+TABLE)\\s+`?(%\\d|\\w+)");
+        static const QRegularExpression dataset("setUpdateTable\\(\\s*QStringLiteral\\(\"(\\w+)\"");
+        QMap<QString, QString> written; // table -> a file that writes it
+        int files = 0;
+        for (const char *folder : {"browser", "calculator", "manager", "common", "platform"}) {
+            QDirIterator it(source + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QString text = QString::fromUtf8(file.readAll());
+                ++files;
+                QStringList strings;
+                for (const auto &m : literal.globalMatch(text)) {
+                    if (m.capturedStart(1) >= 0)
+                        strings << m.captured(1);
+                }
+                QSet<QString> tables;
+                bool named = false;
+                for (const QString &s : std::as_const(strings)) {
+                    for (const auto &m : write.globalMatch(s)) {
+                        if (m.captured(1).startsWith('%'))
+                            named = true;
+                        else
+                            tables << m.captured(1).toLower();
+                    }
+                }
+                for (const auto &m : dataset.globalMatch(text))
+                    tables << m.captured(1).toLower();
+                if (named) {
+                    for (const QString &s : std::as_const(strings)) {
+                        // As the code spells tables: a column such as "SISCOMEX" is none.
+                        if (schema.contains(s) || PersonalTables().contains(s))
+                            tables << s;
+                    }
+                }
+                for (const QString &t : std::as_const(tables))
+                    written.insert(t, QDir(source).relativeFilePath(file.fileName()));
+            }
+        }
+        QVERIFY(files > 100);
+        QVERIFY(written.contains("favoritos"));
+        // Replaced by every update of theirs: Dravik's added columns come back at its next
+        // start, and the tip of the day's flag is a row of the publisher's help table.
+        const QStringList publishers{"tec", "system"};
+        QStringList missing;
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            if (!PersonalTables().contains(it.key()) && !publishers.contains(it.key()))
+                missing << it.key() + " (" + it.value() + ")";
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        for (const QString &table : publishers)
+            QVERIFY(!PersonalTables().contains(table));
     }
 
     void deleteFolderFilesKeepsFolder()
