@@ -102,6 +102,14 @@ void TfrmRestauraBkp::btnExecutarClick()
     QDir().mkpath(dataFolder);
     TableFileSwap swap(dataFolder, staging.path(), staging.path() + QStringLiteral("/old"));
     const QStringList tables = swap.StagedTables();
+    if (tables.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::critical(this, windowTitle(),
+                          QStringLiteral("Não foi possível restaurar backup: o arquivo não contém "
+                                         "nenhuma das tabelas pessoais. Nenhuma tabela foi "
+                                         "alterada."));
+        return;
+    }
     // The restored tables count only when the server reads them: a table the archive carried
     // damaged (its files zipped sound) puts every old file back.
     QString message = failed;

@@ -228,6 +228,10 @@ private slots:
                                            "backup.\nInforme a senha do arquivo:";
         QTest::newRow("truncated") << "truncated"
                                    << "Não foi possível restaurar backup.";
+        QTest::newRow("no table at all")
+            << "empty archive"
+            << "Não foi possível restaurar backup: o arquivo não contém nenhuma das tabelas "
+               "pessoais. Nenhuma tabela foi alterada.";
         // A sound archive whose table the server cannot read: the old files go back.
         QTest::newRow("damaged table")
             << "damaged"
@@ -252,6 +256,11 @@ private slots:
             typed = dir.filePath("nada.bkp");
         } else if (kind == "empty") {
             typed = " ";
+        } else if (kind == "empty archive") {
+            // What zip leaves of an archive whose entries were all deleted: the end record alone.
+            QFile empty(typed);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+            QCOMPARE(empty.write(QByteArray("PK\x05\x06") + QByteArray(18, '\0')), 22);
         } else if (kind == "unexpected") {
             QFile::rename(file.fileName(), dir.filePath("planilha.MYD"));
             QFile other(dir.filePath("Velmora"));
