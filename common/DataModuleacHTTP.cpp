@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -355,7 +356,8 @@ void TDMacHTTP::fail(const QString &specific)
 bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBody,
                         QSaveFile *output)
 {
-    m_timedOut = m_cancelled = m_outputFailed = m_tooLong = m_proxyAnswered = false;
+    m_timedOut = m_pastDeadline = m_cancelled = m_outputFailed = m_tooLong = m_proxyAnswered =
+        false;
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(postBody ? m_manager->post(request, *postBody)
                                                                : m_manager->get(request));
@@ -363,18 +365,22 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
     m_clock.start();
 
     // The time-out counts from the last sign of life, so a long download that keeps receiving
-    // is not cut.
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(m_timeOut);
-    connect(&idle, &QTimer::timeout, reply.get(), [this, r = reply.get()] {
-        m_timedOut = true;
-        r->abort();
-    });
+    // is not cut by it; the deadline counts from the start, so one that a trickle keeps alive is.
+    QTimer idle, deadline;
+    for (const auto &[timer, interval, flag] :
+         {std::tuple{&idle, m_timeOut, &m_timedOut}, {&deadline, m_deadline, &m_pastDeadline}}) {
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        connect(timer, &QTimer::timeout, reply.get(), [flag, r = reply.get()] {
+            *flag = true;
+            r->abort();
+        });
+    }
     connect(reply.get(), &QNetworkReply::uploadProgress, &idle, qOverload<>(&QTimer::start));
     connect(reply.get(), &QNetworkReply::downloadProgress, &idle,
-            [this, &idle, output, r = reply.get()](qint64 received, qint64 total) {
-                if (!output && std::max(received, total) > kMaxTextAnswer) {
+            [this, &idle, r = reply.get()](qint64 received, qint64 total) {
+                // The length the server declares counts as much as what it has sent.
+                if (std::max(received, total) > m_maxSize) {
                     m_tooLong = true;
                     r->abort();
                     return;
@@ -386,7 +392,10 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
             [this] { status(QStringLiteral("HTTP - Redirected")); });
     if (output)
         connect(reply.get(), &QNetworkReply::readyRead, this, [this, output, r = reply.get()] {
-            if (output->write(r->readAll()) < 0) {
+            if (output->pos() + r->bytesAvailable() > m_maxSize) {
+                m_tooLong = true;
+                r->abort();
+            } else if (output->write(r->readAll()) < 0) {
                 m_outputFailed = true;
                 r->abort();
             }
@@ -395,9 +404,11 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
     QEventLoop wait;
     connect(reply.get(), &QNetworkReply::finished, &wait, &QEventLoop::quit);
     idle.start();
+    deadline.start();
     if (!reply->isFinished())
         wait.exec();
     idle.stop();
+    deadline.stop();
     reply->disconnect(); // nothing of this wait may be called once it is over
     m_reply = nullptr;
     return conclude(*reply, output);
@@ -411,11 +422,14 @@ bool TDMacHTTP::conclude(QNetworkReply &reply, QSaveFile *output)
         fail(QStringLiteral("INFO - Cancelado pelo Usuário"));
     } else if (m_timedOut) {
         fail(QStringLiteral("Tempo limite de operação alcançado. Cancelando pedido."));
+    } else if (m_pastDeadline) {
+        fail(QStringLiteral("HTTP - A transferência não terminou em %1 s e foi cancelada.")
+                 .arg(m_deadline / 1000.0));
     } else if (m_outputFailed) {
         fail(outputFailure(output->fileName()));
     } else if (m_tooLong) {
         fail(QStringLiteral("HTTP - A resposta passa de %1 KB e foi recusada.")
-                 .arg(kMaxTextAnswer / 1024));
+                 .arg(m_maxSize / 1024));
     } else if (const QString failure = StatusDoErro(reply.error(), http, reply.url());
                !failure.isEmpty()) {
         fail(failure);

@@ -84,16 +84,21 @@ public:
     // A request that receives nothing for this long is cancelled (15 s by default).
     void SetTimeOut(int milliseconds) { m_timeOut = milliseconds; }
     int TimeOut() const { return m_timeOut; }
+    // A request not over this long after it began is cancelled, however it goes: a server
+    // sending a byte now and then keeps the time-out above from ever coming (60 s by default).
+    void SetDeadline(int milliseconds) { m_deadline = milliseconds; }
+    int Deadline() const { return m_deadline; }
+    // An answer, text or file, longer than this is refused as its bytes arrive: a server that
+    // never stops sending must fill neither the memory nor the disk. 1 MB by default, which any
+    // text answer (the update index, the reachability check) keeps well below.
+    void SetMaxSize(qint64 bytes) { m_maxSize = bytes; }
+    qint64 MaxSize() const { return m_maxSize; }
 
     void AjustaProxy(bool useProxy, const QString &host, const QString &password,
                      const QString &user, bool useLogin, int port);
     void AjustaProxy(const TProxyHTTP &proxy);
     // From the settings file.
     void AjustaProxy();
-
-    // A text answer (the update index, the reachability check) longer than this is refused:
-    // a server that never stops sending must not fill the memory.
-    static constexpr qint64 kMaxTextAnswer = qint64(1) << 20;
 
     // GET, or POST of the form body when fields are given; the body, or "" on any failure.
     QString GetURL(const QString &url, const QStringList &fields);
@@ -133,8 +138,11 @@ private:
     TProxyHTTP m_proxy;
     QString m_response;
     int m_timeOut = 15000;
+    int m_deadline = 60000;
+    qint64 m_maxSize = qint64(1) << 20;
     QPointer<QNetworkReply> m_reply;
     bool m_timedOut = false;
+    bool m_pastDeadline = false;
     bool m_cancelled = false;
     bool m_outputFailed = false;
     bool m_tooLong = false;

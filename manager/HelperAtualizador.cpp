@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList &programNames()
@@ -87,10 +89,21 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind, QStri
 {
     QList<UpdateEntry> entries;
     const QStringList lines = reply.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
+    int read = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
         if (line.isEmpty())
             continue;
+        if (++read > kMaxUpdateIndexLines) {
+            const auto rest = std::count_if(lines.cbegin() + i, lines.cend(), [](const QString &l) {
+                return !l.trimmed().isEmpty();
+            });
+            if (rejected)
+                *rejected << QStringLiteral("%1 linhas além das %2 que a lista pode ter")
+                                 .arg(rest)
+                                 .arg(kMaxUpdateIndexLines);
+            break;
+        }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const UpdateEntry entry{eq < 0 ? line : line.left(eq).trimmed(),
                                 eq < 0 ? QString() : line.mid(eq + 1).trimmed()};

@@ -43,8 +43,13 @@ bool IsValidTableArchiveName(const QString &name);
 bool IsValidProgramFileName(const QString &name);
 bool IsValidVersion(const QString &version);
 
+// An index holds at most this many lines: the site lists one archive for each of the publisher's
+// tables and one for each program, and each entry costs a download.
+inline constexpr int kMaxUpdateIndexLines = 200;
+
 // The entries of an index reply of that kind; lines that fail the checks are left out and named
-// in `rejected` (blank lines are ignored).
+// in `rejected` (blank lines are ignored). Lines past kMaxUpdateIndexLines are refused unread,
+// counted in one line of `rejected`.
 QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind,
                                     QStringList *rejected = nullptr);
 

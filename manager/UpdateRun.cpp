@@ -208,11 +208,13 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
     return result;
 }
 
-bool UpdateRun::FetchFile(const QString &url, const QString &file)
+bool UpdateRun::FetchFile(const QString &url, const QString &file, qint64 maxSize)
 {
     emit stageChanged(Stage::Downloading);
     QDir().mkpath(QFileInfo(file).path());
     TDMacHTTP http(TDMacHTTP::Kind::Manager);
+    http.SetMaxSize(maxSize);
+    http.SetDeadline(m_limits.deadlineMs);
     connect(&http, &TDMacHTTP::OnStatus, this, &UpdateRun::Log);
     connect(&http, &TDMacHTTP::OnProgress, this, [this](const TProgressoHTTP &progress) {
         emit downloadProgress(progress.bytesRead, progress.dataSize, progress.percent);
@@ -240,9 +242,11 @@ bool UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize)
     return false;
 }
 
-bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize)
+bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, UpdateKind kind)
 {
-    if (!FetchFile(url, file) || !TestArchive(file, maxEntrySize)) {
+    const bool tables = kind == UpdateKind::Tables;
+    if (!FetchFile(url, file, tables ? m_limits.tableArchive : m_limits.programArchive) ||
+        !TestArchive(file, tables ? ZipArchive::MaxTableFile : ZipArchive::MaxProgramFile)) {
         QFile::remove(file);
         return false;
     }
@@ -267,8 +271,8 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
                 continue;
             }
             Log(QStringLiteral("Baixando arquivo '%1'").arg(name));
-            if (!base.isEmpty() && DownloadAndTest(base + name + withoutDots(versionOf(list[i])),
-                                                   local, ZipArchive::MaxTableFile)) {
+            if (!base.isEmpty() &&
+                DownloadAndTest(base + name + withoutDots(versionOf(list[i])), local, kind)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
@@ -278,8 +282,8 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
             Log(QStringLiteral("Baixando Arquivo ") + name);
             QCoreApplication::processEvents();
             const QString archive = programArchiveName(list[i]);
-            if (!base.isEmpty() && DownloadAndTest(base + archive, GetDownloadsDir() + archive,
-                                                   ZipArchive::MaxProgramFile)) {
+            if (!base.isEmpty() &&
+                DownloadAndTest(base + archive, GetDownloadsDir() + archive, kind)) {
                 ready << list[i];
             } else {
                 Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);

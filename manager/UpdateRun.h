@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/HelperAtualizador.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QObject>
 #include <QStringList>
@@ -24,7 +25,20 @@ public:
     };
     Q_ENUM(Stage)
 
+    // What one download of a run may take. An archive longer than its kind's limit, or a
+    // download not over by the deadline, is cut off as it goes and logged.
+    struct Limits
+    {
+        // Far above any archive of the publisher.
+        qint64 tableArchive = ZipArchive::MaxTableFile;
+        qint64 programArchive = ZipArchive::MaxProgramFile;
+        // 512 MB at about 450 KB/s; the publisher's archives are a small part of that.
+        int deadlineMs = 20 * 60 * 1000;
+    };
+
     explicit UpdateRun(QObject *parent = nullptr);
+
+    void SetLimits(const Limits &limits) { m_limits = limits; }
 
     // With the flag, RunUpdate takes the whole remote index instead of the differences.
     void SetForce(bool force) { m_force = force; }
@@ -71,12 +85,13 @@ private:
     QStringList Download(UpdateKind kind, const QStringList &list, bool &allOk);
     QStringList ApplyTables(const QStringList &list);
     bool PreparePrograms(const QStringList &list);
-    bool FetchFile(const QString &url, const QString &file);
+    bool FetchFile(const QString &url, const QString &file, qint64 maxSize);
+    bool DownloadAndTest(const QString &url, const QString &file, UpdateKind kind);
     // `maxEntrySize`: the ceiling of what the archive's kind holds (table or program files).
-    bool DownloadAndTest(const QString &url, const QString &file, qint64 maxEntrySize);
     bool TestArchive(const QString &file, qint64 maxEntrySize);
     QStringList UnzipArchive(const QString &archive, const QString &folder);
 
     QStringList m_log;
     bool m_force = false;
+    Limits m_limits;
 };

@@ -245,7 +245,7 @@ private slots:
             << error("HTTP - Conexão perdida: o servidor SERVER encerrou a conexão antes do fim "
                      "da resposta.");
         QTest::newRow("longer than any index")
-            << Reply{200, QByteArray(TDMacHTTP::kMaxTextAnswer + 1, '\n'), {}, false, -1}
+            << Reply{200, QByteArray(TDMacHTTP().MaxSize() + 1, '\n'), {}, false, -1}
             << QStringList{"HTTP - A resposta passa de 1024 KB e foi recusada.",
                            "HTTP - Algum erro ocorreu"};
     }
@@ -294,6 +294,53 @@ private slots:
         QCOMPARE(m_status.mid(m_status.size() - 2),
                  (QStringList{"Tempo limite de operação alcançado. Cancelando pedido.",
                               "HTTP - Algum erro ocorreu"}));
+    }
+
+    // A server that floods is cut at the size limit as the bytes arrive, and one that sends a
+    // byte now and then, restarting the time-out each time, at the deadline; text answers and
+    // files alike, nothing is kept and the reason is reported. (Each stream ends by itself, far
+    // past the limits, so that without them the case fails instead of waiting for ever.)
+    void hostileServersAreCut_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<QString>("reason");
+        const QString tooLong = "HTTP - A resposta passa de 256 KB e foi recusada.";
+        const QString late = "HTTP - A transferência não terminou em 0.5 s e foi cancelada.";
+        QTest::newRow("flood into a file") << 0 << true << tooLong;
+        QTest::newRow("flood of text") << 0 << false << tooLong;
+        QTest::newRow("drip into a file") << 20 << true << late;
+        QTest::newRow("drip of text") << 20 << false << late;
+    }
+    void hostileServersAreCut()
+    {
+        QFETCH(int, intervalMs);
+        QFETCH(bool, toFile);
+        QFETCH(QString, reason);
+        LocalHttpServer server;
+        QVERIFY(server.listening());
+        if (intervalMs == 0)
+            server.stream("/x", {64 * 1024, 0, qint64(64) << 20});
+        else
+            server.stream("/x", {1, intervalMs, 1000});
+        TDMacHTTP http(TDMacHTTP::Kind::Manager);
+        QCOMPARE(http.Deadline(), 60000);
+        QCOMPARE(http.MaxSize(), qint64(1) << 20);
+        http.SetMaxSize(256 * 1024);
+        http.SetDeadline(500);
+        record(http);
+        qint64 received = 0;
+        http.SetOnProgress([&](const TProgressoHTTP &p) { received = p.bytesRead; });
+        QTemporaryDir dir;
+        const QString file = dir.filePath("a.zip");
+        if (toFile)
+            QVERIFY(!http.DownloadToFile(server.url("/x"), file));
+        else
+            QCOMPARE(http.GetURL(server.url("/x")), QString());
+        QCOMPARE(m_status.mid(m_status.size() - 2),
+                 (QStringList{reason, "HTTP - Algum erro ocorreu"}));
+        QVERIFY(received <= 256 * 1024);
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     void cancelEndsTheWait()

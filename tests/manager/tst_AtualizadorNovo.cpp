@@ -384,6 +384,37 @@ private slots:
         QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
     }
 
+    // A table archive that floods is cut at the run's limit for table archives, one that drips
+    // at its deadline: each logged, neither kept nor recorded. (The streams end by themselves far
+    // past the limits, so that without them the run ends and the case fails.)
+    void hostileDownloadsAreCut()
+    {
+        site.stream("/atu2/flood10", {64 * 1024, 0, qint64(64) << 20});
+        site.stream("/atu2/drip10", {1, 20, 1000});
+        tableIndex = "drip=1.0\nflood=1.0\n";
+        UpdateRun run;
+        UpdateRun::Limits limits;
+        limits.tableArchive = 256 * 1024;
+        limits.deadlineMs = 1000;
+        run.SetLimits(limits);
+        QVERIFY(run.CheckUpdates(UpdateKind::Tables));
+        QVERIFY(!run.RunUpdate(UpdateKind::Tables));
+        const QString log = run.LogLines().join('\n');
+        QVERIFY2(log.contains("HTTP - A resposta passa de 256 KB e foi recusada.\n"
+                              "HTTP - Algum erro ocorreu\n"
+                              "Erro ao baixar arquivo: flood1.0"),
+                 qPrintable(log));
+        QVERIFY2(log.contains("HTTP - A transferência não terminou em 1 s e foi cancelada.\n"
+                              "HTTP - Algum erro ocorreu\n"
+                              "Erro ao baixar arquivo: drip1.0"),
+                 qPrintable(log));
+        QVERIFY(!log.contains("recebidos com sucesso"));
+        QVERIFY(logText().contains("foi cancelada"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "flood", "-"), QString("-"));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "drip", "-"), QString("-"));
+        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+    }
+
     void programsArePreparedOnlyWhenTheyCheck()
     {
         const Signature::KeyPair publisher = Signature::Generate();

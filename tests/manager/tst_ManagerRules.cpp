@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(refused.size(), rejected);
     }
 
+    // Each entry is a download: an index of a hundred thousand names is cut at its limit.
+    void longIndexIsCut()
+    {
+        QString reply;
+        for (int i = 0; i < 100000; ++i)
+            reply += QStringLiteral("t%1=1\n").arg(i);
+        QStringList refused;
+        const QList<UpdateEntry> entries = ParseUpdateReply(reply, UpdateKind::Tables, &refused);
+        QCOMPARE(entries.size(), kMaxUpdateIndexLines);
+        QCOMPARE(entries.last().name, QStringLiteral("t%1").arg(kMaxUpdateIndexLines - 1));
+        QCOMPARE(refused, QStringList{QStringLiteral("%1 linhas além das %2 que a lista pode ter")
+                                          .arg(100000 - kMaxUpdateIndexLines)
+                                          .arg(kMaxUpdateIndexLines)});
+    }
+
     void versions_data()
     {
         QTest::addColumn<QString>("a");

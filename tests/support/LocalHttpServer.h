@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <functional>
 
 // A tiny HTTP/1.1 server for network tests, listening on 127.0.0.1 on a free port. It runs on
@@ -39,6 +40,14 @@ public:
         qsizetype cutAfter = -1; // close the connection after this many body bytes
     };
     using Handler = std::function<Reply(const Request &)>;
+    // A body that declares no length: `chunk` bytes every `intervalMs` (0: as fast as the client
+    // takes them) until `total` bytes are sent, when the connection closes.
+    struct Stream
+    {
+        qsizetype chunk = 64 * 1024;
+        int intervalMs = 0;
+        qint64 total = 0;
+    };
 
     LocalHttpServer()
     {
@@ -62,6 +71,8 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     // Answers one path (query ignored) with a fixed reply; other paths get 404.
     void route(const QByteArray &path, const Reply &reply) { m_routes[path] = reply; }
+    // Answers one path (query ignored) with a stream; streams go before the handler and routes.
+    void stream(const QByteArray &path, const Stream &stream) { m_streams[path] = stream; }
 
     const QList<Request> &requests() const { return m_requests; }
 
@@ -91,6 +102,23 @@ private:
         m_buffers.remove(socket);
         m_requests << request;
 
+        if (m_streams.contains(request.path())) {
+            const Stream stream = m_streams.value(request.path());
+            socket->write("HTTP/1.1 200 X\r\nConnection: close\r\n\r\n");
+            auto *tick = new QTimer(socket);
+            connect(tick, &QTimer::timeout, socket,
+                    [socket, tick, stream, sent = qint64(0)]() mutable {
+                        if (sent >= stream.total) {
+                            tick->stop();
+                            socket->disconnectFromHost();
+                        } else if (socket->bytesToWrite() < 4 * stream.chunk) {
+                            sent += socket->write(
+                                QByteArray(qMin<qint64>(stream.chunk, stream.total - sent), 'x'));
+                        }
+                    });
+            tick->start(stream.intervalMs);
+            return;
+        }
         const Reply reply = m_handler ? m_handler(request) : routed(request);
         if (reply.silent)
             return;
@@ -117,6 +145,7 @@ private:
     QTcpServer m_server;
     Handler m_handler;
     QHash<QByteArray, Reply> m_routes;
+    QHash<QByteArray, Stream> m_streams;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
 };
