@@ -75,15 +75,16 @@ void RegistraVersaoDravik()
 
 namespace {
 
-// Meanwhile, on another thread, the database driver is loaded (with the client libraries it
-// needs), the fonts are looked up (the system's font configuration read, the font list built)
-// and the image-format plugins are loaded (the main window's menu bar has its standard icons
-// probed by every one of them), so that none of it waits in the start: the splash paints, the
-// data modules connect and the main window is built at once.
+// Meanwhile, on another thread, the database driver's plugin is loaded (with the client library
+// it links; no driver is made there, see Connection::moveToThread), the fonts are looked up (the
+// system's font configuration read, the font list built) and the image-format plugins are loaded
+// (the main window's menu bar has its standard icons probed by every one of them), so that none of
+// it waits in the start: the splash paints, the data modules connect and the main window is built
+// at once.
 std::jthread PreparaPartida()
 {
     return std::jthread([] {
-        Connection{}; // made and dropped: the driver stays loaded
+        Connection::loadDriver();
         QFontMetrics(QGuiApplication::font()).height();
         QBuffer vazio;
         vazio.open(QIODevice::ReadOnly);

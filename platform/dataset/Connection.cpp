@@ -2,7 +2,13 @@
 
 #include "platform/Error.h"
 
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -49,6 +55,33 @@ Connection::~Connection()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::moveToThread(QThread *thread)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.close();
+    db.driver()->moveToThread(thread);
+}
+
+void Connection::loadDriver(const QString &driver)
+{
+    for (const QString &folder : QCoreApplication::libraryPaths()) {
+        QDirIterator plugins(folder + QStringLiteral("/sqldrivers"), QDir::Files);
+        while (plugins.hasNext()) {
+            QPluginLoader plugin(plugins.next());
+            const QJsonArray keys = plugin.metaData()
+                                        .value(QLatin1String("MetaData"))
+                                        .toObject()
+                                        .value(QLatin1String("Keys"))
+                                        .toArray();
+            // Loaded, it stays so: the loader unloads only when asked to.
+            if (keys.contains(driver)) {
+                plugin.load();
+                return;
+            }
+        }
+    }
 }
 
 void Connection::setBeforeConnect(std::function<void(Connection &)> hook)

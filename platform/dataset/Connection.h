@@ -5,6 +5,7 @@
 #include <functional>
 
 class QSqlDatabase;
+class QThread;
 class QSqlQuery;
 
 // One connection to the database, opened on first use. A hook runs before every connect (the
@@ -28,12 +29,22 @@ public:
     };
 
     explicit Connection(const QString &driver = QStringLiteral("QMYSQL"));
-    // A connection of its own with those settings, and no hook. It may be made and used in
-    // another thread: a connection serves only the thread it is opened in.
+    // A connection of its own with those settings, and no hook. For another thread it is made
+    // here and handed over with moveToThread.
     explicit Connection(const Settings &settings);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
+
+    // Hands the connection to another thread, which alone uses it from then on; called on the
+    // thread that holds it, which closes it first (a connection serves only the thread it was
+    // opened in). A connection is made and dropped on one thread, the program's own: Qt's
+    // MySQL driver counts its instances in a plain integer, and ends the client library when
+    // the count falls to zero, so one made or dropped on a worker races with every other.
+    void moveToThread(QThread *thread);
+    // Loads the plugin of a driver and the client library it links, without making a driver,
+    // so that the first connection does not wait for them. Safe on any thread.
+    static void loadDriver(const QString &driver = QStringLiteral("QMYSQL"));
 
     void setBeforeConnect(std::function<void(Connection &)> hook);
     void setHostName(const QString &host);

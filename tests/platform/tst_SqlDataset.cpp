@@ -4,8 +4,15 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/TestServer.h"
 
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPluginLoader>
+#include <QSqlDriver>
+#include <QSqlDriverPlugin>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -43,6 +50,44 @@ void deliverWhenDone(BackgroundRead &read)
     QVERIFY(QTest::qWaitFor([&] { return read.isFinished(); }, 60000));
     read.deliver();
 }
+
+// The MySQL driver under a name of its own, noting the thread each one is made and dropped on.
+class DriverWatch : public QSqlDriverCreatorBase
+{
+public:
+    static inline const QString name = QStringLiteral("QMYSQL_VIGIADO");
+    static inline QList<QThread *> made, dropped;
+
+    QSqlDriver *createObject() const override
+    {
+        QSqlDriver *driver = plugin()->create(QStringLiteral("QMYSQL"));
+        made << QThread::currentThread();
+        QObject::connect(driver, &QObject::destroyed, [] { dropped << QThread::currentThread(); });
+        return driver;
+    }
+
+private:
+    static QSqlDriverPlugin *plugin()
+    {
+        static QSqlDriverPlugin *found = [] {
+            for (const QString &folder : QCoreApplication::libraryPaths()) {
+                QDirIterator it(folder + "/sqldrivers", QDir::Files);
+                while (it.hasNext()) {
+                    QPluginLoader loader(it.next());
+                    if (loader.metaData()
+                            .value("MetaData")
+                            .toObject()
+                            .value("Keys")
+                            .toArray()
+                            .contains("QMYSQL"))
+                        return qobject_cast<QSqlDriverPlugin *>(loader.instance());
+                }
+            }
+            return static_cast<QSqlDriverPlugin *>(nullptr);
+        }();
+        return found;
+    }
+};
 
 } // namespace
 
@@ -531,7 +576,15 @@ private slots:
         SqlDataset plain(*db);
         ordered(plain);
         plain.open();
-        SqlDataset split(*db);
+        // Every driver of the read is made and dropped on this thread: the MySQL driver counts
+        // its instances in a plain integer and ends the client library when it falls to zero.
+        QSqlDatabase::registerSqlDriver(DriverWatch::name, new DriverWatch);
+        DriverWatch::made.clear();
+        DriverWatch::dropped.clear();
+        Connection watched(DriverWatch::name);
+        TestServer::instance().configure(watched);
+        watched.connect();
+        SqlDataset split(watched);
         ordered(split);
         const auto opened = [&] {
             QSqlQuery q = db->select("SHOW GLOBAL STATUS LIKE 'Connections'");
@@ -543,6 +596,11 @@ private slots:
             deliverWhenDone(read);
         }
         QCOMPARE(opened() - before, 2); // the two ranges, each on its own
+        // Counted: a worker thread is gone by now, and cannot be printed.
+        QCOMPARE(DriverWatch::made.size(), 3);
+        QCOMPARE(DriverWatch::made.count(QThread::currentThread()), 3);
+        QCOMPARE(DriverWatch::dropped.size(), 2);
+        QCOMPARE(DriverWatch::dropped.count(QThread::currentThread()), 2);
         QCOMPARE(split.recordCount(), 60000);
         QCOMPARE(keys(split), keys(plain));
         QStringList a = allValues(split);
