@@ -534,6 +534,16 @@ bool ApagaVersoesTabelas()
     return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });
 }
 
+QString SenhaRecusada(const QString &arquivo)
+{
+    return ReadIni(QStringLiteral("ARQUIVOSRECUSADOS"), arquivo, QString());
+}
+
+bool GravaSenhaRecusada(const QString &arquivo, const QString &marca)
+{
+    return grava("ARQUIVOSRECUSADOS", arquivo, marca);
+}
+
 int TipoEmail()
 {
     bool ok = false;

@@ -165,6 +165,12 @@ std::optional<QString> VersaoTabela(const QString &tabela);
 bool GravaVersaoTabela(const QString &tabela, const QString &versao);
 bool ApagaVersoesTabelas();
 
+// ARQUIVOSRECUSADOS: an archive of the update site ("tec20261219") that the archive password did
+// not open, with a mark of that password; empty when none. Such an archive is not fetched again
+// until the password changes.
+QString SenhaRecusada(const QString &arquivo);
+bool GravaSenhaRecusada(const QString &arquivo, const QString &marca);
+
 // CORVANE
 // Email, the kind of file the options window offers for mail: 0 PDF, 1 JPG; 1 when it is no
 // number.

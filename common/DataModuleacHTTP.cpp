@@ -312,6 +312,7 @@ bool TDMacHTTP::DownloadToFile(const QString &url, const QString &file)
 {
     try {
         ensureIdle();
+        m_failure.clear();
         status(QStringLiteral("UPDATE - Iniciando Download de ") + url + QStringLiteral(" em ") +
                file);
         // Whatever stood under the name before must not pass for this download.
@@ -348,6 +349,7 @@ void TDMacHTTP::Cancel()
 
 void TDMacHTTP::fail(const QString &specific)
 {
+    m_failure = specific.isEmpty() ? kAlgumErro : specific;
     if (!specific.isEmpty())
         status(specific);
     status(kAlgumErro);
@@ -358,6 +360,7 @@ bool TDMacHTTP::execute(const QNetworkRequest &request, const QByteArray *postBo
 {
     m_timedOut = m_pastDeadline = m_cancelled = m_outputFailed = m_tooLong = m_proxyAnswered =
         false;
+    m_failure.clear();
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(postBody ? m_manager->post(request, *postBody)
                                                                : m_manager->get(request));

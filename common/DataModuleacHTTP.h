@@ -80,6 +80,8 @@ public:
 
     // Body of the last successful response.
     const QString &Response() const { return m_response; }
+    // Why the last request failed, as its specific status text said it; empty after a success.
+    const QString &LastFailure() const { return m_failure; }
 
     // A request that receives nothing for this long is cancelled (15 s by default).
     void SetTimeOut(int milliseconds) { m_timeOut = milliseconds; }
@@ -137,6 +139,7 @@ private:
     QNetworkAccessManager *m_manager; // owned as a child
     TProxyHTTP m_proxy;
     QString m_response;
+    QString m_failure;
     int m_timeOut = 15000;
     int m_deadline = 60000;
     qint64 m_maxSize = qint64(1) << 20;

@@ -58,9 +58,11 @@ void removeWaiting(const QString &source)
     QFile::remove(signatureOf(source));
 }
 
-// Adds the lines to the document, one paragraph each, and writes it as the update log.
-bool writeUpdateLog(QTextDocument &document, const QStringList &lines)
+// Adds the lines to the document, one paragraph each, under the date and time, and writes it
+// to `path`.
+bool writeUpdateLog(QTextDocument &document, QStringList lines, const QString &path)
 {
+    lines.prepend(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     QTextCursor cursor(&document);
     cursor.movePosition(QTextCursor::End);
     const bool empty = document.isEmpty();
@@ -76,7 +78,7 @@ bool writeUpdateLog(QTextDocument &document, const QStringList &lines)
             QTextCursor::KeepAnchor);
         oldest.removeSelectedText();
     }
-    QSaveFile file(UpdateLogFile());
+    QSaveFile file(path);
     QDir().mkpath(QFileInfo(file.fileName()).path());
     return file.open(QIODevice::WriteOnly) && file.write(RtfWriter::write(&document)) >= 0 &&
            file.commit();
@@ -223,10 +225,10 @@ QString UpdateLogFile()
     return QFileInfo(GetPellaroApp()).absolutePath() + QStringLiteral("/updatelog.rtf");
 }
 
-bool WriteUpdateLog(const QStringList &lines)
+bool WriteUpdateLog(const QStringList &lines, const QString &file)
 {
     QTextDocument document;
-    return writeUpdateLog(document, lines);
+    return writeUpdateLog(document, lines, file.isEmpty() ? UpdateLogFile() : file);
 }
 
 bool AppendToUpdateLog(const QStringList &lines)
@@ -235,9 +237,7 @@ bool AppendToUpdateLog(const QStringList &lines)
     QFile existing(UpdateLogFile());
     if (existing.open(QIODevice::ReadOnly))
         RtfReader::read(existing.readAll(), &document);
-    return writeUpdateLog(document, QStringList{QDateTime::currentDateTime().toString(
-                                        QStringLiteral("dd/MM/yyyy hh:mm:ss"))} +
-                                        lines);
+    return writeUpdateLog(document, lines, UpdateLogFile());
 }
 
 UpdateResult UpdateFile(const QString &source, const QString &target, bool silent,

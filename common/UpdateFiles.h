@@ -35,12 +35,14 @@ ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
 // is set.
 QString MissingPublisherKey();
 
-// updatelog.rtf beside Pellaro: the log of the update runs, one paragraph a line. It keeps its
-// most recent lines only. The writers answer false when the log cannot be written.
+// updatelog.rtf beside Pellaro: the log of the update runs, one paragraph a line, each run's
+// lines under its date and time. It keeps its most recent lines only. The writers answer false
+// when the log cannot be written.
 QString UpdateLogFile();
-// The log of a table run, in place of what the log held.
-bool WriteUpdateLog(const QStringList &lines);
-// Adds the lines after what the log holds, under the date and time.
+// The log of a table run, in place of what the log held; or in `file` instead of the update
+// log (a run's own copy when the update log cannot be written).
+bool WriteUpdateLog(const QStringList &lines, const QString &file = {});
+// Adds the lines after what the log holds.
 bool AppendToUpdateLog(const QStringList &lines);
 
 enum class UpdateResult

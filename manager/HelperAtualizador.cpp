@@ -118,7 +118,7 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind, QStri
 }
 
 void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
-                   QStringList *rejected)
+                   QStringList *rejected, QString *failure)
 {
     list.clear();
     const QString root = GetUpdateSiteRoot();
@@ -132,11 +132,14 @@ void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
         // A damaged proxy password: ask without the proxy rather than not at all.
     }
     const QString reply = http.GetURL(IndexRequestURL(root, channel, kind, QTime::currentTime()));
+    if (failure)
+        *failure = http.LastFailure();
     for (const UpdateEntry &entry : ParseUpdateReply(reply, kind, rejected))
         list << entry.name + QLatin1Char('=') + entry.version;
 }
 
-void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected)
+void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected,
+                           QString *failure)
 {
-    GetUpdateList(list, ConfigSettings::CanalAtualizacao(), programFiles, rejected);
+    GetUpdateList(list, ConfigSettings::CanalAtualizacao(), programFiles, rejected, failure);
 }

@@ -54,7 +54,9 @@ QList<UpdateEntry> ParseUpdateReply(const QString &reply, UpdateKind kind,
                                     QStringList *rejected = nullptr);
 
 // Sends the index request and replaces `list` with the "name=value" lines of the entries that
-// passed the checks; an empty list when the request fails or nothing is configured.
+// passed the checks; an empty list when the request fails or nothing is configured. `failure`
+// receives why the request failed (empty when the site answered).
 void GetUpdateList(QStringList &list, const QString &channel, bool programFiles,
-                   QStringList *rejected = nullptr);
-void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected = nullptr);
+                   QStringList *rejected = nullptr, QString *failure = nullptr);
+void GetUpdateListByConfig(QStringList &list, bool programFiles, QStringList *rejected = nullptr,
+                           QString *failure = nullptr);

@@ -2,6 +2,7 @@
 
 #include "manager/TableFiles.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ int WriteBackup(const QString &dataFolder, const QString &archive, const QByteAr
         QFile placeholder(archive);
         if (!placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
             throw TecError(QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                               .arg(QDir::toNativeSeparators(archive), placeholder.errorString()));
+                               .arg(QDir::toNativeSeparators(archive), WhyFileNotWritten(archive)));
     }
     try {
         const int written = ZipArchive::Write(archive, password, files, 6, progress);

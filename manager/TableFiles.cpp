@@ -3,6 +3,7 @@
 #include "common/ConfigSettings.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,14 @@ const QStringList &extensions()
 void moveFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
-    if (!QFile::rename(from, to))
-        throw TecError(QStringLiteral("Não foi possível mover %1 para %2.")
-                           .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+    if (QFile::rename(from, to))
+        return;
+    // A move takes a file out of one folder and into another: either may refuse it.
+    QString reason = WhyFolderTakesNoFile(QFileInfo(from).absolutePath());
+    if (reason.isEmpty())
+        reason = WhyFileNotWritten(to);
+    throw TecError(QStringLiteral("Não foi possível mover %1 para %2: %3.")
+                       .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), reason));
 }
 
 } // namespace
@@ -162,8 +168,9 @@ void TableFileSwap::Apply(const QStringList &tables)
     QSaveFile journal(QDir(m_keep).filePath(kJournal));
     if (!journal.open(QIODevice::WriteOnly) ||
         journal.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !journal.commit())
-        throw TecError(QStringLiteral("Não foi possível gravar %1: %2")
-                           .arg(journal.fileName(), journal.errorString()));
+        throw TecError(QStringLiteral("Não foi possível gravar %1: %2.")
+                           .arg(QDir::toNativeSeparators(journal.fileName()),
+                                WhyFileNotWritten(journal.fileName())));
     QStringList done;
     try {
         for (const QString &table : tables) {

@@ -34,6 +34,12 @@ namespace {
 
 const QString kTitle = QStringLiteral("Gerenciador Velmora");
 const QString kBalloonTitle = QStringLiteral("TEC Velmora");
+const QString kTablesDone = QStringLiteral("Atualização da base de dados realizada com sucesso.");
+const QString kTablesFailed = QStringLiteral("Erro no processo de atualização da base de dados.");
+const QString kProgramsDone = QStringLiteral("Atualização dos programas realizada com sucesso.");
+const QString kProgramsFailed = QStringLiteral("Erro no processo de atualização dos programas.");
+// The reasons a notice lists before it sends the user to the log.
+constexpr qsizetype kReasonsShown = 5;
 
 // Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
 bool OtherProgramsConnected()
@@ -214,7 +220,7 @@ void TFormGerenciador::Iniciar(bool configMissing)
 void TFormGerenciador::ShowMenuWindow()
 {
     m_window = true;
-    ui->ActionVerLog->setEnabled(QFileInfo::exists(UpdateRun::UpdateLogFile()));
+    ui->ActionVerLog->setEnabled(QFileInfo::exists(LogToShow()));
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -291,10 +297,43 @@ void TFormGerenciador::ShowBalloon(const QString &title, const QString &text, bo
     if (m_tray->isVisible())
         m_tray->showMessage(title, text,
                             error ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information, ms);
+    SetNotice(text);
+}
+
+void TFormGerenciador::SetNotice(const QString &text)
+{
     // The window keeps the last notice in view until the next one.
     ui->lblAviso->setText(text);
     ui->lblAviso->setVisible(m_window);
-    ui->ActionVerLog->setEnabled(QFileInfo::exists(UpdateRun::UpdateLogFile()));
+    ui->ActionVerLog->setEnabled(QFileInfo::exists(LogToShow()));
+}
+
+QString TFormGerenciador::Reasons(const UpdateRun &run)
+{
+    const QStringList &problems = run.Problems();
+    QString text = problems.mid(0, kReasonsShown).join(QLatin1Char('\n'));
+    if (problems.size() > kReasonsShown)
+        text += QStringLiteral("\n... e mais %1; veja o log da atualização.")
+                    .arg(problems.size() - kReasonsShown);
+    return text;
+}
+
+void TFormGerenciador::ShowOutcome(const UpdateRun &run, QStringList outcome)
+{
+    if (!run.LogFile().isEmpty())
+        m_logFile = run.LogFile();
+    if (outcome.isEmpty())
+        outcome << (run.Problems().isEmpty()
+                        ? QStringLiteral("Não foram encontradas atualizações.")
+                        : QStringLiteral("Não foi possível consultar o site de atualização."));
+    if (!run.Problems().isEmpty())
+        outcome << Reasons(run);
+    SetNotice(outcome.join(QLatin1Char('\n')));
+}
+
+QString TFormGerenciador::LogToShow() const
+{
+    return m_logFile.isEmpty() ? UpdateRun::UpdateLogFile() : m_logFile;
 }
 
 void TFormGerenciador::ActionStartMySqlExecute()
@@ -385,6 +424,7 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
     m_timer.stop();
     auto updater = std::make_unique<TFormAtualizadorNovo>(this);
     FUpdater = updater.get();
+    QStringList outcome;
     try {
         if (updater->CheckTableUpdates()) {
             // Stopping the server under Velmora or Dravik could cut a worksheet save in half:
@@ -396,21 +436,23 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
                                                        "de dados e perderá a conexão durante a "
                                                        "atualização das tabelas.\nDeseja "
                                                        "atualizar agora?")) == QMessageBox::Yes;
+                if (now)
+                    updater->Log(QStringLiteral("Atualização das tabelas confirmada pelo usuário "
+                                                "com o Velmora ou o Dravik abertos."));
             }
             if (!now) {
-                PostponeTables(*updater);
+                outcome << PostponeTables(*updater);
             } else {
                 m_postponed = false;
                 m_retry.stop();
                 if (updater->UpdateTables()) {
-                    ShowBalloon(
-                        kBalloonTitle,
-                        QStringLiteral("Atualização da base de dados realizada com sucesso."),
-                        false, 2000);
+                    ShowBalloon(kBalloonTitle, kTablesDone, false, 2000);
+                    outcome << kTablesDone;
                 } else {
                     SetIcon(1);
                     m_tray->setToolTip(
                         QStringLiteral("Gerenciador Velmora. Clique duplo para ver o LOG."));
+                    outcome << kTablesFailed;
                 }
             }
         } else if (m_postponed) {
@@ -419,11 +461,12 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
         }
         WaitMilliseconds(2);
         if (updater->CheckProgramUpdates())
-            updater->UpdatePrograms();
+            outcome << (updater->UpdatePrograms() ? kProgramsDone : kProgramsFailed);
         MoveWaitingProgramFiles(true);
     } catch (const TecError &) {
         // The run ends here; its log already holds what went wrong.
     }
+    ShowOutcome(updater->Run(), outcome);
     updater.reset();
     const int minutes = ConfigSettings::ProximaVerificacao();
     if (minutes > 0) {
@@ -432,7 +475,7 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
     }
 }
 
-void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
+QString TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
 {
     const QString text =
         QStringLiteral("Atualização da base de dados adiada: o Velmora ou o Dravik está usando o "
@@ -445,6 +488,7 @@ void TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
         m_retry.start();
     m_tray->setToolTip(Hint() + QStringLiteral("\nAtualização da base de dados adiada."));
     ShowBalloon(kBalloonTitle, text, false, 10000);
+    return text;
 }
 
 void TFormGerenciador::RunForced(Force what)
@@ -456,24 +500,27 @@ void TFormGerenciador::RunForced(Force what)
     auto updater = std::make_unique<TFormAtualizadorNovo>(this);
     FUpdater = updater.get();
     updater->SetForce(true);
+    QStringList outcome;
     try {
         if (what != Force::Programs) {
             const bool ok = updater->UpdateTables();
+            outcome << (ok ? kTablesDone : kTablesFailed);
             if (what == Force::Tables) {
-                ShowBalloon(
-                    kBalloonTitle,
-                    ok ? QStringLiteral("Atualização da base de dados realizada com sucesso.")
-                       : QStringLiteral("Erro no processo de atualização da base de dados."),
-                    !ok, ok ? 2000 : 3000);
+                // The balloon says why, where the desktop shows no window of Pellaro's.
+                ShowBalloon(kBalloonTitle,
+                            ok ? kTablesDone
+                               : kTablesFailed + QLatin1Char('\n') + Reasons(updater->Run()),
+                            !ok, ok ? 2000 : 3000);
             }
         }
         if (what != Force::Tables) {
-            updater->UpdatePrograms();
+            outcome << (updater->UpdatePrograms() ? kProgramsDone : kProgramsFailed);
             MoveWaitingProgramFiles(false);
         }
     } catch (const TecError &) {
         // The run ends here; its log already holds what went wrong.
     }
+    ShowOutcome(updater->Run(), outcome);
     updater.reset();
     if (wasActive || m_timer.interval() > 0)
         m_timer.start();
@@ -524,7 +571,7 @@ void TFormGerenciador::CloseForExit()
 
 void TFormGerenciador::ActionVerLogExecute()
 {
-    const QString log = UpdateRun::UpdateLogFile();
+    const QString log = LogToShow();
     const auto cannotOpen = [this, log](const QString &reason) {
         Dialogs::warning(this, kTitle,
                          QStringLiteral("Não foi possível abrir o log da atualização (%1): %2.")

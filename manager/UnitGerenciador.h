@@ -9,6 +9,7 @@
 class QMenu;
 class QSystemTrayIcon;
 class TFormAtualizadorNovo;
+class UpdateRun;
 
 namespace Ui {
 class FormGerenciador;
@@ -91,7 +92,8 @@ private:
     // The scheduled update: from the timer, from a postponed run's retry, or asked for by the
     // user ("Atualizar"), who may then update although other programs hold the database.
     void RunScheduledUpdate(bool userAsked);
-    void PostponeTables(TFormAtualizadorNovo &updater);
+    // Returns the notice that says so.
+    QString PostponeTables(TFormAtualizadorNovo &updater);
     void RetryPostponed();
     // Moves program files prepared in mysql/bin/scripts/ into place (the common self-update).
     void MoveWaitingProgramFiles(bool includeVelmora);
@@ -99,6 +101,16 @@ private:
     void RestartLostServer();
     // A balloon of the tray icon; without a tray the notice shows in the menu window.
     void ShowBalloon(const QString &title, const QString &text, bool error, int ms);
+    // The notice the menu window shows until the next one.
+    void SetNotice(const QString &text);
+    // What went wrong in a run, for a notice: the first reasons, and how many more the log has.
+    static QString Reasons(const UpdateRun &run);
+    // The end of a run: what it did (`outcome`, empty when it found nothing to do) and what
+    // went wrong, in place of whatever an earlier run left in the window.
+    void ShowOutcome(const UpdateRun &run, QStringList outcome);
+    // The log "Ver o LOG" opens: the last run's, which is a copy of its own when the update log
+    // could not be written.
+    QString LogToShow() const;
     QString Hint() const;
 
     std::unique_ptr<Ui::FormGerenciador> ui;
@@ -107,6 +119,7 @@ private:
     QTimer m_timer;
     QTimer m_retry;
     QPointer<TFormAtualizadorNovo> FUpdater;
+    QString m_logFile;
     int m_icon = -1;
     bool m_leaveServer = false;
     bool m_stopped = false;

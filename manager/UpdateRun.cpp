@@ -11,10 +11,12 @@
 #include "manager/ServerControl.h"
 #include "manager/TableFiles.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 #include "platform/dataset/Connection.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +52,31 @@ QString tableArchiveFile(const QString &line)
     return UpdateRun::GetDownloadsDir() + nameOf(line) + versionOf(line);
 }
 
+// A mark of the archive password, kept with an archive that it did not open: that archive is
+// fetched again only once the password has changed. Empty when no password is configured.
+QString passwordMark()
+{
+    try {
+        return QString::fromLatin1(QCryptographicHash::hash("TEC-arquivos:" + ArchivePassword(),
+                                                            QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(16));
+    } catch (const TecError &) {
+        return {};
+    }
+}
+
+QString wrongPasswordText(const QString &archive)
+{
+    return QStringLiteral(
+               "A senha de arquivos desta instalação (ATUALIZACAO SenhaArquivo) não abre "
+               "o arquivo %1 do editor. Peça ao editor a senha dos arquivos de "
+               "atualização e grave-a com o programa de instalação (tec-setup <pasta "
+               "da instalação> --archive-password-file <arquivo com a senha>); até lá "
+               "este arquivo não é baixado de novo.")
+        .arg(archive);
+}
+
 } // namespace
 
 UpdateRun::UpdateRun(QObject *parent) : QObject(parent) {}
@@ -83,16 +110,33 @@ QString UpdateRun::UpdateLogFile()
 void UpdateRun::Log(const QString &text)
 {
     m_log << text;
+    m_runLog << text;
     emit logged(text);
+}
+
+void UpdateRun::Fail(const QString &text)
+{
+    Log(text);
+    if (!m_problems.contains(text))
+        m_problems << text;
+}
+
+QStringList UpdateRun::RemoteIndex(UpdateKind kind)
+{
+    QStringList remote, rejected;
+    QString failure;
+    GetUpdateListByConfig(remote, kind == UpdateKind::Programs, &rejected, &failure);
+    for (const QString &line : std::as_const(rejected))
+        Log(QStringLiteral("Entrada ignorada na lista do servidor: ") + line);
+    if (!failure.isEmpty())
+        Fail(failure);
+    return remote;
 }
 
 int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
 {
     const bool programs = kind == UpdateKind::Programs;
-    QStringList remote, rejected;
-    GetUpdateListByConfig(remote, programs, &rejected);
-    for (const QString &line : std::as_const(rejected))
-        Log(QStringLiteral("Entrada ignorada na lista do servidor: ") + line);
+    const QStringList remote = RemoteIndex(kind);
     if (remote.isEmpty())
         return 0;
     list.clear();
@@ -114,6 +158,7 @@ int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
 bool UpdateRun::CheckUpdates(UpdateKind kind)
 {
     m_log.clear();
+    m_saved = 0;
     emit logCleared();
     emit operation(QStringLiteral("Requisitando informações."));
     QStringList list;
@@ -135,7 +180,6 @@ bool UpdateRun::CheckUpdates(UpdateKind kind)
 bool UpdateRun::RunUpdate(UpdateKind kind)
 {
     bool result = true;
-    const qsizetype firstLine = m_log.size();
     // The scripts folder is left alone by a table run: program files prepared earlier wait there
     // for their move, and their versions are already recorded, so deleting them would lose the
     // update.
@@ -149,7 +193,7 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
         QStringList list;
         int offered = 0;
         if (m_force) {
-            GetUpdateListByConfig(list, kind == UpdateKind::Programs);
+            list = RemoteIndex(kind);
             offered = int(list.size());
         } else {
             offered = GetUpdates(kind, list);
@@ -161,13 +205,18 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
         emit listed(list);
 
         bool allOk = true;
-        const QStringList ready = Download(kind, list, allOk);
+        bool retry = false;
+        const QStringList ready = Download(kind, list, allOk, retry);
         if (!allOk) {
             result = false;
             if (kind == UpdateKind::Tables) {
-                const QString text = QStringLiteral("Erro ao tentar atualizar a TEC. \n"
-                                                    "Uma nova tentativa de atualização será "
-                                                    "realizada em 1 hora.");
+                // An archive the password does not open is not tried again within the hour.
+                const QString text =
+                    retry ? QStringLiteral("Erro ao tentar atualizar a TEC. \n"
+                                           "Uma nova tentativa de atualização será "
+                                           "realizada em 1 hora.")
+                          : QStringLiteral("Erro ao tentar atualizar a TEC: a senha de arquivos "
+                                           "desta instalação não abre os arquivos do editor.");
                 Log(text);
                 emit stageChanged(Stage::Failed);
                 emit downloadsFailed(text);
@@ -179,36 +228,37 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
                 result = false;
             // Recorded only now, so a table that did not go in is fetched again at the next
             // check.
-            for (const QString &line : done)
+            for (const QString &line : done) {
                 ConfigSettings::GravaVersaoTabela(nameOf(line), versionOf(line));
+                Log(QStringLiteral("Tabela %1 atualizada para a versão %2.")
+                        .arg(nameOf(line), versionOf(line)));
+            }
             if (!done.isEmpty())
                 ConfigSettings::GravaUltimaAtualizacao(QDate::currentDate());
         } else if (!PreparePrograms(ready)) {
             result = false;
         }
     } catch (const TecError &error) {
-        Log(error.message());
+        Fail(error.message());
         result = false;
     }
     if (kind == UpdateKind::Tables) {
-        SaveLog();
         try {
             if (!TMySqlManager::GetInstancia().IsServerRunning())
                 StartServer();
         } catch (const TecError &error) {
-            Log(error.message());
+            Fail(error.message());
             result = false;
         }
         DeleteFolderFiles(GetDownloadsDir(), false);
     }
     Log(QStringLiteral("Atualização Finalizada!"));
-    // A program run saves no log of its own; what went wrong goes after the table run's.
-    if (kind == UpdateKind::Programs && !result)
-        AppendToUpdateLog(m_log.mid(firstLine));
+    // A table run's log takes the place of the last one; a program run's goes after it.
+    WriteLog(kind == UpdateKind::Tables);
     return result;
 }
 
-bool UpdateRun::FetchFile(const QString &url, const QString &file, qint64 maxSize)
+QString UpdateRun::FetchFile(const QString &url, const QString &file, qint64 maxSize)
 {
     emit stageChanged(Stage::Downloading);
     QDir().mkpath(QFileInfo(file).path());
@@ -226,70 +276,105 @@ bool UpdateRun::FetchFile(const QString &url, const QString &file, qint64 maxSiz
     }
     const bool ok = http.DownloadToFile(url, file);
     emit stageChanged(Stage::Downloaded);
-    return ok;
+    if (ok)
+        return {};
+    return http.LastFailure().isEmpty() ? QStringLiteral("Erro ao baixar ") + url
+                                        : http.LastFailure();
 }
 
-bool UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize)
+UpdateRun::Fetched UpdateRun::TestArchive(const QString &file, qint64 maxEntrySize, bool quiet)
 {
+    QString reason;
     try {
-        QString reason;
-        if (ZipArchive::Test(file, ArchivePassword(), maxEntrySize, &reason))
-            return true;
-        Log(reason);
+        const QByteArray password = ArchivePassword();
+        if (ZipArchive::Test(file, password, maxEntrySize, &reason))
+            return Fetched::Ready;
+        if (ZipArchive::PasswordRefused(file, password))
+            return Fetched::WrongPassword;
     } catch (const TecError &error) {
-        Log(error.message());
+        reason = error.message();
     }
-    return false;
+    if (!quiet)
+        Fail(QStringLiteral("O arquivo %1 foi recusado: %2")
+                 .arg(QFileInfo(file).fileName(), reason));
+    return Fetched::Refused;
 }
 
-bool UpdateRun::DownloadAndTest(const QString &url, const QString &file, UpdateKind kind)
+UpdateRun::Fetched UpdateRun::DownloadAndTest(const QString &url, const QString &file,
+                                              UpdateKind kind)
 {
     const bool tables = kind == UpdateKind::Tables;
-    if (!FetchFile(url, file, tables ? m_limits.tableArchive : m_limits.programArchive) ||
-        !TestArchive(file, tables ? ZipArchive::MaxTableFile : ZipArchive::MaxProgramFile)) {
+    if (const QString failure =
+            FetchFile(url, file, tables ? m_limits.tableArchive : m_limits.programArchive);
+        !failure.isEmpty()) {
         QFile::remove(file);
-        return false;
+        if (!m_problems.contains(failure))
+            m_problems << failure; // the download's own status already logged it
+        return Fetched::NotFetched;
+    }
+    const Fetched tested =
+        TestArchive(file, tables ? ZipArchive::MaxTableFile : ZipArchive::MaxProgramFile);
+    if (tested != Fetched::Ready) {
+        QFile::remove(file);
+        return tested;
     }
     Log(QStringLiteral("Arquivo \"%1\" salvo!").arg(QDir::toNativeSeparators(file)));
-    return true;
+    return Fetched::Ready;
 }
 
-QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &allOk)
+QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &allOk, bool &retry)
 {
     QStringList ready;
     allOk = true;
+    retry = false;
+    const bool tables = kind == UpdateKind::Tables;
     const QString base = GetUpdateBaseURL();
+    const QString mark = passwordMark();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString name = nameOf(list[i]);
+        const QString archive =
+            tables ? name + withoutDots(versionOf(list[i])) : programArchiveName(list[i]);
+        const QString local = tables ? tableArchiveFile(list[i]) : GetDownloadsDir() + archive;
         emit entryStarted(int(i + 1), int(list.size()));
-        if (kind == UpdateKind::Tables) {
-            QCoreApplication::processEvents();
-            const QString local = tableArchiveFile(list[i]);
-            if (QFile::exists(local) && TestArchive(local, ZipArchive::MaxTableFile)) {
-                Log(QStringLiteral("Arquivo '%1' já existe!").arg(name));
-                ready << list[i];
-                continue;
-            }
-            Log(QStringLiteral("Baixando arquivo '%1'").arg(name));
-            if (!base.isEmpty() &&
-                DownloadAndTest(base + name + withoutDots(versionOf(list[i])), local, kind)) {
-                ready << list[i];
-            } else {
-                Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
-                allOk = false;
-            }
-        } else {
-            Log(QStringLiteral("Baixando Arquivo ") + name);
-            QCoreApplication::processEvents();
-            const QString archive = programArchiveName(list[i]);
-            if (!base.isEmpty() &&
-                DownloadAndTest(base + archive, GetDownloadsDir() + archive, kind)) {
-                ready << list[i];
-            } else {
-                Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);
-                allOk = false;
-            }
+        QCoreApplication::processEvents();
+        if (tables && QFile::exists(local) &&
+            TestArchive(local, ZipArchive::MaxTableFile, true) == Fetched::Ready) {
+            Log(QStringLiteral("Arquivo '%1' já existe!").arg(name));
+            ready << list[i];
+            continue;
         }
+        const QString refusedWith = ConfigSettings::SenhaRecusada(archive);
+        if (!mark.isEmpty() && refusedWith == mark) {
+            Log(QStringLiteral("Arquivo %1 não baixado: a senha de arquivos não mudou desde que "
+                               "ele foi recusado.")
+                    .arg(archive));
+            Fail(wrongPasswordText(archive));
+            allOk = false;
+            continue;
+        }
+        Log(tables ? QStringLiteral("Baixando arquivo '%1'").arg(name)
+                   : QStringLiteral("Baixando Arquivo ") + name);
+        const Fetched fetched =
+            base.isEmpty() ? Fetched::NotFetched : DownloadAndTest(base + archive, local, kind);
+        if (!refusedWith.isEmpty() && fetched != Fetched::WrongPassword)
+            ConfigSettings::GravaSenhaRecusada(archive, {});
+        switch (fetched) {
+        case Fetched::Ready:
+            ready << list[i];
+            continue;
+        case Fetched::NotFetched:
+            Log(QStringLiteral("Erro ao baixar arquivo: ") + archive);
+            retry = true;
+            break;
+        case Fetched::Refused:
+            retry = true;
+            break;
+        case Fetched::WrongPassword:
+            ConfigSettings::GravaSenhaRecusada(archive, mark);
+            Fail(wrongPasswordText(archive));
+            break;
+        }
+        allOk = false;
     }
     return ready;
 }
@@ -332,12 +417,10 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
             if (!personal.isEmpty())
                 throw TecError(
                     (personal.size() == 1
-                         ? QStringLiteral("O arquivo %1 foi recusado: traz a tabela %2, que é dos "
-                                          "usuários e que nenhuma atualização substitui; nada "
-                                          "dele foi aplicado.")
-                         : QStringLiteral("O arquivo %1 foi recusado: traz as tabelas %2, que são "
-                                          "dos usuários e que nenhuma atualização substitui; "
-                                          "nada dele foi aplicado."))
+                         ? QStringLiteral("O arquivo %1 traz a tabela %2, que é dos usuários e "
+                                          "que nenhuma atualização substitui.")
+                         : QStringLiteral("O arquivo %1 traz as tabelas %2, que são dos usuários "
+                                          "e que nenhuma atualização substitui."))
                         .arg(name + versionOf(list[i]), personal.join(QStringLiteral(", "))));
             UnzipArchive(archive, folder);
             auto swap = std::make_unique<TableFileSwap>(GetDataTecDir(), folder,
@@ -345,8 +428,9 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
             QStringList tables = swap->StagedTables();
             staged.push_back({list[i], std::move(swap), std::move(tables)});
         } catch (const TecError &error) {
-            Log(error.message());
-            Log(QStringLiteral("Erro ao baixar arquivo: ") + name + versionOf(list[i]));
+            Fail(error.message());
+            Log(QStringLiteral("O arquivo %1 foi recusado; nenhuma tabela dele foi aplicada.")
+                    .arg(name + versionOf(list[i])));
         }
     }
     if (staged.empty())
@@ -356,7 +440,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
     if (DMPrincipal)
         DMPrincipal->velmdb().disconnect();
     if (!StopServerConfirmed()) {
-        Log(QStringLiteral(
+        Fail(QStringLiteral(
             "O servidor de banco de dados não parou; nenhuma tabela foi substituída."));
         return {};
     }
@@ -368,7 +452,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
             s.swap->Apply(s.tables);
             applied.push_back(&s);
         } catch (const TecError &error) {
-            Log(error.message());
+            Fail(error.message());
         }
     }
 
@@ -377,7 +461,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
         StartServer();
     } catch (const TecError &error) {
         // The server does not come up with the new files: all of them go back.
-        Log(error.message());
+        Fail(error.message());
         if (StopServerConfirmed()) {
             for (Staged *s : applied)
                 s->swap->Rollback(s->tables);
@@ -393,7 +477,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
     for (Staged *s : applied) {
         const auto errors = FailedTableChecks(s->tables);
         for (const auto &[table, reason] : errors)
-            Log(QStringLiteral("Tabela %1 com erro: %2").arg(table, reason));
+            Fail(QStringLiteral("Tabela %1 com erro: %2").arg(table, reason));
         if (errors.empty())
             done << s->line;
         else
@@ -468,7 +552,7 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
                                               QFileDevice::ReadOwner);
             ConfigSettings::GravaVersaoPrograma(fileName, check.version);
         } catch (const TecError &error) {
-            Log(error.message());
+            Fail(error.message());
             Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));
             allOk = false;
         }
@@ -481,6 +565,30 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
 
 void UpdateRun::SaveLog()
 {
-    if (!WriteUpdateLog(m_log))
-        Log(QStringLiteral("Não foi possível gravar o log da atualização."));
+    WriteLog(true);
+}
+
+void UpdateRun::WriteLog(bool replace)
+{
+    const QStringList lines = replace ? m_log : m_log.mid(m_saved);
+    if (lines.isEmpty())
+        return;
+    const QString log = UpdateLogFile();
+    const bool written = replace ? WriteUpdateLog(lines) : AppendToUpdateLog(lines);
+    m_saved = m_log.size();
+    if (written) {
+        m_logFile = log;
+        return;
+    }
+    Fail(QStringLiteral("Não foi possível gravar o log da atualização em %1: %2.")
+             .arg(QDir::toNativeSeparators(QFileInfo(log).absolutePath()), WhyFileNotWritten(log)));
+    // The update log still holds an earlier run's: this run's goes to a copy of its own, which
+    // "Ver o LOG" opens instead.
+    try {
+        const QString copy = TempFile(QStringLiteral(".rtf")) + QStringLiteral(".rtf");
+        if (WriteUpdateLog(m_runLog, copy))
+            m_logFile = copy;
+    } catch (const TecError &) {
+        // Then the tray's notice is all the user gets; it names the problem.
+    }
 }

@@ -51,10 +51,17 @@ public:
     bool RunUpdate(UpdateKind kind);
 
     void Log(const QString &text);
-    // Writes the lines logged since the last check to the update log, as rich text.
+    // Writes the lines logged since the last check to the update log, as rich text, in place of
+    // what it held.
     void SaveLog();
     // The lines logged since the last check.
     const QStringList &LogLines() const { return m_log; }
+    // What went wrong in this run, in the user's words, for the tray's notice; the log holds
+    // every step.
+    const QStringList &Problems() const { return m_problems; }
+    // Where this run's log was last written: the update log, or a copy of the run's own when the
+    // update log could not be written. Empty while nothing was written.
+    const QString &LogFile() const { return m_logFile; }
 
     static QString GetDataTecDir();
     static QString GetDownloadsDir();
@@ -81,17 +88,39 @@ signals:
     void downloadsFailed(const QString &text);
 
 private:
+    // What became of an archive of the site.
+    enum class Fetched
+    {
+        Ready,         // here and sound
+        NotFetched,    // the download failed
+        Refused,       // it arrived but does not pass the test
+        WrongPassword, // the archive password does not open it
+    };
+    // A line for the log that the user must also see.
+    void Fail(const QString &text);
+    // Writes to the update log what was logged since it was last written: in place of what it
+    // held, or after it.
+    void WriteLog(bool replace);
+    // The site's index, with what it refused and why it could not be asked logged.
+    QStringList RemoteIndex(UpdateKind kind);
     int GetUpdates(UpdateKind kind, QStringList &list);
-    QStringList Download(UpdateKind kind, const QStringList &list, bool &allOk);
+    // The entries whose archives are here and sound. `retry`: a download failed or an archive
+    // was refused, which the next check tries again.
+    QStringList Download(UpdateKind kind, const QStringList &list, bool &allOk, bool &retry);
     QStringList ApplyTables(const QStringList &list);
     bool PreparePrograms(const QStringList &list);
-    bool FetchFile(const QString &url, const QString &file, qint64 maxSize);
-    bool DownloadAndTest(const QString &url, const QString &file, UpdateKind kind);
+    // Why the download failed; empty when the file arrived.
+    QString FetchFile(const QString &url, const QString &file, qint64 maxSize);
+    Fetched DownloadAndTest(const QString &url, const QString &file, UpdateKind kind);
     // `maxEntrySize`: the ceiling of what the archive's kind holds (table or program files).
-    bool TestArchive(const QString &file, qint64 maxEntrySize);
+    Fetched TestArchive(const QString &file, qint64 maxEntrySize, bool quiet = false);
     QStringList UnzipArchive(const QString &archive, const QString &folder);
 
     QStringList m_log;
+    QStringList m_runLog;  // every line of this run, also those before the last check
+    qsizetype m_saved = 0; // lines of m_log already in the update log
+    QStringList m_problems;
+    QString m_logFile;
     bool m_force = false;
     Limits m_limits;
 };

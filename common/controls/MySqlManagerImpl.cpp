@@ -3,6 +3,7 @@
 #include "common/ProcessTools.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 #include "platform/IniFile.h"
 #include "platform/Wait.h"
 #include "platform/process/ProcessTable.h"
@@ -262,8 +263,8 @@ void TMySqlManager::WriteIniFile(const QString &folder, const QString &fileName)
         if (file.commit())
             return;
     }
-    throw TecError(QStringLiteral("Não foi possível gravar o arquivo %1:\r\n%2")
-                       .arg(fileName, file.errorString()));
+    throw TecError(QStringLiteral("Não foi possível gravar o arquivo %1:\r\n%2.")
+                       .arg(fileName, WhyFileNotWritten(fileName)));
 }
 
 void TMySqlManager::CreateIniFile()

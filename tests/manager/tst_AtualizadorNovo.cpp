@@ -8,6 +8,9 @@
 #include "manager/UnitAtualizadorNovo.h"
 #include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
+#include "platform/DesktopOpen.h"
+#include "platform/FileErrors.h"
+#include "platform/IniFile.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
@@ -15,14 +18,17 @@
 #include "tests/support/DialogScript.h"
 #include "tests/support/ForgedZip.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -30,6 +36,8 @@
 #include <QtTest>
 
 #include <elf.h>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +80,37 @@ void writeFile(const QString &path, const QByteArray &data)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
+
+// Makes a folder take no new file, as a read-only folder does; for root too, which writes
+// wherever a mode forbids it (the folder is made immutable then). Undone when it goes.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(QString folder) : m_folder(std::move(folder))
+    {
+        set(true);
+        m_ok = !WhyFolderTakesNoFile(m_folder).isEmpty();
+    }
+    ~ReadOnlyFolder() { set(false); }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    void set(bool readOnly)
+    {
+        if (::geteuid() == 0) {
+            QProcess::execute("chattr", {readOnly ? "+i" : "-i", m_folder});
+            return;
+        }
+        QFile::setPermissions(m_folder, readOnly
+                                            ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+    }
+    QString m_folder;
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -234,6 +273,12 @@ private slots:
         QCOMPARE(ReadIni("TABLEVERSIONS", "updd", "-"), QString("-"));
         QVERIFY(!QFile::exists(server.folder() + "mysql/data/evil"));
         QVERIFY(readAll(server.folder() + "mysql/bin/updatelog.rtf").startsWith("{\\rtf"));
+        // The missing archive is named as it was asked for, and the log goes to the run's end.
+        QVERIFY2(
+            logText().contains(
+                QString("O arquivo updb20 não existe no servidor 127.0.0.1:%1").arg(site.port())),
+            qPrintable(logText()));
+        QVERIFY(logText().contains("Atualização Finalizada!"));
         QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
         QVERIFY(QFile::remove(waiting)); // a prepared program survives a table update
 
@@ -313,6 +358,44 @@ private slots:
         velmora.close();
     }
 
+    // Answering "Não" to "Atualizar" postpones the tables; the run's program steps still reach
+    // the update log after the postponement.
+    void declinedTableUpdateKeepsTheProgramSteps()
+    {
+        const Signature::KeyPair publisher = Signature::Generate();
+        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
+        const QByteArray dravik = program("5.0.0.1");
+        writeFile(work.filePath("site/atu2/Dravik5001"),
+                  programArchive({{"Dravik", dravik},
+                                  {"Dravik.sig", Signature::Sign(dravik, publisher.seed)}}));
+        programIndex = "Dravik.exe=5.0.0.1\n";
+        TestServer &server = TestServer::instance();
+        server.exec("DROP TABLE IF EXISTS updk");
+        server.exec("CREATE TABLE updk (n INT) ENGINE=MyISAM");
+        writeFile(work.filePath("site/atu2/updk10"), tableArchive("updk", {"1"}));
+        tableIndex = "updk=1.0\n";
+        TDMPrincipal db(nullptr, [](bool) {});
+        QSqlDatabase velmora = server.connection("velmora-aberto");
+        DialogScript dialogs;
+        dialogs.answer(QMessageBox::No);
+        {
+            TFormGerenciador tray;
+            tray.ActionUpdateExecute();
+        }
+        velmora.close();
+        QVERIFY2(dialogs.texts().value(0).contains("Deseja atualizar agora?"),
+                 qPrintable(dialogs.texts().join('\n')));
+        const QString log = logText();
+        QVERIFY2(log.contains("Atualização da base de dados adiada") &&
+                     log.contains("Preparando arquivo Dravik.exe") &&
+                     log.indexOf("adiada") < log.indexOf("Preparando arquivo Dravik.exe"),
+                 qPrintable(log));
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updk", "-"), QString("-"));
+        for (const char *file : {"Dravik", "Dravik.sig"})
+            QVERIFY(QFile::remove(UpdateRun::GetScriptsDir() + file));
+        IniFile(GetIniFilename()).deleteKey("VERSOES", "Dravik.exe");
+    }
+
     void emptyIndexChangesNothing()
     {
         tableIndex.clear();
@@ -380,6 +463,9 @@ private slots:
         QCOMPARE(values("updu"), QStringList("0")); // nothing of the archive went in
         QCOMPARE(ReadIni("TABLEVERSIONS", "updu", "-"), QString("-"));
         QVERIFY2(logText().contains(logged), qPrintable(logText()));
+        // Refused, not taken for a download that failed.
+        QVERIFY2(logText().contains("foi recusado") && !logText().contains("Erro ao baixar"),
+                 qPrintable(logText()));
         QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
         QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
     }
@@ -402,17 +488,180 @@ private slots:
         const QString log = run.LogLines().join('\n');
         QVERIFY2(log.contains("HTTP - A resposta passa de 256 KB e foi recusada.\n"
                               "HTTP - Algum erro ocorreu\n"
-                              "Erro ao baixar arquivo: flood1.0"),
+                              "Erro ao baixar arquivo: flood10"),
                  qPrintable(log));
         QVERIFY2(log.contains("HTTP - A transferência não terminou em 1 s e foi cancelada.\n"
                               "HTTP - Algum erro ocorreu\n"
-                              "Erro ao baixar arquivo: drip1.0"),
+                              "Erro ao baixar arquivo: drip10"),
                  qPrintable(log));
         QVERIFY(!log.contains("recebidos com sucesso"));
         QVERIFY(logText().contains("foi cancelada"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "flood", "-"), QString("-"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "drip", "-"), QString("-"));
         QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+    }
+
+    // An archive the installation's password does not open is told as such, in Portuguese, and
+    // is not downloaded again until the password changes.
+    void wrongArchivePasswordIsNotFetchedAgain()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("updw.MYD"), QByteArray(3000, 'w'));
+        writeFile(dir.filePath("updw.frm"), "definição");
+        QFile::remove(work.filePath("site/atu2/updw10"));
+        QCOMPARE(ZipArchive::Write(work.filePath("site/atu2/updw10"), "senha de outro editor",
+                                   {dir.filePath("updw.MYD"), dir.filePath("updw.frm")}, 6),
+                 2);
+        tableIndex = "updw=1.0\n";
+        const auto fetched = [this] {
+            return std::count_if(site.requests().begin(), site.requests().end(),
+                                 [](const auto &r) { return r.path() == "/atu2/updw10"; });
+        };
+        const auto run = [] {
+            UpdateRun update;
+            update.CheckUpdates(UpdateKind::Tables);
+            const bool ok = update.RunUpdate(UpdateKind::Tables);
+            return std::pair{ok,
+                             update.LogLines().join('\n') + '\n' + update.Problems().join('\n')};
+        };
+
+        const auto [ok, log] = run();
+        QVERIFY(!ok);
+        QCOMPARE(fetched(), 1);
+        for (const char *said : {"não abre o arquivo updw10 do editor", "--archive-password-file"})
+            QVERIFY2(log.contains(QString::fromUtf8(said)), qPrintable(log));
+        for (const char *unsaid : {"Wrong password", "Erro ao baixar arquivo", "nova tentativa"})
+            QVERIFY2(!log.contains(QString::fromUtf8(unsaid)), qPrintable(log));
+
+        const auto [again, logAgain] = run();
+        QVERIFY(!again);
+        QCOMPARE(fetched(), 1);
+        QVERIFY2(logAgain.contains("não abre o arquivo updw10"), qPrintable(logAgain));
+
+        // Another password: the archive is tried again.
+        ConfigSettings::GravaSenhaArquivo("outra senha");
+        run();
+        ConfigSettings::GravaSenhaArquivo(QString::fromLatin1(kPassword));
+        QCOMPARE(fetched(), 2);
+        QCOMPARE(ReadIni("TABLEVERSIONS", "updw", "-"), QString("-"));
+    }
+
+    // Pellaro's window shows what the last run did: a run that failed, whatever the reason,
+    // replaces the notice of an earlier success with what went wrong.
+    void noticeShowsTheLastRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // N: the row's number
+        QTest::newRow("site down") << "down"
+                                   << "recusou a conexão";
+        QTest::newRow("missing archive") << "missing"
+                                         << "O arquivo updmN0 não existe no servidor";
+        QTest::newRow("wrong password") << "password"
+                                        << "não abre o arquivo updmN0 do editor";
+        QTest::newRow("read-only data folder") << "data folder"
+                                               << "mysql/data/tec/updm.frm: não há permissão";
+        QTest::newRow("refused archive") << "refused"
+                                         << "traz a tabela favoritos";
+    }
+    void noticeShowsTheLastRun()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        static int n = 0;
+        const QString row = QString::number(++n);
+        TestServer &server = TestServer::instance();
+        server.exec("DROP TABLE IF EXISTS updn");
+        server.exec("CREATE TABLE updn (n INT) ENGINE=MyISAM");
+        writeFile(work.filePath("site/atu2/updn" + row + "0"), tableArchive("updn", {row}));
+        tableIndex = "updn=" + row + ".0\n";
+        programIndex.clear();
+        DialogScript dialogs;
+        TFormGerenciador tray;
+        tray.ShowMenuWindow();
+        auto *notice = tray.findChild<QLabel *>("lblAviso");
+        tray.ActionUpdateExecute();
+        QCOMPARE(values("updn"), QStringList(row));
+        QVERIFY2(notice->text().contains("realizada com sucesso"), qPrintable(notice->text()));
+
+        const QString host = ReadIni("INTERNET", "HostAtualizacao", "");
+        const QString archive = work.filePath("site/atu2/updm" + row + "0");
+        tableIndex = "updm=" + row + ".0\n";
+        if (kind == "down") {
+            quint16 port = 0;
+            {
+                QTcpServer probe; // a port where nothing listens once it is closed
+                QVERIFY(probe.listen(QHostAddress::LocalHost));
+                port = probe.serverPort();
+            }
+            GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(port));
+        } else if (kind == "password") {
+            QTemporaryDir dir;
+            writeFile(dir.filePath("updm.MYD"), QByteArray(3000, 'm'));
+            QCOMPARE(
+                ZipArchive::Write(archive, "senha de outro editor", {dir.filePath("updm.MYD")}, 6),
+                1);
+        } else if (kind == "data folder") {
+            writeFile(archive, tableArchive("updm", {"1"}));
+        } else if (kind == "refused") {
+            QVERIFY(ZipArchive::Write(archive, kPassword, tableFiles("favoritos", {"1"}), 6) > 0);
+        }
+        {
+            std::optional<ReadOnlyFolder> readOnly;
+            if (kind == "data folder") {
+                readOnly.emplace(server.folder() + "mysql/data/tec");
+                if (!readOnly->ok())
+                    QSKIP("no folder can be made read-only here");
+            }
+            tray.ActionUpdateExecute();
+        }
+        GravaIni("INTERNET", "HostAtualizacao", host);
+        const QString text = notice->text();
+        QVERIFY2(!text.contains("sucesso"), qPrintable(text));
+        QVERIFY2(text.contains(QString(reason).replace("N", row)), qPrintable(text));
+        QVERIFY(notice->isVisible());
+    }
+
+    // A log that cannot be written is said, naming the folder, and "Ver o LOG" shows this run's
+    // log rather than an earlier run's.
+    void logThatCannotBeWrittenIsShownAllTheSame()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("DROP TABLE IF EXISTS updl");
+        server.exec("CREATE TABLE updl (n INT) ENGINE=MyISAM");
+        writeFile(work.filePath("site/atu2/updl10"), tableArchive("updl", {"4"}));
+        tableIndex = "updl=1.0\n";
+        programIndex.clear();
+        const QString log = UpdateRun::UpdateLogFile();
+        QVERIFY(QDir().mkpath(UpdateRun::GetDownloadsDir()));
+        const RecordingProgram xdgOpen(work.path(), "xdg-open", "exit 0");
+        QVERIFY(xdgOpen.ok());
+        xdgOpen.clear();
+        DesktopOpen::setProgram(xdgOpen.path());
+        DialogScript dialogs;
+        {
+            const ReadOnlyFolder bin(QFileInfo(log).absolutePath());
+            if (!bin.ok())
+                QSKIP("no folder can be made read-only here");
+            TFormGerenciador tray;
+            tray.ShowMenuWindow();
+            tray.ActionUpdateExecute();
+            const QString notice = tray.findChild<QLabel *>("lblAviso")->text();
+            QVERIFY2(notice.contains("Não foi possível gravar o log da atualização em " +
+                                     QFileInfo(log).absolutePath() +
+                                     ": não há permissão para gravar na pasta."),
+                     qPrintable(notice));
+            tray.ActionVerLogExecute();
+            QTRY_VERIFY(tray.findChildren<QProcess *>().isEmpty());
+        }
+        DesktopOpen::setProgram({});
+        QCOMPARE(xdgOpen.arguments().size(), 1);
+        const QString shown = xdgOpen.arguments().first();
+        QVERIFY(shown != log);
+        QTextDocument document;
+        RtfReader::read(readAll(shown), &document);
+        QVERIFY2(document.toPlainText().contains("Tabela updl atualizada para a versão 1.0."),
+                 qPrintable(document.toPlainText()));
+        QVERIFY(dialogs.texts().isEmpty());
     }
 
     void programsArePreparedOnlyWhenTheyCheck()
