@@ -64,24 +64,30 @@ void Connection::moveToThread(QThread *thread)
     db.driver()->moveToThread(thread);
 }
 
-void Connection::loadDriver(const QString &driver)
+QString Connection::driverPlugin(const QString &driver)
 {
     for (const QString &folder : QCoreApplication::libraryPaths()) {
         QDirIterator plugins(folder + QStringLiteral("/sqldrivers"), QDir::Files);
         while (plugins.hasNext()) {
-            QPluginLoader plugin(plugins.next());
-            const QJsonArray keys = plugin.metaData()
+            const QString file = plugins.next();
+            const QJsonArray keys = QPluginLoader(file)
+                                        .metaData()
                                         .value(QLatin1String("MetaData"))
                                         .toObject()
                                         .value(QLatin1String("Keys"))
                                         .toArray();
-            // Loaded, it stays so: the loader unloads only when asked to.
-            if (keys.contains(driver)) {
-                plugin.load();
-                return;
-            }
+            if (keys.contains(driver))
+                return file;
         }
     }
+    return {};
+}
+
+void Connection::loadDriver(const QString &driver)
+{
+    // Loaded, it stays so: the loader unloads only when asked to.
+    if (const QString file = driverPlugin(driver); !file.isEmpty())
+        QPluginLoader(file).load();
 }
 
 void Connection::setBeforeConnect(std::function<void(Connection &)> hook)

@@ -45,6 +45,8 @@ public:
     // Loads the plugin of a driver and the client library it links, without making a driver,
     // so that the first connection does not wait for them. Safe on any thread.
     static void loadDriver(const QString &driver = QStringLiteral("QMYSQL"));
+    // The file of the plugin that provides a driver; empty when none does.
+    static QString driverPlugin(const QString &driver);
 
     void setBeforeConnect(std::function<void(Connection &)> hook);
     void setHostName(const QString &host);

@@ -4,9 +4,6 @@
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/TestServer.h"
 
-#include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPluginLoader>
 #include <QSqlDriver>
 #include <QSqlDriverPlugin>
@@ -69,22 +66,8 @@ public:
 private:
     static QSqlDriverPlugin *plugin()
     {
-        static QSqlDriverPlugin *found = [] {
-            for (const QString &folder : QCoreApplication::libraryPaths()) {
-                QDirIterator it(folder + "/sqldrivers", QDir::Files);
-                while (it.hasNext()) {
-                    QPluginLoader loader(it.next());
-                    if (loader.metaData()
-                            .value("MetaData")
-                            .toObject()
-                            .value("Keys")
-                            .toArray()
-                            .contains("QMYSQL"))
-                        return qobject_cast<QSqlDriverPlugin *>(loader.instance());
-                }
-            }
-            return static_cast<QSqlDriverPlugin *>(nullptr);
-        }();
+        static QSqlDriverPlugin *found = qobject_cast<QSqlDriverPlugin *>(
+            QPluginLoader(Connection::driverPlugin("QMYSQL")).instance());
         return found;
     }
 };
