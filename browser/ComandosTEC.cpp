@@ -26,6 +26,7 @@
 #include "common/Calendario.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
+#include "common/DataModulePrincipal.h"
 #include "common/ProcessTools.h"
 #include "common/Tools.h"
 #include "common/VelmTools.h"
@@ -326,7 +327,7 @@ void ComandosTEC::CMFormSetup()
     m_form.repaint();
     protegido([this] {
         Connection &db = m_dm.dbt_tec();
-        const bool hospedada = db.databaseName() == QLatin1String("sardivadb");
+        const bool hospedada = BaseChamada(db, QStringLiteral("sardivadb"));
         if (!hospedada) {
             const QDate dtfim =
                 db.value(QStringLiteral("SELECT MAX(dtfim) FROM codfator")).toDate();

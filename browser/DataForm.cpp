@@ -506,7 +506,7 @@ void Tdm1::AtualizaUsuarioMail(const QString &column, const QString &value)
     if (column != QLatin1String("moeda") && column != QLatin1String("ricms"))
         return;
     try {
-        if (m_dbt_tec->databaseName() != QLatin1String("sardivadb"))
+        if (!BaseChamada(*m_dbt_tec, QStringLiteral("sardivadb")))
             return;
         m_dbt_tec->execute(
             QStringLiteral("UPDATE usuariomail SET %1 = ? WHERE usuario = ?").arg(column),

@@ -3,6 +3,7 @@
 
 #include "browser/DataForm.h"
 #include "browser/VisorRTF.h"
+#include "common/DataModulePrincipal.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -53,7 +54,7 @@ void TfrmDicaDoDia::showEvent(QShowEvent *event)
     m_mostrado = true;
     try {
         Connection &db = m_dm.dbt_tec();
-        ui->cbExibir->setVisible(db.databaseName() == QLatin1String("sardivadb"));
+        ui->cbExibir->setVisible(BaseChamada(db, QStringLiteral("sardivadb")));
         leFlag();
         QSqlQuery query = db.select(QStringLiteral("SELECT id, Dica FROM dicas ORDER BY id"));
         m_dicas.clear();

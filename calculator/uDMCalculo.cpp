@@ -203,7 +203,7 @@ TdmCalculo::~TdmCalculo()
 void TdmCalculo::ConectaConfiguracao(Connection &connection)
 {
     m_serverControl(ConfigSettings::UsaServidorLocal());
-    ConfiguraConexao(connection, QStringLiteral("TEC"));
+    ConfiguraConexao(connection);
 }
 
 void TdmCalculo::AbreqryANOCONV(const QDate &hoje)
@@ -215,7 +215,7 @@ void TdmCalculo::AbreqryANOCONV(const QDate &hoje)
 
 bool TdmCalculo::FiltraCliente() const
 {
-    return m_connection->databaseName() != QLatin1String("tec");
+    return !BaseChamada(*m_connection, ConfigSettings::kBaseInstalacao);
 }
 
 void TdmCalculo::AbreTabela(SqlDataset &dataset, const QString &name)

@@ -46,7 +46,7 @@ public:
 
     const QString &Cliente() const { return m_cliente; }
     const QString &IP() const { return m_ip; }
-    // Lists show every client's worksheets only when the database is named exactly "tec".
+    // Lists show every client's worksheets only in the installation's own database "tec".
     bool FiltraCliente() const;
 
     Connection &dbt_Calc() { return *m_connection; }

@@ -89,7 +89,7 @@ std::vector<Row> Rows()
         row("GERAL", "LoadPellaro", Kind::Flag, "CheckBoxLoadPellaro", QStringLiteral("99")),
         row("DATABASE", "Host", Kind::Text, "EditDBHost", kHostPadrao),
         row("DATABASE", "Port", Kind::Text, "EditDBPort", portaPadrao()),
-        row("DATABASE", "Base", Kind::Cipher, "EditDBBase", QStringLiteral("TEC")),
+        row("DATABASE", "Base", Kind::Cipher, "EditDBBase", kBaseInstalacao),
         row("DATABASE", "User", Kind::Cipher, "EditDBUser", login.user),
         row("DATABASE", "Pass", Kind::Cipher, "EditDBPass", login.password),
         row("UPDATE", "LocalFirst", Kind::Flag, "CheckLocalFirst", off),
@@ -280,9 +280,9 @@ int PortaBanco()
     return numero;
 }
 
-QString BaseBanco(const QString &padrao)
+QString BaseBanco()
 {
-    return decifrado("DATABASE", "Base", padrao);
+    return decifrado("DATABASE", "Base", kBaseInstalacao);
 }
 
 QString UsuarioBanco()

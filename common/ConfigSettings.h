@@ -32,7 +32,8 @@ struct Row
 };
 
 // Every key the dialog saves, in the order it saves them. The defaults of DATABASE User and
-// Pass are the installation's login, that of Port the port of its own server.
+// Pass are the installation's login, that of Port the port of its own server and that of Base
+// its own database.
 std::vector<Row> Rows();
 const Row *FindRow(const std::vector<Row> &rows, const QString &control);
 
@@ -81,8 +82,11 @@ QString HostBanco();     // Host, "127.0.0.1"
 // Port, the installation's own (3306 when it has none recorded); throws TecError when it is
 // no port number (1 to 65535).
 int PortaBanco();
-// Base, User and Pass deciphered; when missing, `padrao` and the installation's login.
-QString BaseBanco(const QString &padrao);
+// The installation's own database, which the set-up creates: what Base holds when the settings
+// name no other.
+inline const QString kBaseInstalacao = QStringLiteral("tec");
+// Base, User and Pass deciphered; when missing, kBaseInstalacao and the installation's login.
+QString BaseBanco();
 QString UsuarioBanco();
 QString SenhaBanco();
 bool GravaLoginBanco(const QString &usuario, const QString &senha);

@@ -33,16 +33,21 @@ QString maintenanceErrors(Dataset &result)
 
 } // namespace
 
-void ConfiguraConexao(Connection &connection, const QString &defaultBase)
+void ConfiguraConexao(Connection &connection)
 {
     connection.setHostName(ConfigSettings::HostBanco());
     connection.setPort(ConfigSettings::PortaBanco());
-    connection.setDatabaseName(ConfigSettings::BaseBanco(defaultBase));
+    connection.setDatabaseName(ConfigSettings::BaseBanco());
     connection.setUserName(ConfigSettings::UsuarioBanco());
     connection.setPassword(ConfigSettings::SenhaBanco());
     // A port that takes the connection and never answers fails in a while, not never.
     connection.setConnectOptions(
         QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(kConnectTimeoutS));
+}
+
+bool BaseChamada(Connection &connection, const QString &nome)
+{
+    return connection.databaseName().compare(nome, Qt::CaseInsensitive) == 0;
 }
 
 TDMPrincipal::TDMPrincipal(QObject *parent, ServerControl serverControl)

@@ -46,9 +46,14 @@ private:
 };
 
 // Host, port, database and the deciphered login of section DATABASE, for every connection of
-// the programs; `defaultBase` when the settings name no database, and the installation's own
-// login when they name none. Throws TecError when the port is no port number.
-void ConfiguraConexao(Connection &connection, const QString &defaultBase = QStringLiteral("tec"));
+// the programs; the installation's own database and login when the settings name none. Throws
+// TecError when the port is no port number.
+void ConfiguraConexao(Connection &connection);
+
+// Whether the connection's database is `nome`, without regard to case: the installations'
+// server takes "TEC" for "tec", so how the settings spell the name never decides what a program
+// shows or does.
+bool BaseChamada(Connection &connection, const QString &nome);
 
 // The program's instance: set by the first module created, cleared when it goes.
 extern TDMPrincipal *DMPrincipal;

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kDatabase = QStringLiteral("tec");
+const QString kDatabase = ConfigSettings::kBaseInstalacao;
 const QString kLoginUser = QStringLiteral("tec");
 const QStringList kSystemFolders = {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
                                     QStringLiteral("/sbin")};

@@ -107,23 +107,44 @@ private slots:
         }
     }
 
-    // Only a database named exactly "tec" lists every client's worksheets.
+    // The installation's own database lists every client's worksheets however the settings
+    // spell its name; another database lists the client's own.
+    void clientFilterFollowsTheDatabaseName_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("filtra");
+        QTest::newRow("tec") << "tec" << false;
+        QTest::newRow("TEC") << "TEC" << false;
+        QTest::newRow("Tec") << "Tec" << false;
+        QTest::newRow("another database") << "tec_outra" << true;
+    }
     void clientFilterFollowsTheDatabaseName()
     {
-        TestServer::instance().exec(
-            QStringLiteral("UPDATE planilha SET CLIENTE = '5' WHERE CODIGO = '0000010001'"));
-        auto all = startCalculo({QStringLiteral("5"), QStringLiteral("st")});
-        QVERIFY(!all->FiltraCliente());
-        QCOMPARE(all->Planilha().recordCount(), 2);
-        all.reset();
-
-        GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Base"),
-                 EnCript(QStringLiteral("TEC"), kChaveConfig));
-        auto filtered = startCalculo({QStringLiteral("5"), QStringLiteral("st")});
-        QVERIFY(filtered->FiltraCliente());
-        QCOMPARE(filtered->Planilha().recordCount(), 1);
-        QVERIFY(!filtered->LocalizaPlanilha(QStringLiteral("0000010000")));
-        QVERIFY(filtered->LocalizaPlanilha(kSaved));
+        QFETCH(QString, base);
+        QFETCH(bool, filtra);
+        TestServer &s = TestServer::instance();
+        s.exec(QStringLiteral("UPDATE planilha SET CLIENTE = '5' WHERE CODIGO = '0000010001'"));
+        if (base == QLatin1String("tec_outra")) {
+            s.exec(QStringLiteral("DROP DATABASE IF EXISTS tec_outra"));
+            s.exec(QStringLiteral("CREATE DATABASE tec_outra"));
+            QSqlQuery tabelas(s.connection());
+            QVERIFY(tabelas.exec(QStringLiteral(
+                "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'tec'")));
+            while (tabelas.next()) {
+                const QString t = tabelas.value(0).toString();
+                s.exec(QStringLiteral("CREATE TABLE tec_outra.%1 LIKE tec.%1").arg(t));
+                s.exec(QStringLiteral("INSERT INTO tec_outra.%1 SELECT * FROM tec.%1").arg(t));
+            }
+            for (const char *host : {"localhost", "127.0.0.1"})
+                s.exec(QStringLiteral("GRANT ALL ON tec_outra.* TO '%1'@'%2'")
+                           .arg(s.user(), QLatin1String(host)));
+        }
+        GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Base"), EnCript(base, kChaveConfig));
+        auto dm = startCalculo({QStringLiteral("5"), QStringLiteral("st")});
+        QCOMPARE(dm->FiltraCliente(), filtra);
+        QCOMPARE(dm->Planilha().recordCount(), filtra ? 1 : 2);
+        QCOMPARE(dm->LocalizaPlanilha(QStringLiteral("0000010000")).has_value(), !filtra);
+        QVERIFY(dm->LocalizaPlanilha(kSaved));
     }
 
     void connectionFailureNamesTheHost()

@@ -124,7 +124,7 @@ private slots:
         TFormConfig form(TFormConfig::Modo::Pellaro);
         QCOMPARE(text(form, "EditDBHost"), QString("127.0.0.1"));
         QCOMPARE(text(form, "EditDBPort"), QString("3306"));
-        QCOMPARE(text(form, "EditDBBase"), QString("TEC"));
+        QCOMPARE(text(form, "EditDBBase"), QString("tec"));
         QCOMPARE(text(form, "EditDBUser"), QString("tec_inst"));
         QCOMPARE(text(form, "EditDBPass"), QString("s3gr3d0"));
         QCOMPARE(text(form, "EditFirstUpdateCheck"), QString("3"));
@@ -216,7 +216,7 @@ private slots:
         click(form, "CheckBoxUseRemoteBase");
         QCOMPARE(text(form, "EditDBHost"), QString("127.0.0.1"));
         QCOMPARE(text(form, "EditDBPort"), QString("3306"));
-        QCOMPARE(text(form, "EditDBBase"), QString("TEC"));
+        QCOMPARE(text(form, "EditDBBase"), QString("tec"));
         QCOMPARE(text(form, "EditDBUser"), QString("tec_inst"));
         QCOMPARE(text(form, "EditDBPass"), QString("s3gr3d0"));
         QVERIFY(!enabled(form, "EditDBHost") && !enabled(form, "EditDBUser"));
@@ -225,7 +225,8 @@ private slots:
 
     // The local server's port comes back as the installation's own, which the set-up records
     // beside its login; an installation set up before it was recorded has the usual one. What
-    // is saved is what the server's option file takes.
+    // is saved is what the server's option file takes. The database comes back as the one the
+    // set-up created, spelt as it wrote it.
     void remoteBoxRestoresTheInstallationsPort_data()
     {
         QTest::addColumn<QString>("recorded");
@@ -245,6 +246,7 @@ private slots:
 
         put("[DATABASE]\r\nOpenPellaro=0\r\nHost=10.1.1.1\r\nPort=3310\r\n[GERAL]\r\nLoadPellaro="
             "0\r\n");
+        GravaIni("DATABASE", "Base", EnCript("tec", kChaveConfig)); // as the set-up writes it
         DialogScript script;
         TFormConfig form(TFormConfig::Modo::Pellaro);
         script.answer(QMessageBox::Ok);
@@ -252,6 +254,7 @@ private slots:
         QCOMPARE(text(form, "EditDBPort"), port);
         click(form, "ButtonSalvar");
         QCOMPARE(stored("DATABASE", "Port"), port);
+        QCOMPARE(DeCript(stored("DATABASE", "Base"), kChaveConfig), QString("tec"));
         QCOMPARE(TMySqlManager::PortOf(m_tec.path() + "/"), port.toInt());
 
         // A settings file made anew takes it too.

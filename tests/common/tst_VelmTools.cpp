@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(ini.readString("DATABASE", "OpenPellaro"), QString("1"));
         QCOMPARE(ini.readString("GERAL", "LoadPellaro"), QString("1"));
         QCOMPARE(ini.readString("GERAL", "FirstUpdateCheck"), QString("3"));
-        QCOMPARE(decipher("DATABASE", "Base"), QString("TEC"));
+        QCOMPARE(decipher("DATABASE", "Base"), QString("tec"));
         QCOMPARE(decipher("DATABASE", "User"), QString("tec_inst"));
         QCOMPARE(decipher("DATABASE", "Pass"), QString("s3gr3d0"));
         QVERIFY(contents(AutostartFile("Pellaro")).contains(QFile::encodeName(GetPellaroApp())));
@@ -325,7 +325,7 @@ private slots:
         put(GetIniFilename(), "[GERAL]\n");
         QCOMPARE(ConfigSettings::HostBanco(), QString("127.0.0.1"));
         QCOMPARE(ConfigSettings::PortaBanco(), 3306);
-        QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("tec"));
+        QCOMPARE(ConfigSettings::BaseBanco(), QString("tec"));
         QCOMPARE(ConfigSettings::UsuarioBanco(), QString("tec_inst"));
         QCOMPARE(ConfigSettings::SenhaBanco(), QString("s3gr3d0"));
         QVERIFY(ConfigSettings::PellaroNoLogon()); // never decided
@@ -350,7 +350,7 @@ private slots:
                 "[ATUALIZACAO]\nConfirmarDravik=1\n[TABLEVERSIONS]\ntec.zip=\n"
                 "[INTERNET]\nHostAtualizacao= site:8080 \n");
         QVERIFY_THROWS_EXCEPTION(TecError, ConfigSettings::PortaBanco());
-        QCOMPARE(ConfigSettings::BaseBanco("tec"), QString("outra"));
+        QCOMPARE(ConfigSettings::BaseBanco(), QString("outra"));
         QVERIFY(!ConfigSettings::PellaroNoLogon());
         QVERIFY(ConfigSettings::MostraAtualizacao());
         QCOMPARE(ConfigSettings::PrimeiraVerificacao(), 0); // no scheduled checks
