@@ -1,6 +1,7 @@
 #include "calculator/GravacaoPlanilha.h"
 
 #include "calculator/TabelasPlanilha.h"
+#include "calculator/TravaPlanilha.h"
 #include "calculator/uDMCalculo.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -73,6 +74,13 @@ qint64 conta(Connection &c, const QString &sql, const QVariantList &valores)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+QString ocupada(const QString &codigo)
+{
+    return QStringLiteral("A planilha %1 está sendo aberta ou gravada em outra estação. Tente de "
+                          "novo em instantes.")
+        .arg(codigo);
+}
+
 // Deletes the rows of worksheet `id` of the client, from every station; the header last.
 void apagaGravada(Passos &passos, const QString &cliente, int id)
 {
@@ -136,6 +144,9 @@ std::optional<Pendente> pendente(Connection &c, const QString &cliente, const QS
 bool conclui(Connection &c, const QString &cliente, const QString &ip, const Pendente &p,
              const Passo &antes)
 {
+    const TravaPlanilha trava(c, p.codigo);
+    if (!trava.obtida())
+        throw TecError(ocupada(p.codigo));
     Passos passos(c, antes);
     const int id = p.idGravado;
     const bool cabecalhoNovo =
@@ -179,6 +190,11 @@ void grava(TdmCalculo &dm, const Pedido &pedido, const Passo &antes)
         conclui(c, cliente, ip, *anterior);
         esquece(c, cliente, ip);
     }
+    // Held until the new rows have taken the saved ones' place: another station opening the
+    // worksheet meanwhile waits and finds it whole.
+    const TravaPlanilha trava(c, pedido.codigo);
+    if (!trava.obtida())
+        throw TecError(ocupada(pedido.codigo));
     if (conta(c,
               QStringLiteral("SELECT COUNT(*) FROM planilhatual WHERE CLIENTE = ? AND IP = ? AND "
                              "ID = ?"),

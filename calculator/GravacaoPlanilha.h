@@ -19,6 +19,8 @@ class TdmCalculo;
 //  4. the new rows take the worksheet's id, the header last; then the mark goes.
 // The working rows are never touched. Until the new header is written the earlier saved copy
 // stands whole; from then on the new rows are whole and a later `conclui` finishes the switch.
+// The worksheet's lock (TravaPlanilha) is held throughout, so a station opening it meanwhile
+// waits for the new rows instead of finding none.
 namespace GravacaoPlanilha {
 
 struct Pedido
@@ -32,8 +34,9 @@ struct Pedido
 // Runs before each statement with its number from 0; tests fail or cut the save there.
 using Passo = std::function<void(int passo)>;
 
-// Saves; TecError when a statement fails (the mark then stays for `conclui`). A save this
-// station left unfinished is concluded first.
+// Saves; TecError when a statement fails (the mark then stays for `conclui`), or when another
+// station held the worksheet's lock the whole wait. A save this station left unfinished is
+// concluded first.
 void grava(TdmCalculo &dm, const Pedido &pedido, const Passo &antes = {});
 
 // A save of this station that began and did not end.

@@ -5,6 +5,7 @@
 #include "calculator/NetworkTools.h"
 #include "calculator/Numeracao.h"
 #include "calculator/TabelasPlanilha.h"
+#include "calculator/TravaPlanilha.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModulePrincipal.h"
 #include "common/VelmTools.h"
@@ -673,7 +674,7 @@ std::optional<TdmCalculo::PlanilhaSalva> TdmCalculo::LocalizaPlanilha(const QStr
     return PlanilhaSalva{q.value(0).toInt(), q.value(1).toInt(), q.value(2), codigo};
 }
 
-bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
+bool TdmCalculo::CopiaSalva(const PlanilhaSalva &planilha)
 {
     struct Copia
     {
@@ -689,7 +690,7 @@ bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
     };
     // Copied on the server by column name: a column one table lacks is left out rather than
     // shifting every value after it. The header goes first and only while no other station
-    // holds the worksheet; the server runs that statement whole before another one's.
+    // holds the worksheet.
     for (const Copia &c : copias) {
         const QString cols =
             lista(ColunasComuns(QLatin1String(c.origem), QLatin1String(c.destino), c.colunas));
@@ -705,8 +706,37 @@ bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
         if (m_connection->execute(sql, valores) == 0 && cabecalho)
             return false;
     }
+    return true;
+}
+
+bool TdmCalculo::CopiaParaTrabalho(const PlanilhaSalva &planilha)
+{
+    {
+        const TravaPlanilha trava(*m_connection, planilha.codigo);
+        if (!trava.obtida() || !CopiaSalva(planilha))
+            return false;
+    }
     ReabreTrabalho();
     return true;
+}
+
+TdmCalculo::Abertura TdmCalculo::AbrePlanilha(const QString &codigo, PlanilhaSalva &aberta)
+{
+    {
+        // A save holds the lock while its new rows take the place of the saved ones; a
+        // worksheet that is there before and after it is then found.
+        const TravaPlanilha trava(*m_connection, codigo);
+        if (!trava.obtida())
+            return Abertura::EmUso;
+        const auto salva = LocalizaPlanilha(codigo);
+        if (!salva)
+            return Abertura::NaoEncontrada;
+        if (!CopiaSalva(*salva))
+            return Abertura::EmUso;
+        aberta = *salva;
+    }
+    ReabreTrabalho();
+    return Abertura::Aberta;
 }
 
 bool TdmCalculo::ExcluiPlanilha(const QString &codigo)

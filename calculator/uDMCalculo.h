@@ -118,10 +118,20 @@ public:
     // at once; nothing when there is none.
     std::optional<PlanilhaSalva> LocalizaPlanilha(const QString &codigo);
     // Copies a saved worksheet into this station's working rows, with this client and station,
-    // unless another station holds a working copy of it. The test and the copy of the header are
-    // one statement, so of two stations opening the worksheet at once only one gets it. False
+    // unless another station holds a working copy of it. The test and the copy run under the
+    // worksheet's lock, so of two stations opening the worksheet at once only one gets it. False
     // when nothing was copied: the worksheet is in use elsewhere, or no longer saved.
     bool CopiaParaTrabalho(const PlanilhaSalva &planilha);
+    // Opening worksheet `codigo` from the list: found and copied as CopiaParaTrabalho does, both
+    // under the worksheet's lock, so a save at another station is waited for and a worksheet
+    // that exists is always found. `aberta` receives the worksheet opened.
+    enum class Abertura
+    {
+        Aberta,
+        EmUso,
+        NaoEncontrada
+    };
+    Abertura AbrePlanilha(const QString &codigo, PlanilhaSalva &aberta);
     // Deletes worksheet `codigo` saved from this station with its working rows. Returns whether
     // a saved header was deleted.
     bool ExcluiPlanilha(const QString &codigo);
@@ -143,6 +153,9 @@ private:
     void LocalizaContador();
     void ElevaContadores();
     void ReabreTrabalho();
+    // The copy of CopiaParaTrabalho, without reading the working rows again; the caller holds
+    // the worksheet's lock.
+    bool CopiaSalva(const PlanilhaSalva &planilha);
     QStringList ColunasDe(const QString &tabela);
     // The working headers of worksheet `codigo` at other stations ("FROM ... WHERE ..."), with
     // the values it binds.

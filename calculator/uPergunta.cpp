@@ -322,23 +322,14 @@ void TfrmPergunta::abreplanilha(const QString &codigo)
 {
     try {
         m_dm.ApagaTrabalhoEstacao();
-        const auto salva = m_dm.LocalizaPlanilha(codigo);
-        std::optional<PedidoForma> pedido;
-        bool copiada = false;
-        if (salva) {
+        TdmCalculo::PlanilhaSalva salva;
+        TdmCalculo::Abertura abertura;
+        {
+            // It may wait for another station's save of the worksheet to end.
             Ampulheta ampulheta;
-            copiada = m_dm.CopiaParaTrabalho(*salva);
-            if (copiada && (salva->tipo == 1 || salva->tipo == 2)) {
-                const auto tipo = TipoPlanilha(salva->tipo);
-                pedido =
-                    PedidoForma{tipo, 1,
-                                PreencheForma(m_dm.tbPlanilhaAtu(),
-                                              tipo == TipoPlanilha::AdicaoUnica ? &m_dm.tbItensAtu()
-                                                                                : nullptr)};
-            }
+            abertura = m_dm.AbrePlanilha(codigo, salva);
         }
-        // The copy is refused while another station holds the worksheet.
-        if (salva && !copiada && m_dm.EmUsoPorOutraEstacao(codigo)) {
+        if (abertura == TdmCalculo::Abertura::EmUso) {
             Dialogs::information(
                 this, kTituloAplicacao,
                 QStringLiteral(
@@ -346,14 +337,20 @@ void TfrmPergunta::abreplanilha(const QString &codigo)
             ui->edtBusca->clear();
             return;
         }
-        if (!copiada) {
+        if (abertura == TdmCalculo::Abertura::NaoEncontrada) {
             Dialogs::information(this, kTituloAplicacao,
                                  QStringLiteral("Planilha não encontrada."));
             ui->edtBusca->setFocus();
             return;
         }
-        if (pedido)
-            MostraForma(this, *pedido);
+        if (salva.tipo == 1 || salva.tipo == 2) {
+            const auto tipo = TipoPlanilha(salva.tipo);
+            MostraForma(this, PedidoForma{tipo, 1,
+                                          PreencheForma(m_dm.tbPlanilhaAtu(),
+                                                        tipo == TipoPlanilha::AdicaoUnica
+                                                            ? &m_dm.tbItensAtu()
+                                                            : nullptr)});
+        }
         CarregaLista();
     } catch (const TecError &e) {
         Dialogs::critical(this, kTituloAplicacao, e.message());

@@ -254,23 +254,26 @@ private slots:
     }
 
     // Two stations open and save one worksheet over and over at the same time. Only one holds
-    // it at any moment (the other finds it in use), and the saved worksheet stays one, with
-    // its addition and debit.
+    // it at any moment (the other finds it in use, never missing, also while the other's save
+    // replaces its saved rows), and the saved worksheet stays one, with its addition and debit.
     void twoStationsOpenAndSaveOneWorksheet()
     {
         constexpr int kVezes = 300;
         const QString codigo = QStringLiteral("0000010000");
         std::atomic<int> abertas{0};
-        std::atomic<int> juntas{0}; // times both held it
+        std::atomic<int> juntas{0};        // times both held it
+        std::atomic<int> naoEncontrada{0}; // times it was reported missing
         QMutex guarda;
         QStringList erros;
         auto estacao = [&](TdmCalculo &d) {
             for (int i = 0; i < kVezes; ++i) {
                 try {
                     d.ApagaTrabalhoEstacao();
-                    // Hidden while the other station's save renumbers its rows, else in use.
-                    const auto salva = d.LocalizaPlanilha(codigo);
-                    if (!salva || !d.CopiaParaTrabalho(*salva))
+                    TdmCalculo::PlanilhaSalva salva;
+                    const TdmCalculo::Abertura abertura = d.AbrePlanilha(codigo, salva);
+                    if (abertura == TdmCalculo::Abertura::NaoEncontrada)
+                        ++naoEncontrada;
+                    if (abertura != TdmCalculo::Abertura::Aberta)
                         continue;
                     ++abertas;
                     if (d.dbt_Calc()
@@ -305,6 +308,7 @@ private slots:
         QVERIFY(outra->wait(120000));
 
         QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QLatin1Char('\n'))));
+        QCOMPARE(naoEncontrada.load(), 0);
         QCOMPARE(juntas.load(), 0);
         QVERIFY(abertas > 0);
         QCOMPARE(gravada(10000), QLatin1String(kAntiga));

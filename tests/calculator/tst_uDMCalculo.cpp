@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <latch>
 #include <mutex>
 
@@ -34,6 +35,39 @@ QStringList rows(const QString &sql)
     }
     out.sort();
     return out;
+}
+
+// Runs `vez` in two threads at once, each a station of client 0 ("st-0", "st-1") on a
+// connection of its own. Returns the stations' failures, empty when there were none.
+QString duasEstacoes(const std::function<void(TdmCalculo &dm, int estacao)> &vez)
+{
+    std::mutex starting;
+    std::latch ready(2);
+    QString failure[2];
+    auto station = [&](int n) {
+        bool arrived = false;
+        try {
+            std::unique_ptr<TdmCalculo> dm;
+            {
+                std::lock_guard lock(starting);
+                dm = startCalculo({QStringLiteral("0"), QStringLiteral("st-%1").arg(n)});
+            }
+            arrived = true;
+            ready.arrive_and_wait();
+            vez(*dm, n);
+        } catch (const TecError &e) {
+            failure[n] = e.message();
+            if (!arrived)
+                ready.count_down(); // the other station does not wait for this one
+        }
+    };
+    std::unique_ptr<QThread> a(QThread::create(station, 0));
+    std::unique_ptr<QThread> b(QThread::create(station, 1));
+    a->start();
+    b->start();
+    if (!a->wait(300000) || !b->wait(300000))
+        return QStringLiteral("the stations did not end");
+    return failure[0] + failure[1];
 }
 
 } // namespace
@@ -282,36 +316,60 @@ private slots:
     void stationsNeverShareANumber()
     {
         constexpr int kTakes = 300;
-        std::mutex starting;
-        std::latch ready(2);
         QList<qint64> taken[2];
-        QString failure[2];
-        auto station = [&](int n) {
-            try {
-                std::unique_ptr<TdmCalculo> dm;
-                {
-                    std::lock_guard lock(starting);
-                    dm = startCalculo({QStringLiteral("0"), QStringLiteral("st-%1").arg(n)});
-                }
-                ready.arrive_and_wait();
-                for (int i = 0; i < kTakes; ++i)
-                    taken[n] << dm->ProximoContador(TdmCalculo::Contador::Planilha);
-            } catch (const TecError &e) {
-                failure[n] = e.message();
-            }
-        };
-        std::unique_ptr<QThread> a(QThread::create(station, 0));
-        std::unique_ptr<QThread> b(QThread::create(station, 1));
-        a->start();
-        b->start();
-        QVERIFY(a->wait(120000) && b->wait(120000));
-        QVERIFY2(failure[0].isEmpty() && failure[1].isEmpty(), qPrintable(failure[0] + failure[1]));
+        const QString failure = duasEstacoes([&](TdmCalculo &dm, int n) {
+            for (int i = 0; i < kTakes; ++i)
+                taken[n] << dm.ProximoContador(TdmCalculo::Contador::Planilha);
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QSet<qint64> distinct;
         for (const auto &list : taken)
             for (qint64 v : list)
                 distinct.insert(v);
         QCOMPARE(distinct.size(), 2 * kTakes);
         QCOMPARE(scalar(QStringLiteral("SELECT idPlanilha FROM ids")).toInt(), 10002 + 2 * kTakes);
+    }
+
+    // Two stations, each on its own connection, claim the same saved worksheets at the same
+    // time. Whatever engine keeps the tables, each worksheet goes to one station only.
+    void stationsNeverHoldOneWorksheetTogether_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("MyISAM") << "MyISAM";
+        QTest::newRow("Aria") << "Aria";
+    }
+    void stationsNeverHoldOneWorksheetTogether()
+    {
+        QFETCH(QString, engine);
+        constexpr int kPlanilhas = 100;
+        TestServer &s = TestServer::instance();
+        s.exec(QStringLiteral("INSERT INTO planilha (ID, CODIGO, CLIENTE, TIPO, NOMEPL) SELECT "
+                              "20000 + seq, LPAD(20000 + seq, 10, '0'), '0', 2, 'DISPUTADA' FROM "
+                              "seq_1_to_%1")
+                   .arg(kPlanilhas));
+        for (const char *t :
+             {"planilha", "planilhatual", "item", "itematual", "debito", "debitoatual"})
+            s.exec(QStringLiteral("ALTER TABLE %1 ENGINE=%2").arg(QLatin1String(t), engine));
+        QCOMPARE(conta(QStringLiteral("information_schema.TABLES"),
+                       QStringLiteral("TABLE_SCHEMA = 'tec' AND TABLE_NAME = 'planilhatual' AND "
+                                      "ENGINE = '%1'")
+                           .arg(engine)),
+                 1);
+
+        int claimed[2] = {0, 0};
+        const QString failure = duasEstacoes([&](TdmCalculo &dm, int n) {
+            for (int i = 1; i <= kPlanilhas; ++i) {
+                const auto salva = dm.LocalizaPlanilha(CodigoPlanilha(20000 + i));
+                if (salva && dm.CopiaParaTrabalho(*salva))
+                    ++claimed[n];
+            }
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CODIGO FROM planilhatual "
+                                       "GROUP BY CODIGO HAVING COUNT(*) > 1) x"))
+                     .toInt(),
+                 0);
+        QCOMPARE(claimed[0] + claimed[1], kPlanilhas);
     }
 
     void buscaCotacao_data()
