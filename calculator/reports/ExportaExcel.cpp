@@ -34,8 +34,7 @@ class Exportacao
 {
 public:
     Exportacao(ExcelTools &excel, const DadosEstimativa &d)
-        : m_excel(excel), m_d(d), m_swift(d.swift()), m_u(d.cabecalho.num(S("COTACAOUSD"))),
-          m_m(m_swift.isEmpty() ? 0 : d.cabecalho.num(S("COTACAOME")))
+        : m_excel(excel), m_d(d), m_swift(d.swift())
     {
         m_debitos = {d.somaDebitos(S("ValorBR")), d.somaDebitos(S("ValorUSD")),
                      d.somaDebitos(S("ValorME")), 0};
@@ -52,17 +51,11 @@ private:
     void cabecalho();
     void totais(int linha);
     void adicao(const Linha &item, int r);
-    // A value row: reais in E, dollars in G, the other currency in I (with one), and the
-    // percentage of `total` in K (I without other currency); `temPercentual` false writes an
-    // empty text where the percentage would go.
-    void valores(int linha, const Valor &v, bool temPercentual, double total);
     void debitos(int linha);
 
     ExcelTools &m_excel;
     const DadosEstimativa &m_d;
     const QString m_swift;
-    const double m_u;
-    const double m_m;
     Valor m_debitos; // unrounded sums
 };
 
@@ -92,15 +85,6 @@ void Exportacao::cabecalho()
     poe(m_d.cifCapatazia() ? S("CIF + CAPATAZIA") : S("CIF"), 14, 5);
 }
 
-void Exportacao::valores(int linha, const Valor &v, bool temPercentual, double total)
-{
-    poe(dinheiro(v.br), linha, 5);
-    poe(dinheiro(v.usd), linha, 7);
-    if (!m_swift.isEmpty())
-        poe(dinheiro(v.me), linha, 9);
-    poe(temPercentual ? m_d.percentual(v.br, total) : QString(), linha, m_swift.isEmpty() ? 9 : 11);
-}
-
 // The worksheet's totals, as the summary page shows them.
 void Exportacao::totais(int linha)
 {
@@ -123,8 +107,6 @@ void Exportacao::totais(int linha)
 
 void Exportacao::adicao(const Linha &item, int r)
 {
-    const bool multipla = m_d.tipo == TipoPlanilha::AdicoesMultiplas;
-    const Linha &h = m_d.cabecalho;
     const auto &sep = m_d.separadores;
 
     poe(item.texto(S("NCM")), r + 3, 2);
@@ -149,48 +131,19 @@ void Exportacao::adicao(const Linha &item, int r)
     for (int c = 0; c < 5; ++c)
         poe(dinheiro(item.num(S(percs[c]))), r + 12, 3 + 2 * c);
 
-    // The addition's shares: of the debits by FOB, and (several additions) of the Siscomex
-    // fee by CIF.
-    const double cifBr = item.num(S("CIFBR"));
-    const double totalFob = m_d.soma(S("FOBBR"));
-    const double totalCif = m_d.soma(S("CIFBR"));
-    Valor outros = m_debitos;
-    Valor siscomex{h.num(S("SISCOMEX")), 0, 0, 0};
-    if (multipla) {
-        outros.br = totalFob > 0 ? item.num(S("FOBBR")) * (m_debitos.br / totalFob) : 0;
-        outros.usd = PorCotacao(outros.br, m_u);
-        outros.me = PorCotacao(outros.br, m_m);
-        siscomex.br = totalCif > 0 ? R(cifBr * (siscomex.br / totalCif)) : 0;
-    }
-    siscomex.usd = PorCotacao(siscomex.br, m_u);
-    siscomex.me = PorCotacao(siscomex.br, m_m);
-
-    calculo::Quadro q = QuadrosEstimativa::ValoresDoItem(item);
-    const Valor totalItem = q.total;
-    q.siscomex = siscomex;
-    q.outrosDebitos = outros;
-    const bool cpt = m_d.cifCapatazia();
-    for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me}) {
-        q.cifCapatazia.*c = q.cif.*c + q.capatazia.*c;
-        q.impostos.*c = q.ii.*c + q.ipi.*c + q.pis.*c + q.cofins.*c + q.icms.*c;
-        q.total.*c = totalItem.*c + outros.*c;
-    }
-
-    // The customs base; in the foreign currencies a multi-addition worksheet takes its stored
-    // values, a single one converts the base in reais.
-    q.baseII.br = cpt ? q.cifCapatazia.br : q.cif.br;
-    q.baseII.usd = multipla ? (cpt ? q.cifCapatazia.usd : q.cif.usd) : PorCotacao(q.baseII.br, m_u);
-    q.baseII.me = multipla ? (cpt ? q.cifCapatazia.me : q.cif.me) : PorCotacao(q.baseII.br, m_m);
-    q.basePisCofins = q.baseII;
-    for (double Valor::*c : {&Valor::br, &Valor::usd, &Valor::me})
-        q.baseIpi.*c = q.ii.*c + q.baseII.*c;
-    const double b = QuadrosEstimativa::BaseIcms(m_d, item, multipla ? h : item, siscomex.br);
-    q.baseIcms = {b, PorCotacao(b, m_u), PorCotacao(b, m_m), 0};
-
-    const double T = totalItem.br + outros.br;
-    for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
-        const calculo::Quadro::Linha &l = calculo::Quadro::linhas[i];
-        valores(r + 15 + int(i), q.*l.valor, l.temPercentual, T);
+    // The value rows carry the estimate's figures, which are the form's: reais in E, dollars in
+    // G, the other currency in I (with one) and the percentage in K (in I without one), an empty
+    // text where a row has no percentage.
+    const QuadrosEstimativa::Tabela t = m_d.tipo == TipoPlanilha::AdicoesMultiplas
+                                            ? QuadrosEstimativa::Item(m_d, item)
+                                            : QuadrosEstimativa::Unica(m_d);
+    for (size_t i = 0; i < t.size(); ++i) {
+        const int linha = r + 15 + int(i);
+        poe(t[i].br, linha, 5);
+        poe(t[i].usd, linha, 7);
+        if (!m_swift.isEmpty())
+            poe(t[i].me, linha, 9);
+        poe(t[i].perc, linha, m_swift.isEmpty() ? 9 : 11);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DravikDb.h"
 
+#include "calculator/CalculoTrabalho.h"
 #include "calculator/calculo/Formatos.h"
 #include "calculator/reports/DadosEstimativa.h"
 #include "calculator/reports/ExcelTools.h"
@@ -315,6 +316,35 @@ private slots:
             QCOMPARE(QProcess::execute(
                          xlsx2csv, {m_dir.filePath("cavalos.xlsx"), m_dir.filePath("cavalos.csv")}),
                      0);
+    }
+
+    // Every figure of the value rows is the one the form shows, also where converting a base
+    // in reais at once would differ by a centavo from the sum of its converted parts (the
+    // dollar at 5,0123456 and a capatazia of 77,77 reais give a BASE II of 1.125,52 dollars,
+    // not 1.125,51).
+    void exportaOQueAFormaMostra()
+    {
+        TestServer::instance().exec(
+            "UPDATE planilha SET MOEDA = NULL, COTACAOUSD = 5.0123456, COTACAOFOB = 5.0123456, "
+            "COTACAOFRE = 5.0123456, COTACAOSEG = 5.0123456, VALORCAPAT = 77.77, MOEDACAPAT = "
+            "'790', COTACAOCAP = 1 WHERE ID = 10000");
+        abre("0000010000");
+        const calculo::Quadro q = CalculoTrabalho::CalculaAdicaoUnica(*dm).quadro;
+        QCOMPARE(calculo::textoValor(q.baseII.usd), QStringLiteral("1.125,52"));
+        DialogScript dialogs;
+        const Workbook w =
+            exporta(TipoPlanilha::AdicaoUnica, QStringLiteral("centavo.xlsx"), dialogs);
+        QVERIFY2(w.ok(), qPrintable(w.error));
+        for (size_t i = 0; i < calculo::Quadro::linhas.size(); ++i) {
+            const calculo::Quadro::Linha &l = calculo::Quadro::linhas[i];
+            const calculo::Valor &v = q.*l.valor;
+            const int r = 30 + int(i);
+            const QString linha = QString::fromUtf8(l.titulo);
+            QCOMPARE(linha + w.cell(QString("E%1").arg(r)), linha + calculo::textoValor(v.br));
+            QCOMPARE(linha + w.cell(QString("G%1").arg(r)), linha + calculo::textoValor(v.usd));
+            QCOMPARE(linha + w.cell(QString("I%1").arg(r)),
+                     linha + (l.temPercentual ? calculo::textoValor(v.perc) : QString()));
+        }
     }
 
     // The multi-addition worksheet: the worksheet's totals, one block per addition with its
