@@ -178,7 +178,7 @@ void TfrmAddOnlyOne::liga()
     auto alterado = [this](CampoValor *c, auto slot) { JanelaPlanilha::Alterado(this, c, slot); };
     auto sai = [this](QWidget *w, auto slot) { JanelaPlanilha::Sai(this, w, slot); };
 
-    clique(ui->btnCalculo, &TfrmAddOnlyOne::btnCalculoClick);
+    clique(ui->btnCalculo, &TfrmAddOnlyOne::CalcularClick);
     clique(ui->RxSpeedButton2, &TfrmAddOnlyOne::RxSpeedButton2Click);
     clique(ui->btnCancelar, &TfrmAddOnlyOne::btnCancelarClick);
     clique(ui->RxSpeedButton1, &TfrmAddOnlyOne::RxSpeedButton1Click);
@@ -859,6 +859,12 @@ void TfrmAddOnlyOne::limpaResultadoDoItem()
     }
 }
 
+void TfrmAddOnlyOne::CalcularClick()
+{
+    if (confereParaCalcular())
+        btnCalculoClick();
+}
+
 void TfrmAddOnlyOne::btnCalculoClick()
 {
     if (ui->valor1->valor() == 0 || ui->moeda1->text().trimmed().isEmpty())
@@ -902,26 +908,39 @@ void TfrmAddOnlyOne::RxSpeedButton1Click()
 // -------------------------------------------------------------------------------------------
 // Saving, leaving, deleting
 
+void TfrmAddOnlyOne::mostraCampo(QWidget *campo)
+{
+    if (campo == ui->valor1 || campo == ui->moeda1)
+        ui->PageControl1->setCurrentWidget(ui->TabSheet1);
+    else if (campo == ui->EditMargem)
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+}
+
+bool TfrmAddOnlyOne::confereParaCalcular()
+{
+    return EncerramentoPlanilha::Confere(
+        this,
+        {{!calculo::ncmPreenchido(ncm()), "a posição NCM.", ui->EDTncm},
+         {ui->valor1->valor() == 0, "o valor FOB.", ui->valor1},
+         {ui->moeda1->text().trimmed().isEmpty(), "a moeda FOB.", ui->moeda1},
+         {ui->valor4->valor() == 0, "o PESO.", ui->valor4}},
+        [this](QWidget *campo) { mostraCampo(campo); });
+}
+
 bool TfrmAddOnlyOne::confereParaSalvar()
 {
     using EncerramentoPlanilha::vazio;
+    const auto mostra = [this](QWidget *campo) { mostraCampo(campo); };
     const bool acordoSemMargem = m_acordos->checkedId() > 0 && ui->EditMargem->vazio();
     if (!EncerramentoPlanilha::Confere(
             this,
             {{vazio(ui->edtPlanilha), "o nome do cliente.", ui->edtPlanilha},
              {vazio(ui->edtUsuario), "o nome do Usuário.", ui->edtUsuario},
-             {ui->edtArquivo->text().trimmed().isEmpty(), "o nome do Arquivo.", ui->edtArquivo},
-             {ncm() == kNcmVazio, "a posição NCM.", ui->EDTncm},
-             {ui->valor1->valor() == 0, "o valor FOB.", ui->valor1},
-             {ui->moeda1->text().trimmed().isEmpty(), "a moeda FOB.", ui->moeda1},
-             {ui->valor4->valor() == 0, "o PESO.", ui->valor4},
-             {acordoSemMargem, "a Margem do Acordo.", ui->EditMargem}},
-            [this](QWidget *foco) {
-                if (foco == ui->valor1 || foco == ui->moeda1)
-                    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
-                else if (foco == ui->EditMargem)
-                    ui->PageControl1->setCurrentWidget(ui->TabSheet2);
-            }))
+             {ui->edtArquivo->text().trimmed().isEmpty(), "o nome do Arquivo.", ui->edtArquivo}},
+            mostra) ||
+        !confereParaCalcular() ||
+        !EncerramentoPlanilha::Confere(
+            this, {{acordoSemMargem, "a Margem do Acordo.", ui->EditMargem}}, mostra))
         return false;
     if (!m_tributos->confereVermelhos(this)) {
         ui->PageControl1->setCurrentIndex(1);

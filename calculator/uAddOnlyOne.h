@@ -62,6 +62,9 @@ public:
 
 public slots:
     void CMFormSetup();
+    // "&Calcular" pressed: asks for what the calculation cannot do without, then runs
+    // btnCalculoClick, which the window's other steps run themselves.
+    void CalcularClick();
     void btnCalculoClick();
     bool calculo();
     void LimparLabel();
@@ -113,7 +116,12 @@ private:
     void limpaResultadoDoItem();
     bool calculado() const { return m_resultado.status.calculado(); }
     void abreNotas(NotasAdicao::Nota nota);
+    // The required fields, each asked for with its page brought to front: those of the
+    // calculation (NCM, FOB value and currency, weight), without which it leaves every figure
+    // at zero, and those of the save.
+    bool confereParaCalcular();
     bool confereParaSalvar();
+    void mostraCampo(QWidget *campo);
     void carregaAberta();
     void carregaNova();
     void estimativa(Saida saida);

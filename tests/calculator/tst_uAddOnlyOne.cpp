@@ -329,6 +329,44 @@ private slots:
         QCOMPARE(conta(QStringLiteral("planilha"), QStringLiteral("ID = 10002")), 1);
     }
 
+    // A saved worksheet missing what the calculation needs (a hand edit, an old file): Calcular
+    // asks for it as the save does, on the page that holds it, instead of showing zeros.
+    void planilhaDanificada_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<QString>("pedido");
+        QTest::addColumn<QString>("campo");
+        QTest::newRow("NCM") << "UPDATE item SET NCM = NULL WHERE ID = 10000"
+                             << "a posição NCM."
+                             << "EDTncm";
+        QTest::newRow("FOB") << "UPDATE planilha SET VALORFOB = NULL WHERE ID = 10000"
+                             << "o valor FOB."
+                             << "valor1";
+        QTest::newRow("moeda FOB") << "UPDATE planilha SET MOEDAFOB = NULL WHERE ID = 10000"
+                                   << "a moeda FOB."
+                                   << "moeda1";
+        QTest::newRow("peso") << "UPDATE planilha SET PESO = NULL WHERE ID = 10000"
+                              << "o PESO."
+                              << "valor4";
+    }
+    void planilhaDanificada()
+    {
+        QFETCH(QString, dano);
+        QFETCH(QString, pedido);
+        QFETCH(QString, campo);
+        TestServer::instance().exec(dano);
+        DialogScript dialogs;
+        reabre(QStringLiteral("0000010000"));
+        dialogs.clear();
+        clica("btnCalculo");
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("CAMPO OBRIGATÓRIO NÃO PREENCHIDO\rPor favor, entre "
+                                            "com ") +
+                             pedido});
+        QTRY_COMPARE(QApplication::focusWidget(), w<QWidget>(qPrintable(campo)));
+        QCOMPARE(l("lbtotplanilhabr")->text(), QStringLiteral("0,00"));
+    }
+
     void cancelaESai()
     {
         DialogScript dialogs;
