@@ -4,6 +4,7 @@
 #include "common/TecVersion.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "platform/process/ExecutableFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,11 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <elf.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -178,8 +176,8 @@ QString GetAppName(const QString &path)
 
 namespace {
 
-// The first valid marker in data[from, to); empty when there is none.
-QString versionMarkerIn(const char *data, qsizetype from, qsizetype to)
+// The first valid marker in `data`; empty when there is none.
+QString versionMarkerIn(QByteArrayView data)
 {
     // Built from pieces so that this routine's own text never reads as a marker.
     const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
@@ -187,57 +185,18 @@ QString versionMarkerIn(const char *data, qsizetype from, qsizetype to)
         QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
     // memmem: the C library's search runs several times faster over a program file.
     const auto find = [&](qsizetype at) -> qsizetype {
-        const void *hit =
-            ::memmem(data + at, size_t(to - at), prefix.constData(), size_t(prefix.size()));
-        return hit ? static_cast<const char *>(hit) - data : -1;
+        const void *hit = ::memmem(data.data() + at, size_t(data.size() - at), prefix.constData(),
+                                   size_t(prefix.size()));
+        return hit ? static_cast<const char *>(hit) - data.data() : -1;
     };
-    for (qsizetype at = find(from); at >= 0; at = find(at + 1)) {
-        const qsizetype start = at + prefix.size();
-        const qsizetype end = QByteArrayView(data + start, to - start).indexOf('\0');
+    for (qsizetype at = find(0); at >= 0; at = find(at + 1)) {
+        const QByteArrayView rest = data.sliced(at + prefix.size());
+        const qsizetype end = rest.indexOf('\0');
         if (end <= 0 || end > 40)
             continue;
-        const QString version = QString::fromLatin1(data + start, end);
+        const QString version = QString::fromLatin1(rest.first(end));
         if (versionText.match(version).hasMatch())
             return version;
-    }
-    return {};
-}
-
-// Where a 64-bit ELF program file keeps its read-only data (".rodata", where the marker is
-// compiled), so that the search reads that part of the file and not the whole of it. Nothing
-// when the file is something else or its tables do not fit in it.
-std::optional<std::pair<qsizetype, qsizetype>> readOnlyData(const char *data, qsizetype size)
-{
-    Elf64_Ehdr header;
-    if (size < qsizetype(sizeof header))
-        return {};
-    std::memcpy(&header, data, sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
-        header.e_shstrndx >= header.e_shnum)
-        return {};
-    const auto fits = [size](quint64 offset, quint64 length) {
-        return offset <= quint64(size) && length <= quint64(size) - offset;
-    };
-    if (!fits(header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr)))
-        return {};
-    const auto section = [&](unsigned index) {
-        Elf64_Shdr s;
-        std::memcpy(&s, data + header.e_shoff + quint64(index) * sizeof s, sizeof s);
-        return s;
-    };
-    const Elf64_Shdr names = section(header.e_shstrndx);
-    if (!fits(names.sh_offset, names.sh_size))
-        return {};
-    const QByteArrayView wanted(".rodata");
-    for (unsigned i = 0; i < header.e_shnum; ++i) {
-        const Elf64_Shdr s = section(i);
-        if (s.sh_type != SHT_PROGBITS || s.sh_name >= names.sh_size ||
-            !fits(s.sh_offset, s.sh_size))
-            continue;
-        const char *name = data + names.sh_offset + s.sh_name;
-        if (QByteArrayView(name, qstrnlen(name, uint(names.sh_size - s.sh_name))) == wanted)
-            return std::pair{qsizetype(s.sh_offset), qsizetype(s.sh_offset + s.sh_size)};
     }
     return {};
 }
@@ -246,23 +205,29 @@ std::optional<std::pair<qsizetype, qsizetype>> readOnlyData(const char *data, qs
 
 QString ReadVersionMarker(const QString &path)
 {
+    // Read, never mapped: a mapped file that an installer rewrites meanwhile ends the program.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
         return {};
-    QByteArray whole;
-    const char *data = reinterpret_cast<const char *>(f.map(0, f.size()));
-    qsizetype size = f.size();
-    if (!data) {
-        whole = f.readAll();
-        data = whole.constData();
-        size = whole.size();
-    }
-    if (const auto part = readOnlyData(data, size)) {
-        const QString version = versionMarkerIn(data, part->first, part->second);
+    // A program keeps the marker in its read-only data: that part is read first, not the whole.
+    if (const auto part = process::ElfFile(f).section(".rodata"); part && f.seek(part->first)) {
+        const QString version = versionMarkerIn(f.read(part->second - part->first));
         if (!version.isEmpty())
             return version;
     }
-    return versionMarkerIn(data, 0, size);
+    // Anything else is searched whole, a part at a time; each part begins again a little before
+    // the end of the previous one, so that a marker cut by the end of one is whole in the next.
+    constexpr qint64 kPart = 1 << 20;
+    constexpr qint64 kOverlap = 64; // more than a whole marker
+    for (qint64 at = 0; at < f.size(); at += kPart - kOverlap) {
+        if (!f.seek(at))
+            return {};
+        const QByteArray data = f.read(kPart);
+        const QString version = versionMarkerIn(data);
+        if (!version.isEmpty() || at + data.size() >= f.size())
+            return version;
+    }
+    return {};
 }
 
 QString GetAppVersion(const QString &path)
@@ -287,6 +252,21 @@ QString GetPellaroApp()
 QString GetPellaroAppName()
 {
     return GetAppName(GetPellaroApp());
+}
+
+QString GetDataTecDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/data/tec/");
+}
+
+QString GetDownloadsDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/downloads/");
+}
+
+QString GetScriptsDir()
+{
+    return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
 }
 
 QString NomeDaInstalacao(const QString &nome)

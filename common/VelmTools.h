@@ -63,6 +63,13 @@ QString ReadVersionMarker(const QString &path);
 QString GetPellaroApp();
 QString GetPellaroAppName();
 
+// The folders of the installation that updates go through, with a trailing "/": the table files
+// of database tec (mysql/data/tec/), the updater's downloaded archives (mysql/bin/downloads/) and
+// the program files waiting to be moved into place (mysql/bin/scripts/).
+QString GetDataTecDir();
+QString GetDownloadsDir();
+QString GetScriptsDir();
+
 // `nome` + "-" + a short key of the installation folder: the name of a lock or local socket
 // that belongs to this installation only (one Pellaro, one settings dialog per installation).
 QString NomeDaInstalacao(const QString &nome);

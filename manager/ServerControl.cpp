@@ -4,7 +4,6 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/TableFiles.h"
-#include "manager/UpdateRun.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 
@@ -27,7 +26,7 @@ QStringList RecoverInterruptedTableSwaps()
 {
     // Where updates (one folder per archive) and restores keep the files they replace.
     QStringList pending;
-    const QDir staging(UpdateRun::GetDownloadsDir() + QStringLiteral("staging"));
+    const QDir staging(GetDownloadsDir() + QStringLiteral("staging"));
     for (const QString &folder :
          staging.entryList({QStringLiteral("old-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         pending << staging.filePath(folder);

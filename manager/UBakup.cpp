@@ -83,7 +83,7 @@ void TfrmBackup::btnExecutarClick()
     try {
         if (!StopServerConfirmed())
             throw TecError(QStringLiteral("O servidor de banco de dados não parou."));
-        const QString dataFolder = GetTecFolder() + QStringLiteral("mysql/data/tec/");
+        const QString dataFolder = GetDataTecDir();
         const int written = WriteBackup(dataFolder, archive, password,
                                         [this](int percent) { ui->Gauge1->setValue(percent); });
         QApplication::restoreOverrideCursor();

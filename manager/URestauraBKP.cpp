@@ -62,7 +62,7 @@ void TfrmRestauraBkp::btnExecutarClick()
         return;
     }
 
-    const QString dataFolder = GetTecFolder() + QStringLiteral("mysql/data/tec/");
+    const QString dataFolder = GetDataTecDir();
     const QString failed = QStringLiteral("Não foi possível restaurar backup.");
     // The archive is unpacked and checked while the server still runs: an archive that does not
     // read cleanly or holds anything but the personal tables changes nothing. One made on

@@ -1,6 +1,7 @@
 #include "platform/process/ExecutableFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <elf.h>
 
@@ -11,41 +12,83 @@ namespace process {
 
 namespace {
 
-// The fields of an ELF header that say which machines run the file. e_type and e_machine sit
-// at the same offsets in 32- and 64-bit headers.
-struct Identity
-{
-    bool elf = false;
-    unsigned char elfClass = 0;
-    unsigned char byteOrder = 0;
-    quint16 type = 0;
-    quint16 machine = 0;
-};
+constexpr unsigned char kNativeOrder =
+    QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB;
 
-Identity identityOf(const QString &path)
+// `length` bytes at `offset`, or nothing when the file does not hold them all.
+std::optional<QByteArray> readAt(QFile &file, quint64 offset, quint64 length)
 {
-    Identity id;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return id;
-    const QByteArray head = file.read(sizeof(Elf64_Ehdr));
-    if (head.size() < qsizetype(sizeof(Elf32_Ehdr)) ||
-        std::memcmp(head.constData(), ELFMAG, SELFMAG) != 0)
-        return id;
-    const auto *raw = reinterpret_cast<const unsigned char *>(head.constData());
-    id.elf = true;
-    id.elfClass = raw[EI_CLASS];
-    id.byteOrder = raw[EI_DATA];
-    const auto half = [&](size_t offset) {
-        return id.byteOrder == ELFDATA2MSB ? quint16((raw[offset] << 8) | raw[offset + 1])
-                                           : quint16(raw[offset] | (raw[offset + 1] << 8));
-    };
-    id.type = half(offsetof(Elf64_Ehdr, e_type));
-    id.machine = half(offsetof(Elf64_Ehdr, e_machine));
-    return id;
+    if (offset > quint64(file.size()) || length > quint64(file.size()) - offset ||
+        !file.seek(qint64(offset)))
+        return {};
+    QByteArray bytes = file.read(qint64(length));
+    if (quint64(bytes.size()) != length)
+        return {};
+    return bytes;
+}
+
+template <typename T> T copyOf(const QByteArray &bytes, qsizetype at = 0)
+{
+    T value;
+    std::memcpy(&value, bytes.constData() + at, sizeof value);
+    return value;
 }
 
 } // namespace
+
+ElfFile::ElfFile(QFile &file) : m_file(file)
+{
+    const std::optional<QByteArray> head = readAt(file, 0, sizeof(Elf32_Ehdr));
+    if (!head || std::memcmp(head->constData(), ELFMAG, SELFMAG) != 0)
+        return;
+    const auto *raw = reinterpret_cast<const unsigned char *>(head->constData());
+    m_elf = true;
+    m_class = raw[EI_CLASS];
+    m_byteOrder = raw[EI_DATA];
+    // e_type and e_machine sit at the same offsets in 32- and 64-bit headers.
+    const auto half = [&](std::size_t offset) {
+        return m_byteOrder == ELFDATA2MSB ? qFromBigEndian<quint16>(raw + offset)
+                                          : qFromLittleEndian<quint16>(raw + offset);
+    };
+    m_type = half(offsetof(Elf64_Ehdr, e_type));
+    m_machine = half(offsetof(Elf64_Ehdr, e_machine));
+}
+
+std::optional<std::pair<qint64, qint64>> ElfFile::section(QByteArrayView name) const
+{
+    if (!m_elf || m_class != ELFCLASS64 || m_byteOrder != kNativeOrder)
+        return {};
+    const std::optional<QByteArray> head = readAt(m_file, 0, sizeof(Elf64_Ehdr));
+    if (!head)
+        return {};
+    const auto header = copyOf<Elf64_Ehdr>(*head);
+    if (header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
+        return {};
+    const std::optional<QByteArray> table =
+        readAt(m_file, header.e_shoff, quint64(header.e_shnum) * sizeof(Elf64_Shdr));
+    if (!table)
+        return {};
+    const auto entry = [&](unsigned index) {
+        return copyOf<Elf64_Shdr>(*table, qsizetype(index * sizeof(Elf64_Shdr)));
+    };
+    const Elf64_Shdr namesHeader = entry(header.e_shstrndx);
+    const std::optional<QByteArray> names =
+        readAt(m_file, namesHeader.sh_offset, namesHeader.sh_size);
+    if (!names)
+        return {};
+    const quint64 size = quint64(m_file.size());
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr s = entry(i);
+        if (s.sh_type != SHT_PROGBITS || s.sh_name >= quint64(names->size()) ||
+            s.sh_offset > size || s.sh_size > size - s.sh_offset)
+            continue;
+        const char *text = names->constData() + s.sh_name;
+        if (QByteArrayView(text, qstrnlen(text, uint(names->size() - qsizetype(s.sh_name)))) ==
+            name)
+            return std::pair{qint64(s.sh_offset), qint64(s.sh_offset + s.sh_size)};
+    }
+    return {};
+}
 
 bool IsExecutableForThisMachine(const QString &path, QString *reason)
 {
@@ -54,21 +97,27 @@ bool IsExecutableForThisMachine(const QString &path, QString *reason)
             *reason = why;
         return false;
     };
-    static const Identity self = identityOf(QStringLiteral("/proc/self/exe"));
-    const Identity file = identityOf(path);
-    if (!file.elf)
-        return fail(QStringLiteral("não é um programa ELF"));
-    if (!self.elf)
+    QFile selfFile(QStringLiteral("/proc/self/exe"));
+    QFile file(path);
+    if (!selfFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("o programa em execução não pôde ser lido"));
-    if (file.elfClass != self.elfClass)
-        return fail(file.elfClass == ELFCLASS32 ? QStringLiteral("programa de 32 bits")
-                                                : QStringLiteral("classe ELF diferente"));
-    if (file.byteOrder != self.byteOrder)
+    const ElfFile self(selfFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("não é um programa ELF"));
+    const ElfFile elf(file);
+    if (!elf.isElf())
+        return fail(QStringLiteral("não é um programa ELF"));
+    if (!self.isElf())
+        return fail(QStringLiteral("o programa em execução não pôde ser lido"));
+    if (elf.elfClass() != self.elfClass())
+        return fail(elf.elfClass() == ELFCLASS32 ? QStringLiteral("programa de 32 bits")
+                                                 : QStringLiteral("classe ELF diferente"));
+    if (elf.byteOrder() != self.byteOrder())
         return fail(QStringLiteral("ordem de bytes diferente"));
-    if (file.machine != self.machine)
+    if (elf.machine() != self.machine())
         return fail(
-            QStringLiteral("feito para outro processador (máquina ELF %1)").arg(file.machine));
-    if (file.type != ET_EXEC && file.type != ET_DYN)
+            QStringLiteral("feito para outro processador (máquina ELF %1)").arg(elf.machine()));
+    if (elf.type() != ET_EXEC && elf.type() != ET_DYN)
         return fail(QStringLiteral("não é um executável"));
     return true;
 }

@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
 #include <elf.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,8 @@ private slots:
         Elf64_Ehdr header{};
         std::memcpy(header.e_ident, ELFMAG, SELFMAG);
         header.e_ident[EI_CLASS] = ELFCLASS64;
+        header.e_ident[EI_DATA] =
+            QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB;
         header.e_shoff = tablesFit ? quint64(file.size()) : quint64(1) << 40;
         header.e_shentsize = sizeof(Elf64_Shdr);
         header.e_shnum = 3;
@@ -175,6 +179,41 @@ private slots:
         QTemporaryDir dir;
         put(dir.filePath("Dravik"), file);
         QCOMPARE(ReadVersionMarker(dir.filePath("Dravik")), version);
+    }
+
+    // An installer may rewrite a program file while its version is read: the read gives what it
+    // finds and never ends the program, as reading through a mapping of a file that someone
+    // shortens meanwhile does (SIGBUS).
+    void versionOfAFileRewrittenMeanwhile()
+    {
+        QFile program(QStandardPaths::findExecutable("true"));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        const QByteArray bytes =
+            program.readAll() + "@(#)TEC-" + QByteArray("VERSION:") + "1.2.3.4" + '\0';
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Dravik");
+        put(file, bytes);
+        std::atomic<int> rewrites = 0;
+        std::atomic<bool> stop = false;
+        std::thread installer([&] {
+            while (!stop) {
+                QFile f(file);
+                if (f.open(QIODevice::WriteOnly)) // cut to nothing, then written again
+                    f.write(bytes);
+                ++rewrites;
+            }
+        });
+        int reads = 0;
+        QStringList found;
+        while (reads < 300 || rewrites < 300) {
+            const QString version = ReadVersionMarker(file);
+            if (!version.isEmpty() && version != "1.2.3.4")
+                found << version;
+            ++reads;
+        }
+        stop = true;
+        installer.join();
+        QCOMPARE(found, QStringList());
     }
 
     void versionWithoutMarkerOrFile()
