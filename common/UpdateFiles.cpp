@@ -2,13 +2,16 @@
 
 #include "common/ConfigSettings.h"
 #include "common/ProcessTools.h"
+#include "common/SignedUpdate.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
+#include "platform/Error.h"
 #include "platform/process/ExecutableFile.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 #include "platform/signature/Signature.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,10 +19,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,11 +48,6 @@ constexpr int LogLinesKept = 2000;
 QString cleanAbsolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-QString scriptsFolder()
-{
-    return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
 }
 
 QString signatureOf(const QString &file)
@@ -84,19 +88,90 @@ bool writeUpdateLog(QTextDocument &document, QStringList lines, const QString &p
            file.commit();
 }
 
-// Copies a program waiting outside our folder, with its signature, into scripts/ when its
-// version marker says it is newer than the installed one. Empty when there is nothing to do.
-QString stagedCopyOf(const QString &source, const QString &target)
+// Whether the file lies in mysql/bin/scripts/, whatever path leads there: what waits there is
+// ours to consume, what waits in the installer's LocalHosts folder is not.
+bool inScriptsFolder(const QString &file)
 {
-    const QString version = ReadVersionMarker(source);
-    if (!version.isEmpty() && CompareVersions(version, GetAppVersion(target)) <= 0)
-        return {};
-    const QString staged = scriptsFolder() + QFileInfo(source).fileName();
-    removeWaiting(staged);
-    if (!QDir().mkpath(scriptsFolder()) || !QFile::copy(source, staged))
-        return {};
-    QFile::copy(signatureOf(source), signatureOf(staged));
-    return staged;
+    const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(GetScriptsDir()).canonicalFilePath();
+}
+
+// Copies the regular file `from` (a link is followed; a pipe or device is refused, so that
+// nothing waits on it) into the new file `to`, reading it once. False when `from` does not
+// exist. Throws TecError when it cannot be copied whole or holds more than `limit` bytes.
+bool copyRegularFile(const QString &from, const QString &to, qint64 limit)
+{
+    const auto fail = [&](const QString &why) {
+        return TecError(QStringLiteral("Não foi possível copiar %1: %2")
+                            .arg(QDir::toNativeSeparators(from), why));
+    };
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw fail(errno == EACCES || errno == EPERM
+                       ? QStringLiteral("não há permissão para lê-lo")
+                       : QStringLiteral("o sistema recusou a leitura (erro %1)").arg(errno));
+    }
+    QFile in;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw fail(QStringLiteral("não é um arquivo comum"));
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw fail(out.errorString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            throw fail(in.errorString());
+        if (read == 0)
+            return true;
+        total += read;
+        if (total > limit)
+            throw fail(QStringLiteral("tem mais que %1 bytes").arg(limit));
+        if (out.write(buffer.constData(), read) != read)
+            throw fail(out.errorString());
+    }
+}
+
+// A waiting program file and its signature, copied into a private folder of ours (a unique
+// name, readable by us only, removed with this object): what is checked and installed is read
+// from the copy, so nothing put in the waiting file's place meanwhile can be installed.
+class PrivateCopy
+{
+public:
+    // Throws TecError when the file cannot be copied.
+    PrivateCopy(const QString &source, const QString &name)
+        : m_folder(TempDir() + QStringLiteral("TEC-programa-XXXXXX"))
+    {
+        if (!m_folder.isValid())
+            throw TecError(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
+                               .arg(m_folder.errorString()));
+        m_file = m_folder.filePath(name);
+        if (!copyRegularFile(source, m_file, ZipArchive::MaxProgramFile))
+            throw TecError(QStringLiteral("O arquivo %1 não existe mais.")
+                               .arg(QDir::toNativeSeparators(source)));
+        copyRegularFile(signatureOf(source), signatureOf(m_file), Signature::kSignatureBytes);
+    }
+
+    QString file() const { return m_file; }
+    // For a program that ends without clean-up once its new version is in place.
+    void remove() { m_folder.remove(); }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_file;
+};
+
+void logLines(const QStringList &lines)
+{
+    if (!AppendToUpdateLog(lines))
+        qWarning("%s", qUtf8Printable(lines.join(QLatin1Char(' '))));
 }
 
 bool isRunningProgram(const QString &target)
@@ -121,12 +196,13 @@ std::vector<qint64> processesOf(const QString &target)
 }
 
 // Copies the source beside the target and renames it over the target, keeping the installed
-// file as target + ".old" until the new one is in place. On failure everything is as before.
-bool replaceFile(const QString &source, const QString &target)
+// file as target + ".old" until the new one is in place. On failure everything is as before and
+// the reason is returned; empty on success.
+QString replaceFile(const QString &source, const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(folder))
-        return false;
+        return QStringLiteral("a pasta %1 não pôde ser criada").arg(folder);
     const QString incoming = target + QStringLiteral(".new");
     const QString backup = target + QStringLiteral(".old");
     // Both are this unit's own names, left over from an interrupted update at most.
@@ -135,23 +211,21 @@ bool replaceFile(const QString &source, const QString &target)
 
     if (!QFile::copy(source, incoming) || !QFile::setPermissions(incoming, ProgramPermissions)) {
         QFile::remove(incoming);
-        return false;
+        return QStringLiteral("não foi possível gravar %1").arg(incoming);
     }
     const bool hadTarget = QFileInfo::exists(target);
     if (hadTarget && !QFile::rename(target, backup)) {
         QFile::remove(incoming);
-        return false;
+        return QStringLiteral("não foi possível mover %1 para %2").arg(target, backup);
     }
     if (!QFile::rename(incoming, target)) {
         QFile::remove(incoming);
         if (hadTarget)
             QFile::rename(backup, target);
-        return false;
+        return QStringLiteral("não foi possível mover %1 para %2").arg(incoming, target);
     }
     QFile::remove(backup);
-    // A waiting file that cannot be removed (a read-only folder) is found equal next time.
-    removeWaiting(source);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -183,7 +257,8 @@ QString MissingPublisherKey()
 ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
 {
     ProgramFileCheck check;
-    const QString name = QFileInfo(file).fileName();
+    // The program the file would replace: the signature must be the publisher's for that one.
+    const QString name = QFileInfo(installed).fileName();
     const auto refuse = [&](const QString &reason) {
         check.reason = reason;
         return check;
@@ -197,25 +272,27 @@ ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
     const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
     if (publicKey.isEmpty())
         return refuse(MissingPublisherKey() + QLatin1Char('.'));
-    QFile program(file);
+    // Only a file that says which version it is counts as one of the programs.
+    if (check.version.isEmpty())
+        return refuse(QStringLiteral("O programa %1 não traz uma versão válida.").arg(name));
     QFile signature(signatureOf(file));
     if (!signature.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("O programa %1 não traz a sua assinatura (%2).")
-                          .arg(name, QFileInfo(signature).fileName()));
-    if (!program.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("Não foi possível ler %1.").arg(file));
-    if (!Signature::Verify(program.readAll(), signature.read(Signature::kSignatureBytes + 1),
-                           publicKey))
-        return refuse(
-            QStringLiteral("A assinatura do programa %1 não confere com a chave do editor.")
-                .arg(name));
+                          .arg(name, name + QStringLiteral(".sig")));
+    try {
+        SignedUpdate signedUpdate(SignedUpdate::Kind::Program, name, check.version);
+        signedUpdate.addFile(name, file);
+        if (!signedUpdate.verify(signature.read(Signature::kSignatureBytes + 1), publicKey))
+            return refuse(QStringLiteral("A assinatura não confere com a chave do editor para o "
+                                         "programa %1 na versão %2.")
+                              .arg(name, check.version));
+    } catch (const TecError &error) {
+        return refuse(error.message());
+    }
     QString why;
     if (!process::IsExecutableForThisMachine(file, &why))
         return refuse(QStringLiteral("O arquivo %1 não é um programa para este computador: %2.")
                           .arg(name, why));
-    // Only a file that says which version it is counts as one of the programs.
-    if (check.version.isEmpty())
-        return refuse(QStringLiteral("O programa %1 não traz uma versão válida.").arg(name));
     check.result = ProgramFileCheck::Accepted;
     return check;
 }
@@ -245,70 +322,101 @@ UpdateResult UpdateFile(const QString &source, const QString &target, bool silen
 {
     if (!QFileInfo::exists(source))
         return UpdateResult::NotNeeded;
-    const bool ours =
-        cleanAbsolute(QFileInfo(source).absolutePath()) == cleanAbsolute(scriptsFolder());
-    // Others may write to the LocalHosts folder: a newer file there is checked and installed
-    // from a copy in our own folder, so the bytes checked are the bytes installed.
-    const QString waiting = ours ? source : stagedCopyOf(source, target);
-    if (waiting.isEmpty())
+    // A marker that says the file is not newer spares copying it at every start; only the copy's
+    // own marker lets a file in.
+    const QString marker = ReadVersionMarker(source);
+    if (!marker.isEmpty() && CompareVersions(marker, GetAppVersion(target)) <= 0)
         return UpdateResult::NotNeeded;
-    const ProgramFileCheck check = CheckProgramFile(waiting, target);
-    if (check.result == ProgramFileCheck::NotNewer) {
-        if (!ours)
-            removeWaiting(waiting);
-        return UpdateResult::NotNeeded;
+
+    const bool ours = inScriptsFolder(source);
+    const QString name = QFileInfo(target).fileName();
+    std::optional<PrivateCopy> copy;
+    ProgramFileCheck check;
+    try {
+        copy.emplace(source, name);
+        check = CheckProgramFile(copy->file(), target);
+    } catch (const TecError &error) {
+        logLines({QStringLiteral("Não foi possível instalar o programa %1: %2")
+                      .arg(name, error.message()),
+                  QStringLiteral("O programa instalado ficou como estava.")});
+        return UpdateResult::Failed;
     }
+    if (check.result == ProgramFileCheck::NotNewer)
+        return UpdateResult::NotNeeded;
     if (check.result == ProgramFileCheck::Refused) {
         // Only what waits in our own folder is removed; the LocalHosts folder is the
         // installer's, and a refused file there is refused again at the next start.
-        removeWaiting(waiting);
-        const QStringList lines{
-            QStringLiteral("O arquivo %1 não substituiu %2.")
-                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
-            check.reason,
-            ours ? QStringLiteral("O arquivo foi removido.")
-                 : QStringLiteral("O arquivo fica onde está e será recusado de novo.")};
-        if (!AppendToUpdateLog(lines))
-            qWarning("%s", qUtf8Printable(lines.join(QLatin1Char(' '))));
+        if (ours)
+            removeWaiting(source);
+        logLines({QStringLiteral("O arquivo %1 não substituiu %2.")
+                      .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target)),
+                  check.reason,
+                  ours ? QStringLiteral("O arquivo foi removido.")
+                       : QStringLiteral("O arquivo fica onde está e será recusado de novo.")});
         return UpdateResult::Refused;
     }
+    const QString program = name + QLatin1Char(' ') + check.version;
+    const auto declined = [&] {
+        logLines({QStringLiteral("A instalação do programa %1 não foi aceita; ela será oferecida "
+                                 "de novo.")
+                      .arg(program)});
+        return UpdateResult::Declined;
+    };
+    const auto failed = [&](const QString &why) {
+        logLines({QStringLiteral("Não foi possível instalar o programa %1: %2.").arg(program, why),
+                  QStringLiteral("O programa instalado ficou como estava.")});
+        return UpdateResult::Failed;
+    };
+    const auto installed = [&] {
+        if (ours)
+            removeWaiting(source); // one that cannot be removed is found equal next time
+        logLines({QStringLiteral("Programa %1 instalado em %2.")
+                      .arg(program, QDir::toNativeSeparators(target))});
+    };
 
     if (!silent &&
         Dialogs::question(nullptr, Title,
-                          QStringLiteral("Existe uma atualização para este aplicativo (") +
-                              QFileInfo(target).fileName() +
+                          QStringLiteral("Existe uma atualização para este aplicativo (") + name +
                               QStringLiteral("), Deseja atualizar agora?")) != QMessageBox::Yes)
-        return UpdateResult::Declined;
+        return declined();
 
     if (isRunningProgram(target)) {
-        if (!ours)
-            removeWaiting(source);
-        return UpdateME(waiting, target, beforeRestart) ? UpdateResult::Updated
-                                                        : UpdateResult::Failed;
+        UpdateME(copy->file(), target, [&] {
+            installed();
+            copy->remove();
+            if (beforeRestart)
+                beforeRestart();
+        });
+        return failed(QStringLiteral("o programa em execução não pôde ser substituído"));
     }
 
+    // A running copy may hold the user's unsaved work: it is never ended without asking.
     const std::vector<qint64> running = processesOf(target);
     if (!running.empty()) {
-        if (!silent &&
-            Dialogs::question(
+        if (silent) {
+            logLines({QStringLiteral("O programa %1 está aberto: a versão %2 será instalada num "
+                                     "próximo início, com ele fechado.")
+                          .arg(name, check.version)});
+            return UpdateResult::Waiting;
+        }
+        if (Dialogs::question(
                 nullptr, Title,
                 QStringLiteral(
                     "Este Programa esta sendo executado, Para continuar, precisa ser fechado!")) !=
-                QMessageBox::Yes)
-            return UpdateResult::Declined;
+            QMessageBox::Yes)
+            return declined();
         if (!EndProcesses(running))
-            return UpdateResult::Failed;
+            return failed(QStringLiteral("o programa aberto não pôde ser fechado"));
     }
-    if (!replaceFile(waiting, target))
-        return UpdateResult::Failed;
-    if (!ours)
-        removeWaiting(source);
+    if (const QString why = replaceFile(copy->file(), target); !why.isEmpty())
+        return failed(why);
+    installed();
     return UpdateResult::Updated;
 }
 
 bool UpdateME(const QString &source, const QString &target, const BeforeRestart &beforeRestart)
 {
-    if (!replaceFile(source, target))
+    if (!replaceFile(source, target).isEmpty())
         return false;
     if (beforeRestart)
         beforeRestart();
@@ -322,7 +430,7 @@ bool UpdateME(const QString &source, const QString &target, const BeforeRestart 
 QString ExchangeFolder()
 {
     if (!ConfigSettings::AtualizacaoLocalPrimeiro())
-        return scriptsFolder();
+        return GetScriptsDir();
     const QString local = ConfigSettings::PastaAtualizacaoLocal();
     if (local.isEmpty())
         return {};
@@ -356,7 +464,7 @@ void UpdateProgramsAtStart(const BeforeRestart &beforeRestart)
 void UpdateProgramsAfterUpdateRun(bool includeVelmora, const BeforeRestart &beforeRestart)
 {
     const QString folder = GetTecFolder();
-    const QString exchange = scriptsFolder();
+    const QString exchange = GetScriptsDir();
     if (includeVelmora)
         UpdateFile(exchange + QStringLiteral("Velmora"), folder + QStringLiteral("Velmora"), false);
     UpdateFile(exchange + QStringLiteral("Pellaro"), GetPellaroApp(),

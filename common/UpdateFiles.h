@@ -15,8 +15,9 @@ int CompareVersions(const QString &a, const QString &b);
 
 // The one check every program file passes before it is installed, whichever way it came (the
 // update site, the UPDATE LocalHosts folder, a file waiting in mysql/bin/scripts/): it carries a
-// version marker newer than the installed file's, its signature `file` + ".sig" verifies with
-// the publisher's key (ATUALIZACAO ChavePublica), and it is a program for this machine.
+// version marker newer than the installed file's, its signature `file` + ".sig" is the
+// publisher's (ATUALIZACAO ChavePublica) for the program `installed` names in that version, and
+// it is a program for this machine.
 struct ProgramFileCheck
 {
     enum Result
@@ -49,22 +50,26 @@ enum class UpdateResult
 {
     NotNeeded, // nothing waits, or the waiting file is not newer
     Declined,  // the user said no
-    Updated,   // the new file is in place and the waiting one is gone
+    Updated,   // the new file is in place; a file waiting in mysql/bin/scripts/ is gone
     Failed,    // the installed file is as it was and the waiting file still waits
     Refused,   // the waiting file failed the check: logged, and removed from scripts/
+    Waiting,   // the program is open: the file waits for a start when it is not
 };
 
 // Called just before the running program replaces itself and starts its new version; the
 // program gives up what would keep the new one from starting (its single-instance lock).
 using BeforeRestart = std::function<void()>;
 
-// Replaces `target` by `source` when the source passes CheckProgramFile. A refused source is
-// logged in the update log with the reason and, when it waits in mysql/bin/scripts/, removed
-// with its signature; the LocalHosts folder is the installer's and is left as it is. Unless
-// `silent`, the user is asked first, and again before a running copy of the target (the current
-// user's, started from that very file) is ended. The installed file is moved to target + ".old"
-// until the copy is in place, and put back when the copy fails. When the target is the running
-// program, UpdateME takes over.
+// Replaces `target` by `source` when the source is newer. The waiting file and its signature are
+// first copied into a private folder of ours, and that copy is what is checked
+// (CheckProgramFile) and installed, whatever happens to the waiting file meanwhile. A file
+// waiting in mysql/bin/scripts/ is consumed by its installation or refusal; one in the
+// installer's LocalHosts folder is left where it is. Unless `silent`, the user is asked first.
+// A copy of the target that is running (the current user's, started from that very file) holds
+// the user's work: silently it is left alone and the file waits for a start when it does not
+// run; otherwise the user is asked before it is ended. The installed file is moved to target +
+// ".old" until the copy is in place, and put back when the copy fails. When the target is the
+// running program, UpdateME takes over. Every outcome but NotNeeded goes to the update log.
 UpdateResult UpdateFile(const QString &source, const QString &target, bool silent,
                         const BeforeRestart &beforeRestart = {});
 

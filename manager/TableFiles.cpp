@@ -1,9 +1,12 @@
 #include "manager/TableFiles.h"
 
 #include "common/ConfigSettings.h"
+#include "common/SignedUpdate.h"
+#include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "platform/Error.h"
 #include "platform/FileErrors.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +96,40 @@ QStringList ExistingTableFiles(const QString &dataFolder, const QString &table)
             files << path;
     }
     return files;
+}
+
+void CheckTableArchive(const ZipArchive::Reader &reader, const QString &name,
+                       const QString &version)
+{
+    const QString archive = name + version;
+    const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
+    if (publicKey.isEmpty())
+        throw TecError(MissingPublisherKey() + QLatin1Char('.'));
+    if (const QStringList plain = reader.notEnciphered(); !plain.isEmpty())
+        throw TecError(
+            QStringLiteral("O arquivo %1 não está cifrado com a senha dos arquivos (%2).")
+                .arg(archive, plain.join(QStringLiteral(", "))));
+    const QStringList names = reader.names();
+    const QString signatureEntry = SignedUpdate::TableSignatureEntry(name);
+    const auto at = int(names.indexOf(signatureEntry));
+    if (at < 0)
+        throw TecError(QStringLiteral("O arquivo %1 não traz a assinatura do editor (%2).")
+                           .arg(archive, signatureEntry));
+    QByteArray signature;
+    reader.read(at, Signature::kSignatureBytes,
+                [&](QByteArrayView part) { signature += part.toByteArray(); });
+    SignedUpdate signedUpdate(SignedUpdate::Kind::Tables, name, version);
+    for (int i = 0; i < int(names.size()); ++i) {
+        if (i == at)
+            continue;
+        signedUpdate.beginFile(names[i], reader.size(i, ZipArchive::MaxTableFile));
+        reader.read(i, ZipArchive::MaxTableFile,
+                    [&](QByteArrayView part) { signedUpdate.addData(part); });
+    }
+    if (!signedUpdate.verify(signature, publicKey))
+        throw TecError(QStringLiteral("A assinatura do arquivo %1 não confere com a chave do "
+                                      "editor para a tabela %2 na versão %3.")
+                           .arg(archive, name, version));
 }
 
 QByteArray ArchivePassword()

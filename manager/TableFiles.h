@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace ZipArchive {
+class Reader;
+}
+
 // The MyISAM files of the database's tables: their names, the personal tables that backups
 // hold, and replacing a set of tables' files with the server stopped.
 
@@ -25,6 +29,14 @@ QString NormaliseTableFileName(const QString &name);
 QString TableOfFile(const QString &fileName);
 // The files of `table` that exist in `dataFolder`, in the order .frm, .MYD, .MYI.
 QStringList ExistingTableFiles(const QString &dataFolder, const QString &table);
+
+// A table archive goes in only when it is the publisher's for its index entry `name`=`version`:
+// every entry enciphered with the archive password, and its signature entry
+// (SignedUpdate::TableSignatureEntry) the publisher's signature (ATUALIZACAO ChavePublica) of the
+// name, the version and every other entry, names and contents in archive order. Nothing is
+// written meanwhile. Throws TecError with the reason.
+void CheckTableArchive(const ZipArchive::Reader &reader, const QString &name,
+                       const QString &version);
 
 // The password of update and backup archives: ATUALIZACAO/SenhaArquivo (enciphered as the other
 // passwords of the settings file), else the database password of the settings. Throws TecError

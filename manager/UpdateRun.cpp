@@ -4,6 +4,7 @@
 #include "common/DataModulePrincipal.h"
 #include "common/DataModuleacHTTP.h"
 #include "common/ProcessTools.h"
+#include "common/SignedUpdate.h"
 #include "common/UpdateFiles.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
@@ -49,7 +50,7 @@ QString programArchiveName(const QString &line)
 
 QString tableArchiveFile(const QString &line)
 {
-    return UpdateRun::GetDownloadsDir() + nameOf(line) + versionOf(line);
+    return GetDownloadsDir() + nameOf(line) + versionOf(line);
 }
 
 // A mark of the archive password, kept with an archive that it did not open: that archive is
@@ -80,21 +81,6 @@ QString wrongPasswordText(const QString &archive)
 } // namespace
 
 UpdateRun::UpdateRun(QObject *parent) : QObject(parent) {}
-
-QString UpdateRun::GetDataTecDir()
-{
-    return GetTecFolder() + QStringLiteral("mysql/data/tec/");
-}
-
-QString UpdateRun::GetDownloadsDir()
-{
-    return GetTecFolder() + QStringLiteral("mysql/bin/downloads/");
-}
-
-QString UpdateRun::GetScriptsDir()
-{
-    return GetTecFolder() + QStringLiteral("mysql/bin/scripts/");
-}
 
 QString UpdateRun::InstalledProgramPath(const QString &fileName)
 {
@@ -186,10 +172,11 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
     try {
         if (GetUpdateSiteRoot().isEmpty())
             throw TecError(QStringLiteral("Nenhum site de atualização configurado."));
-        // Without the publisher's key no program can be checked, so none is fetched.
-        if (const QString missing = MissingPublisherKey();
-            kind == UpdateKind::Programs && !missing.isEmpty())
-            throw TecError(missing + QStringLiteral("; nenhum programa foi atualizado."));
+        // Without the publisher's key no update can be checked, so none is fetched.
+        if (const QString missing = MissingPublisherKey(); !missing.isEmpty())
+            throw TecError(missing + (kind == UpdateKind::Programs
+                                          ? QStringLiteral("; nenhum programa foi atualizado.")
+                                          : QStringLiteral("; nenhuma tabela foi atualizada.")));
         QStringList list;
         int offered = 0;
         if (m_force) {
@@ -379,14 +366,18 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
     return ready;
 }
 
-QStringList UpdateRun::UnzipArchive(const QString &archive, const QString &folder)
+QStringList UpdateRun::UnzipArchive(const ZipArchive::Reader &reader, const QString &archive,
+                                    const QString &folder, const QString &leaveOut)
 {
     Log(QStringLiteral("Descompactando %1").arg(QDir::toNativeSeparators(archive)));
     emit stageChanged(Stage::Unpacking);
     emit unpackProgress(-1);
-    const QStringList files =
-        ZipArchive::Extract(archive, ArchivePassword(), folder, NormaliseTableFileName,
-                            [this](int percent) { emit unpackProgress(percent); });
+    const QStringList files = reader.extract(
+        folder,
+        [&](const QString &entry) {
+            return entry == leaveOut ? ZipArchive::LeaveOut() : NormaliseTableFileName(entry);
+        },
+        [this](int percent) { emit unpackProgress(percent); });
     QFile::remove(archive);
     Log(QStringLiteral("Arquivo \"%1\" descompactado e excluído.")
             .arg(QDir::toNativeSeparators(archive)));
@@ -410,10 +401,13 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
         const QString folder = work + name + QLatin1Char('/');
         DeleteFolderFiles(folder, true);
         try {
+            // Opened once: what is checked is what is unpacked.
+            const QString archive = tableArchiveFile(list[i]);
+            const ZipArchive::Reader reader(archive, ArchivePassword());
+            CheckTableArchive(reader, name, versionOf(list[i]));
             // Table archives carry the publisher's tables only: one that would replace a table
             // of the users' own is refused as a whole.
-            const QString archive = tableArchiveFile(list[i]);
-            const QStringList personal = PersonalTablesIn(ZipArchive::EntryNames(archive));
+            const QStringList personal = PersonalTablesIn(reader.names());
             if (!personal.isEmpty())
                 throw TecError(
                     (personal.size() == 1
@@ -422,7 +416,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
                          : QStringLiteral("O arquivo %1 traz as tabelas %2, que são dos usuários "
                                           "e que nenhuma atualização substitui."))
                         .arg(name + versionOf(list[i]), personal.join(QStringLiteral(", "))));
-            UnzipArchive(archive, folder);
+            UnzipArchive(reader, archive, folder, SignedUpdate::TableSignatureEntry(name));
             auto swap = std::make_unique<TableFileSwap>(GetDataTecDir(), folder,
                                                         work + QStringLiteral("old-") + name);
             QStringList tables = swap->StagedTables();
@@ -551,6 +545,9 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
                                               QFileDevice::ReadOwner);
             ConfigSettings::GravaVersaoPrograma(fileName, check.version);
+            Log(QStringLiteral("Programa %1 %2 preparado; será instalado em %3.")
+                    .arg(program, check.version,
+                         QDir::toNativeSeparators(InstalledProgramPath(fileName))));
         } catch (const TecError &error) {
             Fail(error.message());
             Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));

@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QStringList>
 
+namespace ZipArchive {
+class Reader;
+}
+
 // One update run of Pellaro, without any window: compares the update site's index with the
 // versions recorded in the settings, downloads and tests the password-protected archives, and
 // either replaces table files with the server stopped (keeping the old files until the server is
@@ -63,9 +67,6 @@ public:
     // update log could not be written. Empty while nothing was written.
     const QString &LogFile() const { return m_logFile; }
 
-    static QString GetDataTecDir();
-    static QString GetDownloadsDir();
-    static QString GetScriptsDir();
     // Where a program file of the index is installed.
     static QString InstalledProgramPath(const QString &fileName);
     // The update log beside Pellaro.
@@ -114,7 +115,9 @@ private:
     Fetched DownloadAndTest(const QString &url, const QString &file, UpdateKind kind);
     // `maxEntrySize`: the ceiling of what the archive's kind holds (table or program files).
     Fetched TestArchive(const QString &file, qint64 maxEntrySize, bool quiet = false);
-    QStringList UnzipArchive(const QString &archive, const QString &folder);
+    // The table files of the archive opened by `reader`, all but `leaveOut`.
+    QStringList UnzipArchive(const ZipArchive::Reader &reader, const QString &archive,
+                             const QString &folder, const QString &leaveOut);
 
     QStringList m_log;
     QStringList m_runLog;  // every line of this run, also those before the last check

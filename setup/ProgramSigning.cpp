@@ -1,10 +1,16 @@
 #include "setup/ProgramSigning.h"
 
+#include "common/SignedUpdate.h"
+#include "common/VelmTools.h"
 #include "platform/Error.h"
 #include "platform/signature/Signature.h"
+#include "platform/zip/ZipArchive.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -19,6 +25,23 @@ QByteArray readFile(const QString &path)
 void failedWrite(const QString &path, const QString &why)
 {
     throw TecError(QStringLiteral("Não foi possível gravar %1: %2").arg(path, why));
+}
+
+QByteArray secretSeed(const QString &secretFile)
+{
+    const QByteArray seed =
+        Signature::FromHex(QString::fromLatin1(readFile(secretFile)), Signature::kSeedBytes);
+    if (seed.isEmpty())
+        throw TecError(
+            QStringLiteral("O arquivo %1 não contém uma chave secreta.").arg(secretFile));
+    return seed;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        failedWrite(path, file.errorString());
 }
 
 } // namespace
@@ -44,16 +67,43 @@ QByteArray GenerateSigningKey(const QString &secretFile)
 
 QString SignProgram(const QString &secretFile, const QString &program)
 {
-    const QByteArray seed =
-        Signature::FromHex(QString::fromLatin1(readFile(secretFile)), Signature::kSeedBytes);
-    if (seed.isEmpty())
+    const QByteArray seed = secretSeed(secretFile);
+    const QString name = QFileInfo(program).fileName();
+    const QString version = ReadVersionMarker(program);
+    if (version.isEmpty())
         throw TecError(
-            QStringLiteral("O arquivo %1 não contém uma chave secreta.").arg(secretFile));
+            QStringLiteral("O programa %1 não traz a marca de versão; nada foi assinado.")
+                .arg(program));
+    SignedUpdate signedUpdate(SignedUpdate::Kind::Program, name, version);
+    signedUpdate.addFile(name, program);
     const QString signatureFile = program + QStringLiteral(".sig");
-    const QByteArray signature = Signature::Sign(readFile(program), seed);
-    QSaveFile file(signatureFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(signature) != signature.size() ||
-        !file.commit())
-        failedWrite(signatureFile, file.errorString());
+    writeFile(signatureFile, signedUpdate.sign(seed));
     return signatureFile;
+}
+
+QString SignTableArchive(const QString &secretFile, const QByteArray &password, const QString &name,
+                         const QString &version, const QStringList &files, const QString &folder)
+{
+    const QByteArray seed = secretSeed(secretFile);
+    if (files.isEmpty())
+        throw TecError(QStringLiteral("Nenhum arquivo de tabela foi dado."));
+    const QString signatureEntry = SignedUpdate::TableSignatureEntry(name);
+    QStringList names;
+    SignedUpdate signedUpdate(SignedUpdate::Kind::Tables, name, version);
+    for (const QString &file : files) {
+        const QString entry = QFileInfo(file).fileName();
+        // The archive holds each name once, and the signature's own name only for it.
+        if (names.contains(entry) || entry == signatureEntry)
+            throw TecError(QStringLiteral("O nome %1 aparece mais de uma vez.").arg(entry));
+        names << entry;
+        signedUpdate.addFile(entry, file);
+    }
+    QTemporaryDir work;
+    if (!work.isValid())
+        failedWrite(work.path(), work.errorString());
+    const QString signatureFile = work.filePath(signatureEntry);
+    writeFile(signatureFile, signedUpdate.sign(seed));
+    const QString archive = QDir(folder).filePath(name + QString(version).remove(QLatin1Char('.')));
+    ZipArchive::Write(archive, password, files + QStringList{signatureFile}, 6);
+    return archive;
 }

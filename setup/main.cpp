@@ -32,8 +32,9 @@ QString readArchivePassword(const QString &path)
 } // namespace
 
 // tec-setup FOLDER: sets up or refreshes an installation folder and leaves its server running.
-// tec-setup --generate-key FILE and tec-setup --sign FILE PROGRAM...: the publisher's signing of
-// program updates.
+// The publisher's signing of updates: tec-setup --generate-key FILE; tec-setup --sign FILE
+// PROGRAM... (each program's .sig); tec-setup --sign FILE --table NAME=VERSION
+// --archive-password-file PASSWORD TABLEFILE... (the table archive, in the current folder).
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -69,16 +70,33 @@ int main(int argc, char *argv[])
     const QCommandLineOption sign(
         QStringLiteral("sign"),
         QStringLiteral("assina os programas dados com a chave secreta do arquivo (grava "
-                       "<programa>.sig ao lado de cada um)"),
+                       "<programa>.sig ao lado de cada um) ou, com --table, as tabelas dadas"),
         QStringLiteral("arquivo"));
-    parser.addOptions(
-        {source, port, noPellaro, noSample, archivePassword, publisherKey, generateKey, sign});
+    const QCommandLineOption table(
+        QStringLiteral("table"),
+        QStringLiteral("com --sign e --archive-password-file: grava na pasta atual o arquivo de "
+                       "tabelas da entrada nome=versão do índice do site, com os arquivos dados "
+                       "e a sua assinatura, cifrado com a senha"),
+        QStringLiteral("nome=versão"));
+    parser.addOptions({source, port, noPellaro, noSample, archivePassword, publisherKey,
+                       generateKey, sign, table});
     parser.process(app);
 
     try {
         if (parser.isSet(generateKey)) {
             const QByteArray key = GenerateSigningKey(parser.value(generateKey));
             std::printf("%s\n", key.toHex().constData());
+            return 0;
+        }
+        if (parser.isSet(sign) && parser.isSet(table)) {
+            const QStringList entry = parser.value(table).split(QLatin1Char('='));
+            if (parser.positionalArguments().isEmpty() || entry.size() != 2 ||
+                !parser.isSet(archivePassword))
+                parser.showHelp(2);
+            const QString archive = SignTableArchive(
+                parser.value(sign), readArchivePassword(parser.value(archivePassword)).toLatin1(),
+                entry[0], entry[1], parser.positionalArguments(), QDir::currentPath());
+            std::printf("%s\n", qPrintable(archive));
             return 0;
         }
         if (parser.isSet(sign)) {

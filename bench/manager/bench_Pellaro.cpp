@@ -1,5 +1,7 @@
+#include "common/ConfigSettings.h"
 #include "common/Cripto.h"
 #include "common/DataModulePrincipal.h"
+#include "common/SignedUpdate.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/PersonalBackup.h"
@@ -9,6 +11,7 @@
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
 #include "setup/InstallationSetup.h"
+#include "setup/ProgramSigning.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -22,8 +25,10 @@
 // Pellaro's two long server pauses on a sample installation:
 //  1. the backup of the personal tables holding 20,000 worksheets with 100,000 items, next to
 //     `zip -6 -P` of the same files (time ratio and archive sizes);
-//  2. a table update of the whole tariff (tec and the note tables): how long the server is
-//     down while the files are swapped, the server restarts and the tables are checked;
+//  2. a table update of the whole tariff (tec and the note tables), its archive made and signed
+//     as the publisher does: its signature check and unpacking with the server running, then how
+//     long the server is down while the files are swapped, the server restarts and the tables
+//     are checked;
 //  3. the signature check of a program update (this program's own file), next to a SHA-256 of
 //     the same bytes.
 //   bench_Pellaro
@@ -106,8 +111,10 @@ int main(int argc, char *argv[])
         QStringList tariffFiles;
         for (const QString &table : tariff)
             tariffFiles << ExistingTableFiles(data, table);
-        const QString archive = folder.filePath(QStringLiteral("tarifa.zip"));
-        ZipArchive::Write(archive, kPassword, tariffFiles, 6);
+        const QString secret = folder.filePath(QStringLiteral("editor.chave"));
+        ConfigSettings::GravaChavePublicaEditor(GenerateSigningKey(secret));
+        const QString archive = SignTableArchive(secret, kPassword, QStringLiteral("tarifa"),
+                                                 QStringLiteral("1.0"), tariffFiles, folder.path());
         StartServer();
         qint64 tariffBytes = 0;
         for (const QString &f : tariffFiles)
@@ -115,8 +122,14 @@ int main(int argc, char *argv[])
 
         const QString staging = folder.filePath(QStringLiteral("staging"));
         clock.restart();
-        ZipArchive::Extract(archive, kPassword, staging, NormaliseTableFileName);
-        const qint64 unpackMs = clock.elapsed();
+        const ZipArchive::Reader reader(archive, kPassword);
+        CheckTableArchive(reader, QStringLiteral("tarifa"), QStringLiteral("1.0"));
+        const qint64 checkMs = clock.elapsed();
+        const QString signatureEntry = SignedUpdate::TableSignatureEntry(QStringLiteral("tarifa"));
+        reader.extract(staging, [&](const QString &entry) {
+            return entry == signatureEntry ? ZipArchive::LeaveOut() : NormaliseTableFileName(entry);
+        });
+        const qint64 unpackMs = clock.elapsed() - checkMs;
 
         TDMPrincipal db(nullptr, [](bool) {});
         GravaIni(QStringLiteral("DATABASE"), QStringLiteral("Port"), QString::number(setup.port()));
@@ -134,22 +147,29 @@ int main(int argc, char *argv[])
         std::printf("table update of %s: %.1f MB of table files, archive %lld bytes\n",
                     qPrintable(tariff.join(QStringLiteral(", "))), tariffBytes / 1048576.0,
                     sizeOf(archive));
-        std::printf("  unpack (server running) %lld ms\n", unpackMs);
+        std::printf("  signature check %lld ms, unpack %lld ms (server running)\n", checkMs,
+                    unpackMs);
         std::printf("  server down (stop, swap, start until it accepts connections) %lld ms\n",
                     upMs);
         std::printf("  until the replaced tables checked %lld ms\n", checkedMs);
         StopServerConfirmed();
 
         // 3. A program update's signature check.
-        QFile self(QCoreApplication::applicationFilePath());
-        if (!self.open(QIODevice::ReadOnly))
-            throw TecError(QStringLiteral("cannot read %1").arg(self.fileName()));
-        const QByteArray program = self.readAll();
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString name = QFileInfo(self).fileName();
         const Signature::KeyPair publisher = Signature::Generate();
-        const QByteArray signature = Signature::Sign(program, publisher.seed);
+        SignedUpdate signing(SignedUpdate::Kind::Program, name, QStringLiteral("1.0"));
+        signing.addFile(name, self);
+        const QByteArray signature = signing.sign(publisher.seed);
         clock.restart();
-        const bool verified = Signature::Verify(program, signature, publisher.publicKey);
+        SignedUpdate checking(SignedUpdate::Kind::Program, name, QStringLiteral("1.0"));
+        checking.addFile(name, self);
+        const bool verified = checking.verify(signature, publisher.publicKey);
         const qint64 verifyUs = clock.nsecsElapsed() / 1000;
+        QFile file(self);
+        if (!file.open(QIODevice::ReadOnly))
+            throw TecError(QStringLiteral("cannot read %1").arg(self));
+        const QByteArray program = file.readAll();
         clock.restart();
         const QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Sha256);
         const qint64 hashUs = clock.nsecsElapsed() / 1000;

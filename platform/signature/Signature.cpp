@@ -21,6 +21,11 @@ const unsigned char *bytes(const QByteArray &data)
     return reinterpret_cast<const unsigned char *>(data.constData());
 }
 
+unsigned char *bytes(QByteArray &data)
+{
+    return reinterpret_cast<unsigned char *>(data.data());
+}
+
 } // namespace
 
 static_assert(kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
@@ -44,37 +49,48 @@ QByteArray PublicKeyOf(const QByteArray &seed)
     start();
     QByteArray publicKey(kPublicKeyBytes, '\0');
     QByteArray secret(crypto_sign_SECRETKEYBYTES, '\0');
-    crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                             reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
+    crypto_sign_seed_keypair(bytes(publicKey), bytes(secret), bytes(seed));
     sodium_memzero(secret.data(), size_t(secret.size()));
     return publicKey;
 }
 
-QByteArray Sign(const QByteArray &message, const QByteArray &seed)
+struct Stream::State
+{
+    crypto_sign_state state;
+};
+
+Stream::Stream() : m_state(std::make_unique<State>())
+{
+    start();
+    crypto_sign_init(&m_state->state);
+}
+
+Stream::~Stream() = default;
+
+void Stream::add(QByteArrayView part)
+{
+    crypto_sign_update(&m_state->state, reinterpret_cast<const unsigned char *>(part.data()),
+                       static_cast<unsigned long long>(part.size()));
+}
+
+QByteArray Stream::sign(const QByteArray &seed)
 {
     if (seed.size() != kSeedBytes)
         throw TecError(QStringLiteral("A chave secreta não tem o tamanho de uma chave Ed25519."));
-    start();
     QByteArray publicKey(kPublicKeyBytes, '\0');
     QByteArray secret(crypto_sign_SECRETKEYBYTES, '\0');
-    crypto_sign_seed_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
-                             reinterpret_cast<unsigned char *>(secret.data()), bytes(seed));
+    crypto_sign_seed_keypair(bytes(publicKey), bytes(secret), bytes(seed));
     QByteArray signature(kSignatureBytes, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
-                         bytes(message), static_cast<unsigned long long>(message.size()),
-                         bytes(secret));
+    crypto_sign_final_create(&m_state->state, bytes(signature), nullptr, bytes(secret));
     sodium_memzero(secret.data(), size_t(secret.size()));
     return signature;
 }
 
-bool Verify(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey)
+bool Stream::verify(const QByteArray &signature, const QByteArray &publicKey)
 {
     if (signature.size() != kSignatureBytes || publicKey.size() != kPublicKeyBytes)
         return false;
-    start();
-    return crypto_sign_verify_detached(bytes(signature), bytes(message),
-                                       static_cast<unsigned long long>(message.size()),
-                                       bytes(publicKey)) == 0;
+    return crypto_sign_final_verify(&m_state->state, bytes(signature), bytes(publicKey)) == 0;
 }
 
 QByteArray FromHex(const QString &text, int size)

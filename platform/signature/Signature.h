@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
-// Detached Ed25519 signatures (libsodium): the publisher signs each program file it ships, and
-// an installation checks the file against the publisher's public key before it installs it.
-// Keys travel as hexadecimal text: the public key (32 bytes) is a setting of the installation,
-// the secret seed (32 bytes) stays with the publisher.
+#include <memory>
+
+// Ed25519 signatures (libsodium) of the publisher's updates: the publisher signs each program
+// file and table archive it ships, and an installation checks it against the publisher's public
+// key before it installs anything. Keys travel as hexadecimal text: the public key (32 bytes) is a
+// setting of the installation, the secret seed (32 bytes) stays with the publisher.
 namespace Signature {
 
 inline constexpr int kPublicKeyBytes = 32;
@@ -23,12 +26,30 @@ struct KeyPair
 KeyPair Generate();
 // The public key of a secret seed; empty when the seed has the wrong size.
 QByteArray PublicKeyOf(const QByteArray &seed);
-// The detached signature (kSignatureBytes) of `message` under the secret seed. Throws TecError
-// when the seed has the wrong size.
-QByteArray Sign(const QByteArray &message, const QByteArray &seed);
-// True only when `signature` is a valid signature of `message` under `publicKey`; any size
-// mistake answers false.
-bool Verify(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey);
+
+// A message signed or checked as it comes, part by part (Ed25519ph, libsodium's multi-part
+// signatures), so that a program file or an archive of any size is never held whole.
+class Stream
+{
+public:
+    // Throws TecError when libsodium cannot start.
+    Stream();
+    ~Stream();
+    Stream(const Stream &) = delete;
+    Stream &operator=(const Stream &) = delete;
+
+    void add(QByteArrayView part);
+    // The signature (kSignatureBytes) of all that was added, under the secret seed. Throws
+    // TecError when the seed has the wrong size.
+    QByteArray sign(const QByteArray &seed);
+    // True only when `signature` is a valid signature of all that was added under `publicKey`;
+    // any size mistake answers false.
+    bool verify(const QByteArray &signature, const QByteArray &publicKey);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // `bytes` bytes from hexadecimal text (blanks around it ignored); empty when the text is not
 // exactly that.

@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <unistd.h>
 #include <vector>
 
 namespace ZipArchive {
@@ -89,21 +91,35 @@ QString errorText(zip_error_t *error)
     return text;
 }
 
-ArchivePtr openForReading(const QString &archive, const QByteArray &password)
+zip_t *openForReading(const QString &archive, const QByteArray &password)
 {
+    const auto fail = [&](const QString &why) {
+        return TecError(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2")
+                            .arg(QDir::toNativeSeparators(archive), why));
+    };
+    const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // Told as libzip tells a file it cannot open.
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_set(&error, errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN,
+                      errno == ENOENT ? 0 : errno);
+        const QString text = errorText(&error);
+        zip_error_fini(&error);
+        throw fail(text);
+    }
     int code = 0;
-    ArchivePtr handle(
-        zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    zip_t *handle = zip_fdopen(fd, ZIP_CHECKCONS, &code);
     if (!handle) {
+        ::close(fd);
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         const QString text = errorText(&error);
         zip_error_fini(&error);
-        throw TecError(QStringLiteral("Não foi possível abrir o arquivo compactado %1: %2")
-                           .arg(QDir::toNativeSeparators(archive), text));
+        throw fail(text);
     }
     if (!password.isEmpty())
-        zip_set_default_password(handle.get(), password.constData());
+        zip_set_default_password(handle, password.constData());
     return handle;
 }
 
@@ -131,29 +147,30 @@ QString sizeText(qint64 bytes)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).formattedDataSize(bytes);
 }
 
-// The declared size of every entry, each checked against the ceiling of its kind.
+// The declared size of an entry, checked against the ceiling of its kind.
+qint64 checkedSize(zip_t *archive, const QString &path, zip_uint64_t index, qint64 maxEntrySize)
+{
+    const qint64 size = declaredSize(archive, index);
+    if (size > maxEntrySize)
+        throw TecError(QStringLiteral("O arquivo compactado %1 foi recusado: a entrada %2 declara "
+                                      "%3, mais que o limite de %4.")
+                           .arg(QDir::toNativeSeparators(path), entryName(archive, index),
+                                sizeText(size), sizeText(maxEntrySize)));
+    return size;
+}
+
 std::vector<qint64> checkedSizes(zip_t *archive, const QString &path, qint64 maxEntrySize)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     std::vector<qint64> sizes;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        sizes.push_back(declaredSize(archive, index));
-        if (sizes.back() > maxEntrySize) {
-            throw TecError(
-                QStringLiteral("O arquivo compactado %1 foi recusado: a entrada %2 declara %3, "
-                               "mais que o limite de %4.")
-                    .arg(QDir::toNativeSeparators(path), entryName(archive, index),
-                         sizeText(sizes.back()), sizeText(maxEntrySize)));
-        }
-    }
+    for (zip_int64_t i = 0; i < count; ++i)
+        sizes.push_back(checkedSize(archive, path, static_cast<zip_uint64_t>(i), maxEntrySize));
     return sizes;
 }
 
 // Reads one entry to its end, handing each chunk to `sink`; libzip checks the CRC at the end.
 // Nothing past the declared size is read: an entry that holds more is an error.
-void readEntry(zip_t *archive, zip_uint64_t index, qint64 declared,
-               const std::function<void(const char *, qint64)> &sink)
+void readEntry(zip_t *archive, zip_uint64_t index, qint64 declared, const Sink &sink)
 {
     EntryPtr entry(zip_fopen_index(archive, index, 0));
     if (!entry)
@@ -172,7 +189,7 @@ void readEntry(zip_t *archive, zip_uint64_t index, qint64 declared,
             throw TecError(QStringLiteral("A entrada %1 contém mais dados que os %2 declarados.")
                                .arg(entryName(archive, index), sizeText(declared)));
         left -= read;
-        sink(buffer, read);
+        sink(QByteArrayView(buffer, read));
     }
     if (left != 0)
         throw TecError(QStringLiteral("A entrada %1 contém menos dados que os %2 declarados.")
@@ -199,24 +216,144 @@ bool IsPlainEntryName(const QString &name)
     return !name.contains(QLatin1String(".."));
 }
 
+const QString &LeaveOut()
+{
+    static const QString leaveOut = QStringLiteral("/"); // never a name a file is written under
+    return leaveOut;
+}
+
+Reader::Reader(const QString &archive, const QByteArray &password)
+    : m_path(archive), m_archive(openForReading(archive, password))
+{}
+
+Reader::~Reader()
+{
+    zip_discard(m_archive);
+}
+
+QStringList Reader::names() const
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << entryName(m_archive, static_cast<zip_uint64_t>(i));
+    return names;
+}
+
+QStringList Reader::notEnciphered() const
+{
+    QStringList plain;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_archive, index, 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
+            stat.encryption_method != ZIP_EM_TRAD_PKWARE)
+            plain << entryName(m_archive, index);
+    }
+    return plain;
+}
+
+qint64 Reader::size(int index, qint64 maxEntrySize) const
+{
+    return checkedSize(m_archive, m_path, static_cast<zip_uint64_t>(index), maxEntrySize);
+}
+
+void Reader::read(int index, qint64 maxEntrySize, const Sink &sink) const
+{
+    readEntry(m_archive, static_cast<zip_uint64_t>(index), size(index, maxEntrySize), sink);
+}
+
+bool Reader::test(qint64 maxEntrySize, QString *reason) const
+{
+    try {
+        const std::vector<qint64> sizes = checkedSizes(m_archive, m_path, maxEntrySize);
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            readEntry(m_archive, i, sizes[i], [](QByteArrayView) {});
+        return true;
+    } catch (const TecError &error) {
+        if (reason)
+            *reason = error.message();
+        return false;
+    }
+}
+
+QStringList Reader::extract(const QString &folder, const EntryRule &rule, const Progress &progress,
+                            qint64 maxEntrySize) const
+{
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    QStringList targets;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = entryName(m_archive, static_cast<zip_uint64_t>(i));
+        const QString target = IsPlainEntryName(name) ? rule(name) : QString();
+        if (target == LeaveOut()) {
+            targets << target;
+            continue;
+        }
+        if (target.isEmpty() || !IsPlainEntryName(target) || targets.contains(target))
+            throw TecError(
+                QStringLiteral("O arquivo compactado %1 contém uma entrada inesperada: %2")
+                    .arg(QDir::toNativeSeparators(m_path), name));
+        targets << target;
+    }
+    const std::vector<qint64> sizes = checkedSizes(m_archive, m_path, maxEntrySize);
+
+    if (!QDir().mkpath(folder))
+        throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
+    // Files being replaced give their room back only at the end; count none of it.
+    const qint64 needed = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
+    const qint64 available = QStorageInfo(base).bytesAvailable();
+    if (needed > available)
+        throw TecError(QStringLiteral("Não há espaço livre para descompactar %1 em %2: são "
+                                      "necessários %3 e há %4.")
+                           .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(folder),
+                                sizeText(needed), sizeText(std::max<qint64>(available, 0))));
+    QStringList written;
+    try {
+        if (progress)
+            progress(0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            if (targets[i] == LeaveOut())
+                continue;
+            const QString path = base + targets[i];
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly))
+                throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                   .arg(QDir::toNativeSeparators(path)));
+            readEntry(m_archive, static_cast<zip_uint64_t>(i), sizes[std::size_t(i)],
+                      [&](QByteArrayView part) {
+                          if (out.write(part.data(), part.size()) != part.size())
+                              throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                                 .arg(QDir::toNativeSeparators(path)));
+                      });
+            if (!out.commit())
+                throw TecError(QStringLiteral("Não foi possível gravar %1.")
+                                   .arg(QDir::toNativeSeparators(path)));
+            written << path;
+            if (progress)
+                progress(static_cast<int>((i + 1) * 100 / count));
+        }
+    } catch (const TecError &) {
+        for (const QString &path : std::as_const(written))
+            QFile::remove(path);
+        throw;
+    }
+    return written;
+}
+
 QStringList EntryNames(const QString &archive)
 {
-    ArchivePtr handle = openForReading(archive, {});
-    QStringList names;
-    const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        names << entryName(handle.get(), static_cast<zip_uint64_t>(i));
-    return names;
+    return Reader(archive, {}).names();
 }
 
 bool Test(const QString &archive, const QByteArray &password, qint64 maxEntrySize, QString *reason)
 {
     try {
-        ArchivePtr handle = openForReading(archive, password);
-        const std::vector<qint64> sizes = checkedSizes(handle.get(), archive, maxEntrySize);
-        for (std::size_t i = 0; i < sizes.size(); ++i)
-            readEntry(handle.get(), i, sizes[i], [](const char *, qint64) {});
-        return true;
+        return Reader(archive, password).test(maxEntrySize, reason);
     } catch (const TecError &error) {
         if (reason)
             *reason = error.message();
@@ -228,7 +365,7 @@ bool PasswordRefused(const QString &archive, const QByteArray &password)
 {
     ArchivePtr handle;
     try {
-        handle = openForReading(archive, password);
+        handle.reset(openForReading(archive, password));
     } catch (const TecError &) {
         return false;
     }
@@ -267,62 +404,7 @@ bool PasswordRefused(const QString &archive, const QByteArray &password)
 QStringList Extract(const QString &archive, const QByteArray &password, const QString &folder,
                     const EntryRule &rule, const Progress &progress, qint64 maxEntrySize)
 {
-    ArchivePtr handle = openForReading(archive, password);
-    const zip_int64_t count = zip_get_num_entries(handle.get(), 0);
-
-    QStringList targets;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = entryName(handle.get(), static_cast<zip_uint64_t>(i));
-        const QString target = IsPlainEntryName(name) ? rule(name) : QString();
-        if (target.isEmpty() || !IsPlainEntryName(target) || targets.contains(target))
-            throw TecError(
-                QStringLiteral("O arquivo compactado %1 contém uma entrada inesperada: %2")
-                    .arg(QDir::toNativeSeparators(archive), name));
-        targets << target;
-    }
-    const std::vector<qint64> sizes = checkedSizes(handle.get(), archive, maxEntrySize);
-
-    if (!QDir().mkpath(folder))
-        throw TecError(QStringLiteral("Não foi possível criar a pasta %1.")
-                           .arg(QDir::toNativeSeparators(folder)));
-    const QString base = QDir(folder).absolutePath() + QLatin1Char('/');
-    // Files being replaced give their room back only at the end; count none of it.
-    const qint64 needed = std::accumulate(sizes.begin(), sizes.end(), qint64(0));
-    const qint64 available = QStorageInfo(base).bytesAvailable();
-    if (needed > available)
-        throw TecError(QStringLiteral("Não há espaço livre para descompactar %1 em %2: são "
-                                      "necessários %3 e há %4.")
-                           .arg(QDir::toNativeSeparators(archive), QDir::toNativeSeparators(folder),
-                                sizeText(needed), sizeText(std::max<qint64>(available, 0))));
-    QStringList written;
-    try {
-        if (progress)
-            progress(0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const QString path = base + targets[i];
-            QSaveFile out(path);
-            if (!out.open(QIODevice::WriteOnly))
-                throw TecError(QStringLiteral("Não foi possível gravar %1.")
-                                   .arg(QDir::toNativeSeparators(path)));
-            readEntry(handle.get(), static_cast<zip_uint64_t>(i), sizes[std::size_t(i)],
-                      [&](const char *data, qint64 n) {
-                          if (out.write(data, n) != n)
-                              throw TecError(QStringLiteral("Não foi possível gravar %1.")
-                                                 .arg(QDir::toNativeSeparators(path)));
-                      });
-            if (!out.commit())
-                throw TecError(QStringLiteral("Não foi possível gravar %1.")
-                                   .arg(QDir::toNativeSeparators(path)));
-            written << path;
-            if (progress)
-                progress(static_cast<int>((i + 1) * 100 / count));
-        }
-    } catch (const TecError &) {
-        for (const QString &path : std::as_const(written))
-            QFile::remove(path);
-        throw;
-    }
-    return written;
+    return Reader(archive, password).extract(folder, rule, progress, maxEntrySize);
 }
 
 int Write(const QString &archive, const QByteArray &password, const QStringList &files, int level,

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+typedef struct zip zip_t;
+
 // Password-protected ZIP archives (traditional PKWARE encryption) through libzip. Every entry
 // name is checked before anything is written: an archive holding a single unexpected name is
 // refused as a whole and leaves the target folder as it was.
@@ -13,8 +15,13 @@ namespace ZipArchive {
 // Total progress of a write or an extraction, 0 to 100.
 using Progress = std::function<void(int percent)>;
 
-// Maps an entry name to the file name it is written under, or an empty text to refuse it.
+// Maps an entry name to the file name it is written under, an empty text to refuse it, or
+// LeaveOut() to read it without writing it.
 using EntryRule = std::function<QString(const QString &entryName)>;
+const QString &LeaveOut();
+
+// Each part of an entry's contents as it is read.
+using Sink = std::function<void(QByteArrayView part)>;
 
 // Ceilings for the size an entry declares, by what it holds: far above any real file of its
 // kind, far below what a forged archive can claim (a few megabytes can declare gigabytes).
@@ -23,6 +30,37 @@ inline constexpr qint64 MaxProgramFile = qint64(128) << 20; // a program and its
 
 // A bare file name: no folder part, no "..", no drive or absolute path, no control characters.
 bool IsPlainEntryName(const QString &name);
+
+// An archive opened once: all that is read through it comes from that one opening, whatever
+// is put at the archive's path meanwhile, so what is checked through it is what is extracted.
+class Reader
+{
+public:
+    // Throws TecError when the archive cannot be opened.
+    Reader(const QString &archive, const QByteArray &password);
+    ~Reader();
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    // The entry names in archive order.
+    QStringList names() const;
+    // The entries not enciphered with the traditional PKWARE encryption.
+    QStringList notEnciphered() const;
+    // The size entry `index` declares. Throws TecError when it is more than `maxEntrySize`.
+    qint64 size(int index, qint64 maxEntrySize) const;
+    // Reads entry `index` to its end, handing it to `sink` part by part; libzip checks its CRC
+    // at the end. Throws TecError when it declares more than `maxEntrySize` bytes, holds other
+    // than it declares or does not read.
+    void read(int index, qint64 maxEntrySize, const Sink &sink) const;
+    // As the free functions below, through this opening.
+    bool test(qint64 maxEntrySize, QString *reason = nullptr) const;
+    QStringList extract(const QString &folder, const EntryRule &rule, const Progress &progress = {},
+                        qint64 maxEntrySize = MaxTableFile) const;
+
+private:
+    QString m_path;
+    zip_t *m_archive = nullptr;
+};
 
 // The entry names in archive order. Throws TecError when the archive cannot be opened.
 QStringList EntryNames(const QString &archive);

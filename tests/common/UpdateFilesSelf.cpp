@@ -1,6 +1,6 @@
 // A program that updates itself: tst_UpdateFiles starts a copy of it with the waiting file as
-// the first argument. Its new version, started by the update, finds that file gone and notes
-// the arguments it was given beside it.
+// the first argument. Its new version, started by the update, finds nothing newer waiting and
+// notes the arguments it was given beside that file.
 #include "common/UpdateFiles.h"
 
 #include <QCoreApplication>
@@ -12,17 +12,17 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const QString source = QString::fromLocal8Bit(argv[1]);
-    if (!QFile::exists(source)) {
-        QFile started(source + QStringLiteral(".started"));
-        if (!started.open(QIODevice::WriteOnly))
-            return 4;
-        for (int i = 1; i < argc; ++i)
-            started.write(QByteArray(argv[i]) + '\n');
-        return 0;
-    }
-    UpdateFile(source, QCoreApplication::applicationFilePath(), true, [&] {
-        QFile released(source + QStringLiteral(".released"));
-        released.open(QIODevice::WriteOnly);
-    });
-    return 3; // only when the update failed: it ends this process otherwise
+    const UpdateResult result =
+        UpdateFile(source, QCoreApplication::applicationFilePath(), true, [&] {
+            QFile released(source + QStringLiteral(".released"));
+            released.open(QIODevice::WriteOnly);
+        });
+    if (result != UpdateResult::NotNeeded)
+        return 3; // the update failed: it ends this process otherwise
+    QFile started(source + QStringLiteral(".started"));
+    if (!started.open(QIODevice::WriteOnly))
+        return 4;
+    for (int i = 1; i < argc; ++i)
+        started.write(QByteArray(argv[i]) + '\n');
+    return 0;
 }

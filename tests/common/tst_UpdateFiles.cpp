@@ -5,6 +5,7 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/PublisherSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,21 +76,67 @@ class tst_UpdateFiles : public QObject
     QString installed(const QString &name) const { return m_folder + name; }
     QString waiting(const QString &name) const { return m_scripts + name; }
 
-    // A waiting file as the publisher ships it: with its signature beside it.
-    bool sign(const QString &path) const
+    // A waiting file as the publisher ships it: with its signature beside it, for the program
+    // its name says (or `as`).
+    bool sign(const QString &path, const QString &as = {}) const
     {
+        const QByteArray bytes = readFile(path);
         return writeFile(path + QStringLiteral(".sig"),
-                         Signature::Sign(readFile(path), m_publisher.seed));
+                         ProgramSignature(as.isEmpty() ? QFileInfo(path).fileName() : as,
+                                          ReadVersionMarker(path), bytes, m_publisher.seed));
     }
     bool writeSigned(const QString &path, const QByteArray &bytes) const
     {
         return writeFile(path, bytes) && sign(path);
     }
+    // The private copies of waiting programs that are left: none, whatever the outcome.
+    static QStringList privateCopies()
+    {
+        return QDir(TempDir()).entryList({QStringLiteral("TEC-programa-*")}, QDir::Dirs);
+    }
+    void useLocalFolder(const QString &folder) const
+    {
+        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("1"));
+        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), folder);
+    }
+
+    // A running copy of Dravik, started from the installed file (a stand-in: "sleep" with the
+    // version marker), beside another Dravik of the same name that belongs to no installation.
+    struct Running
+    {
+        QProcess installed;
+        QProcess unrelated;
+        ~Running()
+        {
+            for (QProcess *p : {&installed, &unrelated}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    };
+    bool startRunningDravik(Running &running)
+    {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+        const QString other = m_folder + QStringLiteral("outra/Dravik");
+        if (sleep.isEmpty() || !copyExecutable(sleep, target, QStringLiteral("1.0")) ||
+            !copyExecutable(sleep, source, QStringLiteral("1.1")) || !sign(source) ||
+            !copyExecutable(sleep, other, QStringLiteral("1.0")))
+            return false;
+        running.installed.start(target, {QStringLiteral("60")});
+        running.unrelated.start(other, {QStringLiteral("60")});
+        return running.installed.waitForStarted() && running.unrelated.waitForStarted();
+    }
 
 private slots:
     void initTestCase()
     {
-        m_folder = m_install.path() + QLatin1Char('/');
+        // A temporary folder of the test's own (the children inherit it), where the private
+        // copies of waiting programs can be seen to go.
+        QVERIFY(QDir().mkpath(m_install.filePath(QStringLiteral("tmp"))));
+        qputenv("TMPDIR", QFile::encodeName(m_install.filePath(QStringLiteral("tmp"))));
+        m_folder = m_install.path() + QStringLiteral("/tec/");
         m_scripts = m_folder + QStringLiteral("mysql/bin/scripts/");
         SetTecFolderOverride(m_folder);
     }
@@ -190,6 +237,9 @@ private slots:
             QVERIFY(QFileInfo(target).isExecutable());
             QVERIFY(!QFileInfo::exists(source)); // consumed by the copy, with its signature
             QVERIFY(!QFileInfo::exists(source + QStringLiteral(".sig")));
+            QVERIFY2(logText().contains(
+                         QStringLiteral("Programa Dravik %1 instalado").arg(waitingVersion)),
+                     qPrintable(logText()));
         } else {
             QCOMPARE(QFileInfo::exists(target), installedVersion != QLatin1String("-"));
             if (QFileInfo::exists(target))
@@ -199,6 +249,7 @@ private slots:
                      waitingVersion != QLatin1String("-") && result != int(UpdateResult::Refused));
         }
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
+        QCOMPARE(privateCopies(), QStringList());
     }
 
     void failedCopyKeepsTheInstalledFile()
@@ -214,68 +265,83 @@ private slots:
         QCOMPARE(readFile(target), program("old", "1.0"));
         QVERIFY(QFileInfo::exists(source));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
+        QVERIFY2(logText().contains(QStringLiteral("Não foi possível instalar o programa Dravik")),
+                 qPrintable(logText()));
     }
 
+    // Asked first, the user may end a running program to replace it.
     void runningProgramIsEndedFirst_data()
     {
-        QTest::addColumn<bool>("silent");
         QTest::addColumn<int>("secondAnswer");
-        QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("replaced");
-        QTest::newRow("asked, yes") << false << int(QMessageBox::Yes) << 2 << true;
-        QTest::newRow("asked, no") << false << int(QMessageBox::No) << 2 << false;
-        QTest::newRow("silent") << true << int(QMessageBox::Yes) << 0 << true;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
     }
     void runningProgramIsEndedFirst()
     {
-        QFETCH(bool, silent);
         QFETCH(int, secondAnswer);
-        QFETCH(int, questions);
         QFETCH(bool, replaced);
-
-        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-        QVERIFY(!sleep.isEmpty());
+        Running running;
+        QVERIFY(startRunningDravik(running));
         const QString target = installed(QStringLiteral("Dravik"));
-        const QString source = waiting(QStringLiteral("Dravik"));
-        QVERIFY(copyExecutable(sleep, target, QStringLiteral("1.0")));
-        QVERIFY(copyExecutable(sleep, source, QStringLiteral("1.1")) && sign(source));
-        // Another program of the same name, not started from this installation, is left alone.
-        const QString other = m_folder + QStringLiteral("outra/Dravik");
-        QVERIFY(copyExecutable(sleep, other, QStringLiteral("1.0")));
-
-        QProcess running;
-        running.start(target, {QStringLiteral("60")});
-        QVERIFY(running.waitForStarted());
-        QProcess unrelated;
-        unrelated.start(other, {QStringLiteral("60")});
-        QVERIFY(unrelated.waitForStarted());
 
         DialogScript dialogs;
         dialogs.answer(QMessageBox::Yes);
         dialogs.answer(QMessageBox::StandardButton(secondAnswer));
-        const UpdateResult result = UpdateFile(source, target, silent);
-        QCOMPARE(dialogs.seen().size(), questions);
-        if (questions == 2)
-            QCOMPARE(dialogs.texts().at(1),
-                     "Este Programa esta sendo executado, Para continuar, precisa ser fechado!");
-
+        const UpdateResult result = UpdateFile(waiting(QStringLiteral("Dravik")), target, false);
+        QCOMPARE(dialogs.texts().size(), 2);
+        QCOMPARE(dialogs.texts().at(1),
+                 "Este Programa esta sendo executado, Para continuar, precisa ser fechado!");
         QCOMPARE(result, replaced ? UpdateResult::Updated : UpdateResult::Declined);
-        // The wait for it to end may already have seen it go.
-        QCOMPARE(running.state() == QProcess::NotRunning ||
-                     running.waitForFinished(replaced ? 5000 : 200),
-                 replaced);
+        QCOMPARE(process::isAlive(running.installed.processId()), !replaced);
         QCOMPARE(GetAppVersion(target), replaced ? QStringLiteral("1.1") : QStringLiteral("1.0"));
-        QCOMPARE(unrelated.state(), QProcess::Running);
-        running.kill();
-        unrelated.kill();
-        running.waitForFinished();
-        unrelated.waitForFinished();
+        QVERIFY(process::isAlive(running.unrelated.processId()));
     }
 
+    // A program open with the user's work is never ended unasked: where the start replaces it
+    // silently, the new file waits for a start when the program is closed.
+    void openProgramWaitsAtAStartThatReplacesSilently()
+    {
+        GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ConfirmarDravik"),
+                 QStringLiteral("0"));
+        Running running;
+        QVERIFY(startRunningDravik(running));
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+
+        DialogScript dialogs;
+        UpdateProgramsAtStart();
+        QVERIFY(dialogs.seen().isEmpty());
+        QVERIFY(process::isAlive(running.installed.processId()));
+        QCOMPARE(GetAppVersion(target), QStringLiteral("1.0"));
+        QVERIFY(QFileInfo::exists(source) && QFileInfo::exists(source + QStringLiteral(".sig")));
+        QVERIFY2(logText().contains(QStringLiteral("O programa Dravik está aberto")),
+                 qPrintable(logText()));
+
+        running.installed.kill();
+        QVERIFY(running.installed.waitForFinished());
+        UpdateProgramsAtStart();
+        QCOMPARE(GetAppVersion(target), QStringLiteral("1.1"));
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(privateCopies(), QStringList());
+    }
+
+    // The running program replaces itself and starts its new version. A file of the scripts
+    // folder is consumed; the installer's file in the local folder stays where it is.
+    void runningProgramReplacesItselfAndStartsTheNewOne_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("from the scripts folder") << false;
+        QTest::newRow("from the local folder") << true;
+    }
     void runningProgramReplacesItselfAndStartsTheNewOne()
     {
+        QFETCH(bool, local);
+        const QString folder = local ? m_folder + QStringLiteral("local/") : m_scripts;
+        if (local)
+            useLocalFolder(folder);
         const QString target = installed(QStringLiteral("Velmora"));
-        const QString source = waiting(QStringLiteral("Velmora"));
+        const QString source = folder + QStringLiteral("Velmora");
         QVERIFY(copyExecutable(QStringLiteral(UPDATE_SELF_PROGRAM), target, QStringLiteral("1.0")));
         // The new version is the same program, which notes the arguments it was started with.
         QVERIFY(copyExecutable(QStringLiteral(UPDATE_SELF_PROGRAM), source, QStringLiteral("2.0")));
@@ -289,9 +355,15 @@ private slots:
         QVERIFY(QFileInfo::exists(source + QStringLiteral(".released")));
         QTRY_VERIFY(readFile(source + QStringLiteral(".started")).endsWith("estacao\n"));
         QCOMPARE(readFile(target), fresh);
-        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(QFileInfo::exists(source), local);
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".new")));
+        QVERIFY2(logText().contains(QStringLiteral("Programa Velmora 2.0 instalado")),
+                 qPrintable(logText()));
+        QCOMPARE(privateCopies(), QStringList());
+        // Nothing staged for Pellaro to offer again.
+        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Velmora"))));
+        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Velmora.sig"))));
     }
 
     void exchangeFolder_data()
@@ -353,6 +425,9 @@ private slots:
         QTest::newRow("changed after signing")
             << "changed" << false << "não confere com a chave do editor";
         QTest::newRow("no public key setting") << "no key" << false << "não está configurada";
+        QTest::newRow("the publisher's Pellaro placed as Dravik")
+            << "other program" << false
+            << "não confere com a chave do editor para o programa Dravik";
         QTest::newRow("a script in the local folder") << "script" << true << "não confere";
         QTest::newRow("a signed script in the local folder")
             << "signed script" << true << "não é um programa ELF";
@@ -363,10 +438,8 @@ private slots:
         QFETCH(bool, local);
         QFETCH(QString, logged);
         const QString folder = local ? m_folder + QStringLiteral("local/") : m_scripts;
-        if (local) {
-            GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("1"));
-            GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), folder);
-        }
+        if (local)
+            useLocalFolder(folder);
         if (kind == QLatin1String("no key"))
             GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ChavePublica"), QString());
         const QString target = installed(QStringLiteral("Dravik"));
@@ -378,10 +451,12 @@ private slots:
             fresh = "#!/bin/sh\necho instalado > /dev/null\n" + marker(QStringLiteral("9.9"));
         QVERIFY(writeFile(source, fresh));
         if (kind != QLatin1String("unsigned") && kind != QLatin1String("script"))
-            QVERIFY(sign(source));
+            QVERIFY(sign(source, kind == QLatin1String("other program") ? QStringLiteral("Pellaro")
+                                                                        : QString()));
         if (kind == QLatin1String("other key") || kind == QLatin1String("script"))
             QVERIFY(writeFile(source + QStringLiteral(".sig"),
-                              Signature::Sign(fresh, Signature::Generate().seed)));
+                              ProgramSignature(QStringLiteral("Dravik"), QStringLiteral("9.9"),
+                                               fresh, Signature::Generate().seed)));
         if (kind == QLatin1String("changed"))
             QVERIFY(writeFile(source, fresh + "#"));
 
@@ -397,13 +472,21 @@ private slots:
         QVERIFY2(log.contains(logged) && log.contains(source), qPrintable(log));
     }
 
-    // The local folder may be written by others while the user is asked: what gets installed
-    // is the file that was checked, never one put there after the check.
-    void localFileSwappedAfterItsCheckIsNotInstalled()
+    // Whichever folder it waits in, a waiting file may be written by others while the user is
+    // asked: what gets installed is the file that was checked, never one put there after the
+    // check.
+    void fileSwappedAfterItsCheckIsNotInstalled_data()
     {
-        const QString folder = m_folder + QStringLiteral("local/");
-        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalFirst"), QStringLiteral("1"));
-        GravaIni(QStringLiteral("UPDATE"), QStringLiteral("LocalHosts"), folder);
+        QTest::addColumn<bool>("local");
+        QTest::newRow("scripts folder") << false;
+        QTest::newRow("local folder") << true;
+    }
+    void fileSwappedAfterItsCheckIsNotInstalled()
+    {
+        QFETCH(bool, local);
+        const QString folder = local ? m_folder + QStringLiteral("local/") : m_scripts;
+        if (local)
+            useLocalFolder(folder);
         const QString target = installed(QStringLiteral("Dravik"));
         const QString source = folder + QStringLiteral("Dravik");
         QVERIFY(writeFile(target, program("old", "1.0")));
@@ -423,8 +506,60 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(result, UpdateResult::Updated);
         QCOMPARE(readFile(target), fresh);
-        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Dravik"))));
-        QVERIFY(!QFileInfo::exists(waiting(QStringLiteral("Dravik.sig"))));
+        QCOMPARE(QDir(m_scripts).entryList(QDir::Files), QStringList());
+        QCOMPARE(privateCopies(), QStringList());
+    }
+
+    // A local folder reached through a link to the scripts folder: the file waiting there is
+    // installed (and consumed, as any file of the scripts folder), never deleted unused.
+    void localFolderLinkedToTheScriptsFolder()
+    {
+        const QString link = m_folder + QStringLiteral("local");
+        QVERIFY(QFile::link(m_scripts, link));
+        useLocalFolder(link);
+        const QString target = installed(QStringLiteral("Dravik"));
+        QVERIFY(writeFile(target, program("old", "1.0")));
+        const QByteArray fresh = program("new", "1.1");
+        QVERIFY(writeSigned(waiting(QStringLiteral("Dravik")), fresh));
+
+        UpdateProgramsAtStart();
+        QCOMPARE(readFile(target), fresh);
+        QCOMPARE(QDir(m_scripts).entryList(QDir::Files), QStringList());
+    }
+
+    // A local update declined or failed leaves nothing behind in the scripts folder, so Pellaro
+    // has nothing to offer afterwards; the installer's file stays.
+    void localUpdateNotInstalledLeavesNothingStaged_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("declined") << false;
+        QTest::newRow("failed") << true;
+    }
+    void localUpdateNotInstalledLeavesNothingStaged()
+    {
+        QFETCH(bool, fails);
+        const QString folder = m_folder + QStringLiteral("local/");
+        useLocalFolder(folder);
+        GravaIni(QStringLiteral("ATUALIZACAO"), QStringLiteral("ConfirmarDravik"),
+                 QStringLiteral("1"));
+        const QString target = installed(QStringLiteral("Dravik"));
+        QVERIFY(writeFile(target, program("old", "1.0")));
+        QVERIFY(writeSigned(folder + QStringLiteral("Dravik"), program("new", "1.1")));
+        if (fails) // something in the way of the copy that cannot be removed
+            QVERIFY(writeFile(target + QStringLiteral(".new/x"), "x"));
+
+        DialogScript dialogs;
+        dialogs.answer(fails ? QMessageBox::Yes : QMessageBox::No);
+        UpdateProgramsAtStart();
+        QCOMPARE(dialogs.seen().size(), 1);
+        QCOMPARE(GetAppVersion(target), QStringLiteral("1.0"));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("Dravik")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("Dravik.sig")));
+        QCOMPARE(QDir(m_scripts).entryList(QDir::Files), QStringList());
+        QCOMPARE(privateCopies(), QStringList());
+
+        UpdateProgramsAfterUpdateRun(true); // Pellaro
+        QCOMPARE(dialogs.seen().size(), 1);
     }
 };
 

@@ -14,10 +14,12 @@
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
 #include "platform/zip/ZipArchive.h"
+#include "setup/ProgramSigning.h"
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/ForgedZip.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PublisherSignature.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
@@ -124,14 +126,24 @@ class tst_AtualizadorNovo : public QObject
     QTemporaryDir work;
     QString tableIndex;
     QString programIndex;
+    // The publisher's key pair; the secret in a file, as tec-setup takes it.
+    Signature::KeyPair publisher = Signature::Generate();
+    QString secretKey;
 
-    // The archive of a table as the publisher builds it: the server's files of a table holding
-    // `rows`, under the lower-case names of the Windows programs.
-    QByteArray tableArchive(const QString &table, const QStringList &rows)
+    // The archive of a table as the publisher builds it with tec-setup: the server's files of a
+    // table holding `rows`, under the lower-case names of the Windows programs, enciphered and
+    // signed for the index entry `table`=`version`.
+    QByteArray tableArchive(const QString &table, const QStringList &rows,
+                            const QString &version = QStringLiteral("1.0"))
     {
-        const QString archive = work.filePath(table + ".zip");
-        ZipArchive::Write(archive, kPassword, tableFiles(table, rows), 6);
-        return readAll(archive);
+        return signedTableArchive(table, version, tableFiles(table, rows));
+    }
+    QByteArray signedTableArchive(const QString &name, const QString &version,
+                                  const QStringList &files)
+    {
+        const QString folder = work.filePath("built");
+        QDir().mkpath(folder);
+        return readAll(SignTableArchive(secretKey, kPassword, name, version, files, folder));
     }
 
     QStringList tableFiles(const QString &table, const QStringList &rows)
@@ -191,6 +203,8 @@ class tst_AtualizadorNovo : public QObject
 private slots:
     void initTestCase()
     {
+        secretKey = work.filePath("editor.chave");
+        writeFile(secretKey, publisher.seed.toHex());
         TestServer &server = TestServer::instance();
         TMySqlManager::GetInstancia().SetMySqlFile(server.folder() + "mysql/bin/mysqld-opt");
         GravaIni("ATUALIZACAO", "SenhaArquivo",
@@ -218,6 +232,8 @@ private slots:
         QDir().mkpath(work.filePath("site/atu2"));
     }
 
+    void init() { ConfigSettings::GravaChavePublicaEditor(publisher.publicKey); }
+
     void tableUpdateAppliesWhatArrivedAndChecked()
     {
         TestServer &server = TestServer::instance();
@@ -233,13 +249,15 @@ private slots:
             writeFile(dir + "/updd.frm", QByteArray(600, '\x07'));
             writeFile(dir + "/updd.MYD", QByteArray(10, '\0'));
             writeFile(dir + "/updd.MYI", QByteArray(2048, '\x01'));
-            ZipArchive::Write(work.filePath("site/atu2/updd30"), kPassword,
-                              {dir + "/updd.frm", dir + "/updd.MYD", dir + "/updd.MYI"}, 6);
+            writeFile(
+                work.filePath("site/atu2/updd30"),
+                signedTableArchive("updd", "3.0",
+                                   {dir + "/updd.frm", dir + "/updd.MYD", dir + "/updd.MYI"}));
         }
         tableIndex = "upda=1.0\nupdb=2.0\nupdc=2.0\nupdd=3.0\n../../evil=1\n";
 
-        QDir().mkpath(UpdateRun::GetScriptsDir());
-        const QString waiting = UpdateRun::GetScriptsDir() + "Dravik";
+        QDir().mkpath(GetScriptsDir());
+        const QString waiting = GetScriptsDir() + "Dravik";
         writeFile(waiting, "preparado antes");
 
         TFormAtualizadorNovo form;
@@ -279,7 +297,7 @@ private slots:
                 QString("O arquivo updb20 não existe no servidor 127.0.0.1:%1").arg(site.port())),
             qPrintable(logText()));
         QVERIFY(logText().contains("Atualização Finalizada!"));
-        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+        QVERIFY(QDir(GetDownloadsDir()).isEmpty());
         QVERIFY(QFile::remove(waiting)); // a prepared program survives a table update
 
         // The next check offers only what did not go in.
@@ -362,12 +380,11 @@ private slots:
     // the update log after the postponement.
     void declinedTableUpdateKeepsTheProgramSteps()
     {
-        const Signature::KeyPair publisher = Signature::Generate();
-        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
         const QByteArray dravik = program("5.0.0.1");
         writeFile(work.filePath("site/atu2/Dravik5001"),
                   programArchive({{"Dravik", dravik},
-                                  {"Dravik.sig", Signature::Sign(dravik, publisher.seed)}}));
+                                  {"Dravik.sig", ProgramSignature("Dravik", "5.0.0.1", dravik,
+                                                                  publisher.seed)}}));
         programIndex = "Dravik.exe=5.0.0.1\n";
         TestServer &server = TestServer::instance();
         server.exec("DROP TABLE IF EXISTS updk");
@@ -392,7 +409,7 @@ private slots:
                  qPrintable(log));
         QCOMPARE(ReadIni("TABLEVERSIONS", "updk", "-"), QString("-"));
         for (const char *file : {"Dravik", "Dravik.sig"})
-            QVERIFY(QFile::remove(UpdateRun::GetScriptsDir() + file));
+            QVERIFY(QFile::remove(GetScriptsDir() + file));
         IniFile(GetIniFilename()).deleteKey("VERSOES", "Dravik.exe");
     }
 
@@ -423,6 +440,19 @@ private slots:
                                                     << "traz a tabela planilha, que é dos usuários";
         QTest::newRow("a petabyte declared") << "petabyte"
                                              << "mais que o limite";
+        QTest::newRow("unsigned") << "unsigned"
+                                  << "não traz a assinatura do editor (updu.sig)";
+        QTest::newRow("zipped without the password") << "plain"
+                                                     << "não está cifrado com a senha";
+        QTest::newRow("signed with another key") << "other key"
+                                                 << "não confere com a chave do editor";
+        QTest::newRow("an older archive offered as the new version")
+            << "older"
+            << "não confere com a chave do editor para a tabela updu na versão 1.0";
+        QTest::newRow("a table added after signing") << "added"
+                                                     << "não confere com a chave do editor";
+        QTest::newRow("no public key setting") << "no key"
+                                               << "não está configurada";
     }
     void refusedTableArchivesChangeNothing()
     {
@@ -436,20 +466,56 @@ private slots:
                     "VALUES (1, '0101.21.00', '0.0.0.0', '0')");
         server.exec("INSERT INTO planilha (ID, CODIGO) VALUES (1, '0000000001')");
         const QString archive = work.filePath("site/atu2/updu10");
+        QFile::remove(archive);
+        QStringList files = tableFiles("updu", {"5"});
+        QCOMPARE(files.size(), 3);
+        // The signature entry of `signedFiles` for updu=1.0, as the publisher's tool makes it.
+        const auto signature = [&](const QStringList &signedFiles, const QByteArray &seed) {
+            SignedUpdate signedUpdate(SignedUpdate::Kind::Tables, "updu", "1.0");
+            for (const QString &file : signedFiles)
+                signedUpdate.addFile(QFileInfo(file).fileName(), file);
+            const QString path = work.filePath("updu.sig");
+            writeFile(path, signedUpdate.sign(seed));
+            return path;
+        };
         if (kind == "petabyte") {
             writeFile(archive, ForgedZip("updu.MYD", qint64(1) << 50, QByteArray(4096, 'z')));
+        } else if (kind == "unsigned") {
+            QCOMPARE(ZipArchive::Write(archive, kPassword, files, 6), 3);
+        } else if (kind == "plain") {
+            // zip names what it writes ".zip".
+            QProcess zip;
+            zip.start("zip", QStringList{"-j", "-q", archive + ".zip"} + files +
+                                 QStringList{signature(files, publisher.seed)});
+            QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
+            QVERIFY(QFile::rename(archive + ".zip", archive));
+        } else if (kind == "other key") {
+            const QString otherKey = work.filePath("outra.chave");
+            QFile::remove(otherKey);
+            writeFile(otherKey, Signature::Generate().seed.toHex());
+            QVERIFY(QDir().mkpath(work.filePath("other")));
+            QVERIFY(QFile::copy(
+                SignTableArchive(otherKey, kPassword, "updu", "1.0", files, work.filePath("other")),
+                archive));
+        } else if (kind == "older") {
+            writeFile(archive, signedTableArchive("updu", "0.9", files));
+        } else if (kind == "added") {
+            const QString sig = signature(files, publisher.seed);
+            QCOMPARE(ZipArchive::Write(archive, kPassword,
+                                       files + tableFiles("updv", {"6"}) + QStringList{sig}, 6),
+                     7);
         } else {
-            // The publisher's table and, beside it, one of the users'.
-            QStringList files = tableFiles("updu", {"5"});
-            for (const QString &file : tableFiles(kind.toLower(), {"1"})) {
-                const QString renamed =
-                    QFileInfo(file).path() + "/" + kind + file.mid(file.lastIndexOf('.')).toUpper();
-                QFile::remove(renamed);
-                QVERIFY(QFile::rename(file, renamed));
-                files << renamed;
-            }
-            QFile::remove(archive);
-            QCOMPARE(ZipArchive::Write(archive, kPassword, files, 6), 6);
+            if (kind == "no key")
+                GravaIni("ATUALIZACAO", "ChavePublica", "");
+            else // the publisher's table and, beside it, one of the users'
+                for (const QString &file : tableFiles(kind.toLower(), {"1"})) {
+                    const QString renamed = QFileInfo(file).path() + "/" + kind +
+                                            file.mid(file.lastIndexOf('.')).toUpper();
+                    QFile::remove(renamed);
+                    QVERIFY(QFile::rename(file, renamed));
+                    files << renamed;
+                }
+            writeFile(archive, signedTableArchive("updu", "1.0", files));
         }
         tableIndex = "updu=1.0\n";
         const QList<QByteArray> favoritos = tableBytes("favoritos");
@@ -463,10 +529,11 @@ private slots:
         QCOMPARE(values("updu"), QStringList("0")); // nothing of the archive went in
         QCOMPARE(ReadIni("TABLEVERSIONS", "updu", "-"), QString("-"));
         QVERIFY2(logText().contains(logged), qPrintable(logText()));
-        // Refused, not taken for a download that failed.
-        QVERIFY2(logText().contains("foi recusado") && !logText().contains("Erro ao baixar"),
+        // Refused, not taken for a download that failed (without the key nothing is fetched).
+        QVERIFY2((kind == "no key" || logText().contains("foi recusado")) &&
+                     !logText().contains("Erro ao baixar"),
                  qPrintable(logText()));
-        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+        QVERIFY(QDir(GetDownloadsDir()).isEmpty());
         QVERIFY(TMySqlManager::GetInstancia().IsServerRunning());
     }
 
@@ -498,7 +565,7 @@ private slots:
         QVERIFY(logText().contains("foi cancelada"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "flood", "-"), QString("-"));
         QCOMPARE(ReadIni("TABLEVERSIONS", "drip", "-"), QString("-"));
-        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).isEmpty());
+        QVERIFY(QDir(GetDownloadsDir()).isEmpty());
     }
 
     // An archive the installation's password does not open is told as such, in Portuguese, and
@@ -572,7 +639,8 @@ private slots:
         TestServer &server = TestServer::instance();
         server.exec("DROP TABLE IF EXISTS updn");
         server.exec("CREATE TABLE updn (n INT) ENGINE=MyISAM");
-        writeFile(work.filePath("site/atu2/updn" + row + "0"), tableArchive("updn", {row}));
+        writeFile(work.filePath("site/atu2/updn" + row + "0"),
+                  tableArchive("updn", {row}, row + ".0"));
         tableIndex = "updn=" + row + ".0\n";
         programIndex.clear();
         DialogScript dialogs;
@@ -601,9 +669,10 @@ private slots:
                 ZipArchive::Write(archive, "senha de outro editor", {dir.filePath("updm.MYD")}, 6),
                 1);
         } else if (kind == "data folder") {
-            writeFile(archive, tableArchive("updm", {"1"}));
+            writeFile(archive, tableArchive("updm", {"1"}, row + ".0"));
         } else if (kind == "refused") {
-            QVERIFY(ZipArchive::Write(archive, kPassword, tableFiles("favoritos", {"1"}), 6) > 0);
+            writeFile(archive,
+                      signedTableArchive("updm", row + ".0", tableFiles("favoritos", {"1"})));
         }
         {
             std::optional<ReadOnlyFolder> readOnly;
@@ -632,7 +701,7 @@ private slots:
         tableIndex = "updl=1.0\n";
         programIndex.clear();
         const QString log = UpdateRun::UpdateLogFile();
-        QVERIFY(QDir().mkpath(UpdateRun::GetDownloadsDir()));
+        QVERIFY(QDir().mkpath(GetDownloadsDir()));
         const RecordingProgram xdgOpen(work.path(), "xdg-open", "exit 0");
         QVERIFY(xdgOpen.ok());
         xdgOpen.clear();
@@ -666,16 +735,16 @@ private slots:
 
     void programsArePreparedOnlyWhenTheyCheck()
     {
-        const Signature::KeyPair publisher = Signature::Generate();
-        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
         const QByteArray velmora = program("1.10.0.0");
         writeFile(work.filePath("site/atu2/Velmora11000"),
                   programArchive({{"Velmora", velmora},
-                                  {"Velmora.sig", Signature::Sign(velmora, publisher.seed)}}));
+                                  {"Velmora.sig", ProgramSignature("Velmora", "1.10.0.0", velmora,
+                                                                   publisher.seed)}}));
         const QByteArray pellaro = QByteArray("sem marcador de versão");
         writeFile(work.filePath("site/atu2/Pellaro2000"),
-                  programArchive({{"Pellaro", pellaro},
-                                  {"Pellaro.sig", Signature::Sign(pellaro, publisher.seed)}}));
+                  programArchive(
+                      {{"Pellaro", pellaro},
+                       {"Pellaro.sig", ProgramSignature("Pellaro", "", pellaro, publisher.seed)}}));
         GravaIni("VERSOES", "Velmora.exe", "1.9.0.0");
         // Dravik's archive never arrives (slow reply); evil is no program of the suite.
         programIndex = "Velmora.exe=1.10.0.0\nPellaro.exe=2.0.0.0\nDravik.exe=9.9.9\nevil.exe=1\n";
@@ -685,7 +754,7 @@ private slots:
         QVERIFY(run.CheckUpdates(UpdateKind::Programs));
         QVERIFY(run.LogLines().contains("3 atualizações encontradas."));
         QVERIFY(!run.RunUpdate(UpdateKind::Programs));
-        const QString scripts = UpdateRun::GetScriptsDir();
+        const QString scripts = GetScriptsDir();
         // The program waits with its signature, which its move into place checks again.
         QCOMPARE(QDir(scripts).entryList(QDir::Files), QStringList({"Velmora", "Velmora.sig"}));
         QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
@@ -713,6 +782,9 @@ private slots:
                                                  << "não confere com a chave do editor";
         QTest::newRow("changed after signing") << "changed"
                                                << "não confere com a chave do editor";
+        QTest::newRow("the publisher's Pellaro as Dravik")
+            << "other program"
+            << "não confere com a chave do editor para o programa Dravik";
         QTest::newRow("a shell script") << "script"
                                         << "não é um programa ELF";
         QTest::newRow("for another processor") << "machine"
@@ -728,9 +800,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, logged);
-        const Signature::KeyPair publisher = Signature::Generate();
         const Signature::KeyPair other = Signature::Generate();
-        ConfigSettings::GravaChavePublicaEditor(publisher.publicKey);
         if (kind == "no key")
             GravaIni("ATUALIZACAO", "ChavePublica", "");
         if (kind == "bad key")
@@ -740,14 +810,15 @@ private slots:
         const QString version = QStringLiteral("3.0.0.%1").arg(++n);
         QByteArray dravik = program(version.toLatin1());
         if (kind == "script")
-            dravik = "#!/bin/sh\n@(#)TEC-" + QByteArray("VERSION:") + version.toLatin1() + "\n";
+            dravik =
+                "#!/bin/sh\n@(#)TEC-" + QByteArray("VERSION:") + version.toLatin1() + '\0' + "\n";
         if (kind == "machine") {
             auto *header = reinterpret_cast<Elf64_Ehdr *>(dravik.data());
             header->e_machine = header->e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
         }
-        QByteArray signature = Signature::Sign(dravik, publisher.seed);
-        if (kind == "other key")
-            signature = Signature::Sign(dravik, other.seed);
+        QByteArray signature =
+            ProgramSignature(kind == "other program" ? "Pellaro" : "Dravik", version, dravik,
+                             kind == "other key" ? other.seed : publisher.seed);
         if (kind == "changed")
             dravik.append("#");
         QList<std::pair<QString, QByteArray>> entries{{"Dravik", dravik}};
@@ -768,8 +839,8 @@ private slots:
         QVERIFY2(log.contains(logged), qPrintable(log));
         // The refusal is in the update log too, and the archive is gone.
         QVERIFY2(logText().contains(logged), qPrintable(logText()));
-        QVERIFY(QDir(UpdateRun::GetDownloadsDir()).entryList(QDir::Files).isEmpty());
-        QVERIFY(QDir(UpdateRun::GetScriptsDir()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(GetDownloadsDir()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(GetScriptsDir()).entryList(QDir::Files).isEmpty());
         QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), QString("2.0.0.0"));
         bool fetched = false;
         for (qsizetype i = requestsBefore; i < site.requests().size(); ++i)

@@ -1,3 +1,4 @@
+#include "common/ConfigSettings.h"
 #include "common/UnitConfig.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
@@ -215,7 +216,8 @@ private slots:
         form.ActionUpdateExecute(); // the server is not running
         QVERIFY(site.requests().isEmpty());
 
-        // A forced run looks at neither.
+        // A forced run looks at neither (it needs only the publisher's key).
+        ConfigSettings::GravaChavePublicaEditor(QByteArray(32, '\x5a'));
         GravaIni("INTERNET", "Local", "2");
         DialogScript quiet;
         form.ActionForceTablesExecute();

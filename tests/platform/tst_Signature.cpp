@@ -18,12 +18,13 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-// Signatures of program updates and the check that a file is a program of this machine.
+// Signatures of updates and the check that a file is a program of this machine.
 class tst_Signature : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // A message given in parts verifies however it is cut, and only as it was signed.
     void onlyTheSignedBytesUnderTheRightKeyVerify()
     {
         const Signature::KeyPair publisher = Signature::Generate();
@@ -33,23 +34,37 @@ private slots:
         const QByteArray program = QByteArray("\x7f"
                                               "ELF") +
                                    QByteArray(5000, 'p');
-        const QByteArray signature = Signature::Sign(program, publisher.seed);
+        const auto sign = [](const QByteArray &message, const QByteArray &seed) {
+            Signature::Stream stream;
+            stream.add(message);
+            return stream.sign(seed);
+        };
+        // Cut in two parts at `at`.
+        const auto verify = [](const QByteArray &message, const QByteArray &signature,
+                               const QByteArray &publicKey, qsizetype at = 0) {
+            Signature::Stream stream;
+            stream.add(QByteArrayView(message).first(at));
+            stream.add(QByteArrayView(message).sliced(at));
+            return stream.verify(signature, publicKey);
+        };
+        const QByteArray signature = sign(program, publisher.seed);
         QCOMPARE(signature.size(), Signature::kSignatureBytes);
-        QVERIFY(Signature::Verify(program, signature, publisher.publicKey));
+        QVERIFY(verify(program, signature, publisher.publicKey));
+        QVERIFY(verify(program, signature, publisher.publicKey, 4001));
 
         QByteArray changed = program;
         changed[4000] = 'q';
         QByteArray flipped = signature;
         flipped[10] = char(flipped[10] ^ 1);
-        QVERIFY(!Signature::Verify(changed, signature, publisher.publicKey));
-        QVERIFY(!Signature::Verify(program, flipped, publisher.publicKey));
-        QVERIFY(
-            !Signature::Verify(program, Signature::Sign(program, other.seed), publisher.publicKey));
-        QVERIFY(!Signature::Verify(program, signature, other.publicKey));
-        QVERIFY(!Signature::Verify(program, signature.left(63), publisher.publicKey));
-        QVERIFY(!Signature::Verify(program, {}, publisher.publicKey));
-        QVERIFY(!Signature::Verify(program, signature, {}));
-        QVERIFY_THROWS_EXCEPTION(std::exception, Signature::Sign(program, "curta"));
+        QVERIFY(!verify(changed, signature, publisher.publicKey));
+        QVERIFY(!verify(program + "x", signature, publisher.publicKey));
+        QVERIFY(!verify(program, flipped, publisher.publicKey));
+        QVERIFY(!verify(program, sign(program, other.seed), publisher.publicKey));
+        QVERIFY(!verify(program, signature, other.publicKey));
+        QVERIFY(!verify(program, signature.left(63), publisher.publicKey));
+        QVERIFY(!verify(program, {}, publisher.publicKey));
+        QVERIFY(!verify(program, signature, {}));
+        QVERIFY_THROWS_EXCEPTION(std::exception, sign(program, "curta"));
     }
 
     void hexKeys_data()

@@ -1,3 +1,4 @@
+#include "common/SignedUpdate.h"
 #include "platform/signature/Signature.h"
 
 #include <QDir>
@@ -15,9 +16,10 @@ struct Run
     QByteArray out;
 };
 
-Run run(const QString &program, const QStringList &arguments)
+Run run(const QString &program, const QStringList &arguments, const QString &folder = {})
 {
     QProcess p;
+    p.setWorkingDirectory(folder);
     p.start(program, arguments);
     Run r;
     if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit) {
@@ -33,70 +35,101 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Whether `signature` is the one of `program` for the program `name` in `version`.
+bool signedFor(const QString &program, const QByteArray &signature, const QString &name,
+               const QString &version, const QByteArray &publicKey)
+{
+    SignedUpdate signedUpdate(SignedUpdate::Kind::Program, name, version);
+    signedUpdate.addFile(name, program);
+    return signedUpdate.verify(signature, publicKey);
+}
+
 } // namespace
 
-// The publisher's signing commands of tec-setup, checked against OpenSSL's Ed25519 both ways.
+// The publisher's signing commands of tec-setup.
 class tst_ProgramSigning : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir dir;
     QString setup;
-    QString openssl;
+    QString secret;
+    QByteArray publicKey;
 
 private slots:
     void initTestCase()
     {
         setup = QString::fromLocal8Bit(qgetenv("TEC_BINARY_DIR")) + "/setup/tec-setup";
         QVERIFY2(QFile::exists(setup), qPrintable(setup));
-        openssl = QStandardPaths::findExecutable("openssl");
-        if (openssl.isEmpty())
-            QSKIP("openssl is needed for the independent check");
-    }
-
-    void signedProgramsVerifyWithOpenSsl()
-    {
-        const QString secret = dir.filePath("editor.chave");
+        secret = dir.filePath("editor.chave");
         const Run made = run(setup, {"--generate-key", secret});
         QCOMPARE(made.code, 0);
-        const QByteArray publicKey =
-            Signature::FromHex(QString::fromLatin1(made.out), Signature::kPublicKeyBytes);
+        publicKey = Signature::FromHex(QString::fromLatin1(made.out), Signature::kPublicKeyBytes);
         QCOMPARE(publicKey.size(), Signature::kPublicKeyBytes);
+    }
+
+    void theSecretKeyIsTheOwnersOnlyAndNeverReplaced()
+    {
         const QFileDevice::Permissions mode = QFile::permissions(secret);
         QVERIFY(mode.testFlag(QFileDevice::ReadOwner));
         QCOMPARE(int(mode & 0x0077), 0); // nothing for the group or others
-        // A second key never replaces the first.
         const QByteArray before = readAll(secret);
         QVERIFY(run(setup, {"--generate-key", secret}).code != 0);
         QCOMPARE(readAll(secret), before);
+    }
 
+    // A program's signature holds for the program its file name names, in the version its
+    // marker carries, and for no other.
+    void programsAreSignedForTheirNameAndVersion()
+    {
         const QString program = dir.filePath("Velmora");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        QVERIFY(writeFile(program, readAll(QStandardPaths::findExecutable("true")) + "@(#)TEC-" +
+                                       QByteArray("VERSION:") + "1.2.0.0" + '\0'));
         QCOMPARE(run(setup, {"--sign", secret, program}).code, 0);
-        QCOMPARE(readAll(program + ".sig").size(), Signature::kSignatureBytes);
-        QVERIFY(Signature::Verify(readAll(program), readAll(program + ".sig"), publicKey));
+        const QByteArray signature = readAll(program + ".sig");
+        QCOMPARE(signature.size(), Signature::kSignatureBytes);
+        QVERIFY(signedFor(program, signature, "Velmora", "1.2.0.0", publicKey));
+        QVERIFY(!signedFor(program, signature, "Dravik", "1.2.0.0", publicKey));
+        QVERIFY(!signedFor(program, signature, "Velmora", "1.3.0.0", publicKey));
 
-        // The public key as OpenSSL reads it: the DER prefix of an Ed25519 key and its 32 bytes.
-        QFile der(dir.filePath("editor.der"));
-        QVERIFY(der.open(QIODevice::WriteOnly));
-        der.write(QByteArray::fromHex("302a300506032b6570032100") + publicKey);
-        der.close();
-        const Run verified =
-            run(openssl, {"pkeyutl", "-verify", "-rawin", "-pubin", "-keyform", "DER", "-inkey",
-                          der.fileName(), "-in", program, "-sigfile", program + ".sig"});
-        QVERIFY2(verified.code == 0, verified.out.constData());
+        // A file that says no version is no program of the suite.
+        const QString unmarked = dir.filePath("Dravik");
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable("true"), unmarked));
+        QVERIFY(run(setup, {"--sign", secret, unmarked}).code != 0);
+        QVERIFY(!QFile::exists(unmarked + ".sig"));
+    }
 
-        // And a signature OpenSSL makes verifies here, so either tool serves the publisher.
-        const QString pem = dir.filePath("outra.pem");
-        QCOMPARE(run(openssl, {"genpkey", "-algorithm", "ed25519", "-out", pem}).code, 0);
-        QCOMPARE(run(openssl, {"pkeyutl", "-sign", "-rawin", "-inkey", pem, "-in", program, "-out",
-                               dir.filePath("openssl.sig")})
-                     .code,
-                 0);
-        const Run pub = run(openssl, {"pkey", "-in", pem, "-pubout", "-outform", "DER"});
-        QCOMPARE(pub.code, 0);
-        QVERIFY(Signature::Verify(readAll(program), readAll(dir.filePath("openssl.sig")),
-                                  pub.out.right(Signature::kPublicKeyBytes)));
+    // One command makes the table archive of an index entry: under the site's name, every entry
+    // enciphered with the archive password, the signature beside the tables.
+    void tableArchivesAreMadeWhole()
+    {
+        const QString folder = dir.filePath("site");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(dir.filePath("senha.txt"), "segredo\n"));
+        QVERIFY(writeFile(dir.filePath("tec.frm"), "definição"));
+        QVERIFY(writeFile(dir.filePath("tec.MYD"), QByteArray(5000, 'd')));
+        const Run made =
+            run(setup,
+                {"--sign", secret, "--table", "tec=2026.12.19", "--archive-password-file",
+                 dir.filePath("senha.txt"), dir.filePath("tec.frm"), dir.filePath("tec.MYD")},
+                folder);
+        QVERIFY2(made.code == 0, made.out.constData());
+        const QString archive = folder + "/tec20261219";
+        QVERIFY(QFile::exists(archive));
+        const QString unzip = QStandardPaths::findExecutable("unzip");
+        if (unzip.isEmpty())
+            QSKIP("unzip is needed for the independent check");
+        const Run listed = run(unzip, {"-Z1", archive});
+        QCOMPARE(listed.out, QByteArray("tec.frm\ntec.MYD\ntec.sig\n"));
+        const Run opened = run(unzip, {"-P", "segredo", "-p", archive, "tec.sig"});
+        QCOMPARE(opened.out.size(), Signature::kSignatureBytes);
+        QVERIFY(run(unzip, {"-P", "outra", "-t", archive}).code != 0);
     }
 
     void refusesWhatIsNoKey()
@@ -106,8 +139,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("isto não é uma chave\n");
         f.close();
-        const QString program = dir.filePath("Dravik");
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const QString program = dir.filePath("Pellaro");
+        QVERIFY(QFile::copy(dir.filePath("Velmora"), program));
         QVERIFY(run(setup, {"--sign", notKey, program}).code != 0);
         QVERIFY(!QFile::exists(program + ".sig"));
     }
