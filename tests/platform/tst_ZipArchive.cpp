@@ -148,8 +148,12 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString archive = dir.filePath("tec20261219");
+        // Made again until the first entry's check byte refuses our password, as it does 255
+        // times in 256: otherwise its data is what tells the password is wrong.
         if (kind == "password")
-            craft(archive, {{"a.MYD", QByteArray(3000, 'a')}, {"b.MYD", "b"}}, "outra senha");
+            do
+                craft(archive, {{"a.MYD", QByteArray(3000, 'a')}, {"b.MYD", "b"}}, "outra senha");
+            while (entryOpens(archive, 0, kPassword));
         if (kind == "text")
             writeFile(archive, QByteArray(200, 't'));
         QString got;
