@@ -413,6 +413,31 @@ private slots:
         IniFile(GetIniFilename()).deleteKey("VERSOES", "Dravik.exe");
     }
 
+    // A table archive replaced by another between its check and its unpacking: what goes in is
+    // what was checked.
+    void tableArchiveSwappedAfterItsCheckIsNotApplied()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("DROP TABLE IF EXISTS upds");
+        server.exec("CREATE TABLE upds (n INT) ENGINE=MyISAM");
+        writeFile(work.filePath("site/atu2/upds10"), tableArchive("upds", {"1"}));
+        const QString swapped = work.filePath("upds-trocado");
+        QCOMPARE(ZipArchive::Write(swapped, kPassword, tableFiles("upds", {"666"}), 6), 3);
+        tableIndex = "upds=1.0\n";
+
+        UpdateRun run;
+        bool done = false;
+        connect(&run, &UpdateRun::stageChanged, this, [&](UpdateRun::Stage stage) {
+            const QString archive = GetDownloadsDir() + "upds1.0";
+            if (stage == UpdateRun::Stage::Unpacking && !done)
+                done = QFile::remove(archive) && QFile::copy(swapped, archive);
+        });
+        QVERIFY(run.CheckUpdates(UpdateKind::Tables));
+        QVERIFY(run.RunUpdate(UpdateKind::Tables));
+        QVERIFY(done);
+        QCOMPARE(values("upds"), QStringList("1"));
+    }
+
     void emptyIndexChangesNothing()
     {
         tableIndex.clear();
@@ -760,6 +785,7 @@ private slots:
         QVERIFY(QFileInfo(scripts + "Velmora").isExecutable());
         QCOMPARE(readAll(scripts + "Velmora"), velmora);
         QCOMPARE(ReadIni("VERSOES", "Velmora.exe", ""), QString("1.10.0.0"));
+        QVERIFY2(logText().contains("Programa Velmora 1.10.0.0 preparado"), qPrintable(logText()));
         QCOMPARE(ReadIni("VERSOES", "Pellaro.exe", "-"), QString("-"));
         QCOMPARE(ReadIni("VERSOES", "Dravik.exe", "-"), QString("-"));
 
