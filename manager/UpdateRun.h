@@ -6,10 +6,6 @@
 #include <QObject>
 #include <QStringList>
 
-namespace ZipArchive {
-class Reader;
-}
-
 // One update run of Pellaro, without any window: compares the update site's index with the
 // versions recorded in the settings, downloads and tests the password-protected archives, and
 // either replaces table files with the server stopped (keeping the old files until the server is
