@@ -283,6 +283,8 @@ void TfrmHistoricos::DBGrid1DblClick()
                 }
             }
         }
+        // The lines of the position chosen now, not those of the one chosen before.
+        m_qRetro->close();
         m_qRetro->setParam(QStringLiteral("posicao"), posicao);
         m_qRetro->setParam(QStringLiteral("c"), m_c);
         m_qRetro->open();
@@ -316,20 +318,26 @@ QString TfrmHistoricos::tipoAtual() const
     return m_qRetro->isEmpty() ? QString() : texto(*m_qRetro, "_TIPO");
 }
 
+bool TfrmHistoricos::temObservacoes() const
+{
+    if (m_qRetro->isEmpty() || texto(*m_qRetro, "obs").trimmed().size() <= 3)
+        return false;
+    // The GATT has no note table of its own: its lines have nothing to show.
+    const QString tipo = tipoAtual();
+    return !tipo.isEmpty() && tipo != QLatin1String("GATT");
+}
+
 void TfrmHistoricos::atualizaBotaoObs()
 {
-    ui->btnObs->setEnabled(!m_qRetro->isEmpty() && texto(*m_qRetro, "obs").trimmed().size() > 3);
+    ui->btnObs->setEnabled(temObservacoes());
 }
 
 void TfrmHistoricos::btnObsClick()
 {
-    if (m_qRetro->isEmpty())
+    if (!temObservacoes())
         return;
     const QString obs = texto(*m_qRetro, "obs");
     const QString tipo = tipoAtual();
-    // The GATT has no note table of its own: its lines have nothing to show.
-    if (obs.trimmed().isEmpty() || tipo.isEmpty() || tipo == QLatin1String("GATT"))
-        return;
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         auto normal = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });

@@ -54,6 +54,9 @@ protected:
 
 private:
     void localiza();
+    // Whether the current rate line has notes to show: a list of codes, of a tax with a note
+    // table.
+    bool temObservacoes() const;
     void atualizaBotaoObs();
     // The present rates of the chosen description while it is in force, none once ended.
     void aliquotasVigentes(bool vigente);

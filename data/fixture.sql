@@ -235,7 +235,8 @@ INSERT INTO `retrotec` (`c`, `posicao`, `tipo`, `aliquota`, `aliquotatec`, `hist
 (2, '0101.21.00', 0, '0', '0', 'A002', 1, 'H001 '),
 (3, '0101.21.00', 1, 'NT', 'NT', 'A002', 1, ''),
 (4, '0101.29.00', 2, '1,65', '1,65', 'A001', 2, ''),
-(5, '0101.29.00', 3, '7,6', '7,6', 'A001', 2, '');
+(5, '0101.29.00', 3, '7,6', '7,6', 'A001', 2, ''),
+(6, '0101.29.00', 4, '35', '35', 'A001', 2, 'H001 ');
 INSERT INTO `retroii` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota histórica do II', '{\\rtf1\\ansi\\deff0 Nota hist\\u243?rica H001.\\par}');
 INSERT INTO `retroipi` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota histórica do IPI', '{\\rtf1\\ansi\\deff0 Nota H001 do IPI.\\par}');
 INSERT INTO `retropis` (`C`, `COD`, `DESCRICAO`, `OBS`) VALUES (1, 'H001', 'Nota histórica do PIS', '{\\rtf1\\ansi\\deff0 Nota H001 do PIS.\\par}');

@@ -37,6 +37,19 @@ class tst_uHistoricos : public QObject
     std::unique_ptr<Tdm1> dm;
     std::unique_ptr<TDMEmail> email;
 
+    // "Email" of the rate page: the text of the PDF handed to the mail program.
+    QString enviaEmail(TfrmHistoricos &janela)
+    {
+        w<QAbstractButton>(&janela, "btnEmail")->click();
+        const QStringList args = mail->arguments();
+        const int anexo = args.indexOf(QStringLiteral("--attach"));
+        if (anexo < 0)
+            return {};
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {args.value(anexo + 1), QStringLiteral("-")});
+        return p.waitForFinished(30000) ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+    }
+
 private slots:
     // Headings blue, items black in force and red once ended; Ex lines show no position.
     void cores()
@@ -139,18 +152,11 @@ private slots:
         obs->click();
         QVERIFY(vista);
 
-        w<QAbstractButton>(&janela, "btnEmail")->click();
+        const QString pdf = enviaEmail(janela);
         QVERIFY(dialogs.seen().isEmpty());
-        const QStringList args = mail->arguments();
-        QVERIFY(!args.isEmpty());
-        const int anexo = args.indexOf(QStringLiteral("--attach"));
-        QVERIFY(anexo >= 0);
         // Mailed without a subject: an empty one would make the mail program refuse it.
-        QVERIFY2(!args.contains(QStringLiteral("--subject")), qPrintable(args.join('|')));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {args.value(anexo + 1), QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString pdf = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(!mail->arguments().contains(QStringLiteral("--subject")),
+                 qPrintable(mail->arguments().join('|')));
         QVERIFY2(pdf.contains(QStringLiteral("HISTÓRICO DE ALÍQUOTAS ANTERIORES")),
                  qPrintable(pdf));
         QVERIFY2(pdf.simplified().contains(QStringLiteral("Resolução de exemplo 1/2019")),
@@ -230,15 +236,34 @@ private slots:
         QCOMPARE(janela.result(), int(QDialog::Rejected));
     }
 
-    void endedPositionShowsNoPresentRates()
+    // A position chosen after another shows its own rate lines, in the window and in the mail;
+    // an ended one shows no present rates. "OBSERVAÇÕES" only where a line has notes to show:
+    // the GATT has no note table.
+    void eachPositionItsOwnLines()
     {
         DialogScript dialogs;
         TfrmHistoricos janela(*dm);
+        QVERIFY(janela.qNCM().locate("posicao", "0101.21.00"));
+        janela.DBGrid1DblClick();
+        QCOMPARE(janela.qRetro().recordCount(), 3);
+        janela.btnVoltarClick();
         QVERIFY(janela.qNCM().locate("posicao", "0101.29.00"));
         janela.DBGrid1DblClick();
         QCOMPARE(w<QLabel>(&janela, "lbII")->text(), QString());
-        QCOMPARE(janela.qRetro().recordCount(), 2);
-        QVERIFY(!w<QAbstractButton>(&janela, "btnObs")->isEnabled());
+        auto *grade = w<QTableView>(&janela, "DBGrid2");
+        QStringList tipos;
+        for (int linha = 0; linha < grade->model()->rowCount(); ++linha)
+            tipos << grade->model()->index(linha, 0).data().toString();
+        QCOMPARE(tipos, (QStringList{"PIS", "COFINS", "GATT"}));
+        auto *obs = w<QAbstractButton>(&janela, "btnObs");
+        QVERIFY(!obs->isEnabled());
+        grade->setCurrentIndex(grade->model()->index(2, 0));
+        QCOMPARE(janela.qRetro().field("obs").asString(), QStringLiteral("H001 "));
+        QVERIFY(!obs->isEnabled());
+
+        const QString pdf = enviaEmail(janela).simplified();
+        QVERIFY2(pdf.contains(QStringLiteral("7,6")), qPrintable(pdf));
+        QVERIFY2(!pdf.contains(QStringLiteral("7/2022")), qPrintable(pdf)); // 0101.21.00's act
         janela.btnVoltarClick();
         QCOMPARE(w<QStackedWidget>(&janela, "PageControl1")->currentIndex(), 0);
         QVERIFY(dialogs.seen().isEmpty());
