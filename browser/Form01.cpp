@@ -172,8 +172,14 @@ TVelmFormTEC01::TVelmFormTEC01(Tdm1 &dm, QWidget *parent)
         botao->setSizePolicy(QSizePolicy::Preferred, botao->sizePolicy().verticalPolicy());
     }
 
-    for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI})
+    // The marks keep their places while hidden: the panels, the strips and the note buttons
+    // stay put under the mouse as the rows with and without marks go by.
+    for (QLabel *marca : {ui->AnimBK, ui->AnimBIT, ui->ExII, ui->ExIpi, ui->EXGatt, ui->ExTIPI}) {
+        QSizePolicy lugar = marca->sizePolicy();
+        lugar.setRetainSizeWhenHidden(true);
+        marca->setSizePolicy(lugar);
         marca->hide();
+    }
     // Without them the reports would warn about the logo; a folder that cannot be written
     // leaves that warning to the print.
     CriarDiretorioTecbase();

@@ -169,9 +169,25 @@ private slots:
         QCOMPARE(w<QLabel>("IPI")->text(), QString());
     }
 
+    // The marks show by the row's kind and BK column, each in a place of its own: nothing
+    // around them moves as they come and go.
     void marcasPorTipo()
     {
+        QVERIFY(dm->QTEC().locate("posicao", "0101.21.00"));
+        const auto lugares = [this] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> r;
+            for (const char *nome : {"Panel3", "ButtonII", "II", "ButtonUM", "Panel8"}) {
+                const QWidget *c = w<QWidget>(nome);
+                r << QRect(c->mapTo(form.get(), QPoint(0, 0)), c->size());
+            }
+            return r;
+        };
+        const QList<QRect> antes = lugares();
+        QVERIFY(!w<QLabel>("AnimBIT")->isVisibleTo(form.get()));
         QVERIFY(dm->QTEC().locate({"posicao", "tipo"}, {"8471.30.12", 41}));
+        QCOMPARE(lugares(), antes);
         QVERIFY(w<QLabel>("ExIpi")->isVisibleTo(form.get()));
         QVERIFY(!w<QLabel>("ExII")->isVisibleTo(form.get()));
         QVERIFY(w<QLabel>("AnimBIT")->isVisibleTo(form.get()));
