@@ -673,8 +673,8 @@ void TVelmFormTEC01::SelecionaLocal2(const QString &text)
         QCoreApplication::processEvents();
         restaura();
     });
-    ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
     try {
+        const BuscaEmCurso buscando(*ui->lbOcorrencia);
         m_QueryBuscaTEC->close();
         const std::vector<LinhaTEC> achadas = m_dm.BuscaDescricao(text, ui->inteira->isChecked());
         Rows linhas(3);

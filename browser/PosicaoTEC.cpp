@@ -2,9 +2,12 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
+
+const QString kBuscando = QStringLiteral("Buscando...");
 
 constexpr int kTamanhoCodigo = 10; // "dddd.dd.dd"
 
@@ -113,4 +116,15 @@ bool TeclaDaJanela(const QKeyEvent &tecla)
     return tecla.key() == Qt::Key_Escape || tecla.key() == Qt::Key_F4 ||
            tecla.key() == Qt::Key_Tab || tecla.key() == Qt::Key_Backtab ||
            (tecla.modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
+BuscaEmCurso::BuscaEmCurso(QLabel &rotulo) : m_rotulo(rotulo)
+{
+    m_rotulo.setText(kBuscando);
+}
+
+BuscaEmCurso::~BuscaEmCurso()
+{
+    if (m_rotulo.text() == kBuscando)
+        m_rotulo.clear();
 }

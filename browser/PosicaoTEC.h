@@ -6,6 +6,7 @@
 
 class QEvent;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QObject;
 
@@ -45,3 +46,17 @@ bool FocoDoUsuario(QEvent *event);
 // Whether a key typed in a code box belongs to the window instead (Esc, F4, Tab, Shift+Tab and
 // any Alt or Ctrl combination): the box's filter lets it pass.
 bool TeclaDaJanela(const QKeyEvent &tecla);
+
+// "Buscando..." in a description search's hit label for the life of the search. A search that
+// ends without putting its outcome there (it failed) leaves the label empty, not "Buscando...".
+class BuscaEmCurso
+{
+public:
+    explicit BuscaEmCurso(QLabel &rotulo);
+    ~BuscaEmCurso();
+    BuscaEmCurso(const BuscaEmCurso &) = delete;
+    BuscaEmCurso &operator=(const BuscaEmCurso &) = delete;
+
+private:
+    QLabel &m_rotulo;
+};

@@ -136,7 +136,7 @@ void TfrmInternacional::BuscaClick()
     const bool ok = Moedas::Protegido(this, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        ui->lbOcorrencia->setText(QStringLiteral("Buscando..."));
+        const BuscaEmCurso buscando(*ui->lbOcorrencia);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         fechaBusca();
         const TecInternacional::Busca busca =

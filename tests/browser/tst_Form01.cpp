@@ -542,6 +542,23 @@ private slots:
         QCOMPARE(dialogs.texts().size(), 1);
         QCOMPARE(configuracoes, 0);
     }
+
+    // A description search that fails (the server went away) says so, and the hit label does
+    // not go on saying "Buscando...".
+    void buscaSemServidor()
+    {
+        DialogScript dialogs;
+        Tdm1::SetConfigurador([] { return false; });
+        const auto restaura = qScopeGuard([] {
+            Tdm1::SetConfigurador({});
+            TestServer::instance().start();
+        });
+        TestServer::instance().stop();
+        w<QLineEdit>("Edit1")->setText("CAVALOS");
+        QTest::mouseClick(w<QAbstractButton>("btnBusca"), Qt::LeftButton);
+        QVERIFY(!dialogs.texts().isEmpty());
+        QCOMPARE(w<QLabel>("lbOcorrencia")->text(), QString());
+    }
 };
 
 QTEST_MAIN(tst_Form01)
