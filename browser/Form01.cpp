@@ -10,6 +10,7 @@
 #include "browser/NotasAliquota.h"
 #include "browser/PaineisTEC.h"
 #include "browser/PosicaoTEC.h"
+#include "common/CaixaCodigo.h"
 #include "common/ConfigSettings.h"
 #include "common/FlowLayout.h"
 #include "common/TitulosGrade.h"
@@ -418,6 +419,9 @@ bool TVelmFormTEC01::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
+            if (!m_RestaurandoPosicao &&
+                CaixaCodigo::Tecla(*ui->posicao, *key, [this] { localizaDigitado(); }))
+                return true;
             if (key->matches(QKeySequence::Paste)) {
                 posicaoColar(QApplication::clipboard()->text());
                 return true;
@@ -515,7 +519,9 @@ void TVelmFormTEC01::posicaoColar(const QString &text)
 {
     if (m_RestaurandoPosicao)
         return;
-    ui->posicao->setText(ColaPosicao(ui->posicao->text(), text));
+    // Over a selection the pasted code takes its place.
+    if (!CaixaCodigo::Substitui(*ui->posicao, text))
+        ui->posicao->setText(ColaPosicao(ui->posicao->text(), text));
     localizaDigitado();
 }
 

@@ -8,6 +8,7 @@
 #include "browser/UnitDMMoedas.h"
 #include "browser/uHistoricos.h"
 #include "common/Ajuda.h"
+#include "common/CaixaCodigo.h"
 #include "common/ConfigSettings.h"
 #include "common/RTFTools.h"
 #include "common/Tools.h"
@@ -472,6 +473,8 @@ bool TFrmBuscaIdx::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
+            if (CaixaCodigo::Tecla(*ui->posicao, *key))
+                return true;
             switch (key->key()) {
             case Qt::Key_Tab:
             case Qt::Key_Backtab:

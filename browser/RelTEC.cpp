@@ -5,6 +5,7 @@
 #include "browser/reports/AnaliticoTEC.h"
 #include "browser/reports/RepTEC.h"
 #include "common/Ajuda.h"
+#include "common/CaixaCodigo.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -137,9 +138,8 @@ bool TRelTEC::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    // A selection is edited as usual.
-    if (edit->hasSelectedText())
-        return false;
+    if (CaixaCodigo::Tecla(*edit, *key))
+        return true;
     if (key->key() == Qt::Key_Escape) {
         reject();
         return true;

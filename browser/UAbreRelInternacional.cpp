@@ -4,7 +4,9 @@
 #include "browser/RelTEC.h"
 #include "browser/reports/MolduraTEC.h"
 #include "browser/reports/RelInternacional.h"
+#include "browser/reports/RepTEC.h"
 #include "browser/uInternacional.h"
+#include "common/CaixaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 
@@ -73,7 +75,7 @@ QList<TecInternacional::Linha> TAbreRelInternacional::Coleta(bool &ok)
     } else {
         const QString de = ui->Edit1->text();
         const QString ate = ui->Edit2->text();
-        if (ate.isEmpty() || ate < de) {
+        if (!RepTEC::IntervaloValido(de, ate)) {
             Dialogs::warning(this, windowTitle(), QString::fromUtf8(kIntervaloInvalido));
             return {};
         }
@@ -144,14 +146,13 @@ bool TAbreRelInternacional::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
+    if (CaixaCodigo::Tecla(*caixa, *tecla))
+        return true;
     if (tecla->key() == Qt::Key_Escape || tecla->key() == Qt::Key_Tab ||
         tecla->key() == Qt::Key_Backtab || tecla->key() == Qt::Key_Return ||
         tecla->key() == Qt::Key_Enter ||
         (tecla->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
         return QDialog::eventFilter(watched, event);
-    // With part of the text selected, keys act as usual.
-    if (caixa->hasSelectedText())
-        return false;
     caixa->setText(TRelTEC::organiza(caixa->text(), tecla->key(), tecla->text()));
     return true;
 }

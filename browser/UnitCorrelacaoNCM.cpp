@@ -7,6 +7,7 @@
 #include "browser/UnitDMMoedas.h"
 #include "browser/reports/MolduraTEC.h"
 #include "browser/reports/ReportCorrelacaoNCM.h"
+#include "common/CaixaCodigo.h"
 #include "common/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -251,6 +252,8 @@ bool TFormCorrelacaoNCM::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
+    if (CaixaCodigo::Tecla(*ui->edCodigo, *tecla))
+        return true;
     if (TeclaDaJanela(*tecla))
         return QDialog::eventFilter(watched, event);
     if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter)

@@ -7,6 +7,7 @@
 #include "browser/PosicaoTEC.h"
 #include "browser/uFavoritos.h"
 #include "common/Ajuda.h"
+#include "common/CaixaCodigo.h"
 #include "common/ConfigSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -183,6 +184,8 @@ bool TfrmHistoricos::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
     if (watched == ui->edNCM) {
+        if (CaixaCodigo::Tecla(*ui->edNCM, *tecla, [this] { localiza(); }))
+            return true;
         // Esc closes and Tab moves on as anywhere in the window; none of the window's keys
         // edits the box.
         if (TeclaDaJanela(*tecla))

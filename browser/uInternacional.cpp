@@ -7,6 +7,7 @@
 #include "browser/UAbreRelInternacional.h"
 #include "browser/UnitDMMoedas.h"
 #include "common/Ajuda.h"
+#include "common/CaixaCodigo.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/DatasetModel.h"
@@ -229,13 +230,16 @@ bool TfrmInternacional::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *tecla = static_cast<QKeyEvent *>(event);
+    const auto digitada = [this] { Moedas::Protegido(this, [this] { posicaoDigitada(); }); };
+    if (CaixaCodigo::Tecla(*ui->editPosicao, *tecla, digitada))
+        return true;
     if (TeclaDaJanela(*tecla))
         return QDialog::eventFilter(watched, event);
     const QString antes = ui->editPosicao->text();
     const QString depois = TecInternacional::EditaPosicao(antes, tecla->key(), tecla->text());
     if (depois != antes) {
         ui->editPosicao->setText(depois);
-        Moedas::Protegido(this, [this] { posicaoDigitada(); });
+        digitada();
     }
     return true; // no key reaches the box itself
 }

@@ -1,6 +1,8 @@
 #include "browser/uPosicao.h"
 #include "ui_uPosicao.h"
 
+#include "common/CaixaCodigo.h"
+
 #include <QKeyEvent>
 
 TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmPos>())
@@ -36,6 +38,8 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
     if (watched != ui->Edit1 || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    if (CaixaCodigo::Tecla(*ui->Edit1, *key))
+        return true;
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

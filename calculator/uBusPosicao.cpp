@@ -6,6 +6,7 @@
 #include "calculator/uDMCalculo.h"
 #include "calculator/uExs.h"
 #include "common/About.h"
+#include "common/CaixaCodigo.h"
 #include "common/RTFTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
@@ -318,7 +319,10 @@ bool TfrmBusPosicao::eventFilter(QObject *watched, QEvent *event)
     auto *tecla = static_cast<QKeyEvent *>(event);
     const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
     if (watched == ui->MaskEdit1) {
-        // Every key is the box's own: digits build the position, Backspace takes one back.
+        if (CaixaCodigo::Tecla(*ui->MaskEdit1, *tecla))
+            return true;
+        // Every other key is the box's own: digits build the position, Backspace takes one
+        // back.
         if (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab || enter ||
             tecla->key() == Qt::Key_Escape)
             return QDialog::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "browser/ArquivosTEC.h"
 #include "browser/DataForm.h"
 #include "browser/GradeTEC.h"
+#include "common/CaixaCodigo.h"
 #include "common/DataModuleEmail.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/Connection.h"
@@ -99,7 +100,7 @@ QList<int> TiposExcluidos(const Selecao &selecao)
 
 bool IntervaloValido(const QString &de, const QString &ate)
 {
-    return !ate.isEmpty() && ate >= de;
+    return CaixaCodigo::Completo(de) && CaixaCodigo::Completo(ate) && ate >= de;
 }
 
 Linha CopiaLinha(const Tdm1 &dm, const QVariantMap &tec)

@@ -34,7 +34,7 @@ struct Selecao
 // The kinds left out by the unchecked boxes.
 QList<int> TiposExcluidos(const Selecao &selecao);
 
-// A range needs its end, and the end must not sort before the start (as texts).
+// A range is two whole codes (dddd.dd.dd), the end not before the start.
 bool IntervaloValido(const QString &de, const QString &ate);
 
 // One AUXREP record of a tariff line (fields by the line's column names, ignoring case); a

@@ -85,8 +85,8 @@ private slots:
             << "8471.30.12" << false
             << QStringList{"8471.30.12/3",  "8471.30.12/30", "8471.30.12/40",
                            "8471.30.12/42", "8471.30.12/43", "8471.30.12/50"};
-        QTest::newRow("ends not in the tariff") << "0101.95"
-                                                << "0101.99" << true << QStringList{};
+        QTest::newRow("ends not in the tariff") << "0101.95.00"
+                                                << "0101.99.00" << true << QStringList{};
     }
     void selecao()
     {
@@ -102,10 +102,13 @@ private slots:
         QVERIFY2(achadas == esperado, qPrintable(achadas.join(" ")));
     }
 
+    // A range is two whole codes, the end not before the start.
     void intervaloInvalido()
     {
-        QVERIFY(!RepTEC::IntervaloValido("0102", "0101"));
-        QVERIFY(!RepTEC::IntervaloValido("0101", ""));
+        QVERIFY(!RepTEC::IntervaloValido("0102.10.00", "0101.21.00"));
+        QVERIFY(!RepTEC::IntervaloValido("0101.21.00", ""));
+        QVERIFY(!RepTEC::IntervaloValido("0101", "0101.21.00"));
+        QVERIFY(!RepTEC::IntervaloValido("0101.21.00", "8471.30"));
     }
 
     // A list entry matches positions exactly, and odd texts are only values.
@@ -326,17 +329,21 @@ private slots:
         QVERIFY(!dm->ModoEmail);
     }
 
-    // Reversed ranges and empty lists are refused with the window's message, not an error box.
+    // Reversed ranges, ranges of codes not whole and empty lists are refused with the window's
+    // message, not an error box, and nothing is printed.
     void janelaIntervaloInvalido_data()
     {
         QTest::addColumn<QString>("escolha");
         QTest::addColumn<QString>("de");
         QTest::addColumn<QString>("ate");
         QTest::newRow("reversed") << "posicao"
-                                  << "0102"
-                                  << "0101";
+                                  << "0102.10.00"
+                                  << "0101.21.00";
+        QTest::newRow("start not whole") << "posicao"
+                                         << "0101"
+                                         << "0101.21.00";
         QTest::newRow("no end") << "posicao"
-                                << "0101"
+                                << "0101.21.00"
                                 << "";
         QTest::newRow("empty list") << "RadioLista"
                                     << ""
@@ -362,6 +369,34 @@ private slots:
         QCOMPARE(dialogs.seen().last().kind, Dialogs::Kind::Information);
     }
 
+    // The range boxes start on the current position; Ctrl+A and a code typed over it print
+    // that code's range.
+    void janelaIntervaloDigitado()
+    {
+        QVERIFY(dm->LocalizaPosicao("0101.21.00", true));
+        const QString pdf = m_dir.filePath("intervalo.pdf");
+        TRelTEC::SetPreviewBanda(
+            [&](std::shared_ptr<const report::PageStore> p, QWidget *) { p->writePdf(pdf); });
+        const auto volta = qScopeGuard([] { TRelTEC::SetPreviewBanda({}); });
+        DialogScript dialogs;
+        TRelTEC janela(*dm);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        janela.findChild<QAbstractButton *>("posicao")->click();
+        for (const char *nome : {"Edit1", "Edit2"}) {
+            auto *caixa = janela.findChild<QLineEdit *>(nome);
+            QCOMPARE(caixa->text(), QStringLiteral("0101.21.00"));
+            QTest::mouseClick(caixa, Qt::LeftButton);
+            QTest::keyClick(caixa, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(caixa, "84713012");
+            QCOMPARE(caixa->text(), QStringLiteral("8471.30.12"));
+        }
+        janela.findChild<QAbstractButton *>("BitBtn2")->click();
+        QCOMPARE(janela.result(), int(QDialog::Accepted));
+        const QString texto = PdfText(pdf, true);
+        QVERIFY2(texto.contains("8471.30.12") && !texto.contains("0101.21.00"), qPrintable(texto));
+    }
+
     // While a range is prepared the bar moves and the window answers: "&Cancela", or Esc,
     // stops it; nothing is printed, and the window closes with the cursor back.
     void janelaPreparaECancela_data()
@@ -380,8 +415,8 @@ private slots:
         DialogScript dialogs;
         TRelTEC janela(*dm);
         janela.findChild<QAbstractButton *>("posicao")->click();
-        janela.findChild<QLineEdit *>("Edit1")->setText("01");
-        janela.findChild<QLineEdit *>("Edit2")->setText("9999");
+        janela.findChild<QLineEdit *>("Edit1")->setText("0000.00.00");
+        janela.findChild<QLineEdit *>("Edit2")->setText("9999.99.99");
         auto *barra = janela.findChild<QProgressBar *>("ProgressBar1");
         auto *fechar = janela.findChild<QAbstractButton *>("BitBtn1");
         QList<int> passos;
@@ -465,7 +500,7 @@ private slots:
         {
             TRelTEC janela(*dm);
             janela.findChild<QAbstractButton *>("posicao")->click();
-            janela.findChild<QLineEdit *>("Edit1")->setText("0101");
+            janela.findChild<QLineEdit *>("Edit1")->setText("0101.21.00");
             janela.findChild<QLineEdit *>("Edit2")->setText("0101.21.00");
             janela.findChild<QAbstractButton *>("BitBtn2")->click();
         }

@@ -152,7 +152,7 @@ private slots:
             QCOMPARE(dialogs.texts(),
                      QStringList{QString::fromUtf8("Intervalo de Posições não é valido!")});
             QVERIFY(!paginas);
-            w<QLineEdit>(&dialogo, "Edit1")->setText("0101");
+            w<QLineEdit>(&dialogo, "Edit1")->setText("0101.00.00");
             w<QLineEdit>(&dialogo, "Edit2")->setText("0102.99.99");
             w<QAbstractButton>(&dialogo, "BitBtn2")->click();
         }

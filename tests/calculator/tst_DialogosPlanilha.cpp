@@ -16,6 +16,7 @@
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
+#include "tests/support/CaixasDeCodigo.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Grade.h"
 
@@ -164,6 +165,13 @@ private slots:
             QVERIFY(busca.Escolhida()->duploClique);
         }
         QVERIFY(!dm->qTec().isActive()); // closed with the dialog
+        {
+            // The code box selects and takes typing over a selection as every code box does.
+            TfrmBusPosicao busca(*dm);
+            busca.show();
+            const QString erro = EditaSelecoes(w<QLineEdit>(busca, "MaskEdit1"));
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        }
         {
             TfrmBusPosicao busca(*dm);
             busca.show();
