@@ -72,13 +72,16 @@ void tabelaTratamento(QTextCursor &cursor, const Tabela &t)
                                                                          : 6.5);
     QTextTable *tabela = cursor.insertTable(int(t.linhas.size()) + 1, int(t.campos.size()),
                                             formatoTabela(larguras, 1));
-    QTextBlockFormat centro;
-    centro.setAlignment(Qt::AlignHCenter);
+    QTextBlockFormat cabecalho;
+    cabecalho.setAlignment(Qt::AlignHCenter);
+    // A heading keeps its words whole: its column widens for it rather than break a narrow
+    // window's "Fundamento" into "Fundament" and "o".
+    cabecalho.setNonBreakableLines(true);
     for (int c = 0; c < t.campos.size(); ++c) {
         QTextCharFormat f = arial8();
         f.setFontWeight(QFont::Bold);
         QTextCursor cel = tabela->cellAt(0, c).firstCursorPosition();
-        cel.setBlockFormat(centro);
+        cel.setBlockFormat(cabecalho);
         cel.insertText(t.titulos[c], f);
     }
     for (int r = 0; r < t.linhas.size(); ++r) {

@@ -14,6 +14,7 @@
 #include "tests/support/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -28,6 +29,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QTimer>
 
 // Catches what would go to the desktop's programs: web, mail and local files.
@@ -292,6 +295,19 @@ private slots:
                 QVERIFY(texto.contains(QStringLiteral("TEXTO DESCRITIVO DO ALERTA (MAPA)")));
                 QVERIFY(!texto.contains(QStringLiteral("<font")));
                 QVERIFY(!texto.contains(QStringLiteral("Alteração"))); // empty in every row
+                // At the window's design size every heading stands on one line.
+                janela.showNormal();
+                janela.resize(1024, 692);
+                QTRY_COMPARE(janela.size(), QSize(1024, 692));
+                QTextDocument *doc = janela.RichEdit1()->document();
+                doc->documentLayout()->documentSize();
+                QTextTable *tabela = doc->find(QStringLiteral("Fundamento")).currentTable();
+                QVERIFY(tabela);
+                for (int coluna = 0; coluna < tabela->columns(); ++coluna) {
+                    const QTextBlock titulo =
+                        tabela->cellAt(0, coluna).firstCursorPosition().block();
+                    QVERIFY2(titulo.layout()->lineCount() == 1, qPrintable(titulo.text()));
+                }
                 QVERIFY(texto.contains(QString(140, '-')));
                 // The separator is a line of its own: the notes start on the next one.
                 QTextBlock linha = janela.RichEdit1()->document()->begin();
