@@ -32,6 +32,7 @@ TRelAjuda::TRelAjuda(Connection &connection, QObject *owner)
     : QObject(owner), m_connection(connection)
 {
     Preview.WindowState = Qt::WindowMaximized;
+    Preview.ZoomMode = wpPvFullPage; // the whole first page, as every report opens
 }
 
 QString TRelAjuda::Rodape(Connection &connection)

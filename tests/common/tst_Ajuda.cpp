@@ -5,6 +5,7 @@
 #include "tests/support/TestServer.h"
 
 #include <QDesktopServices>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +164,9 @@ private slots:
         QPointer<TWPPreviewForm> preview = form.RelAjuda.Preview.form();
         QVERIFY(preview);
         QVERIFY(preview->isVisible());
+        // Opens on the whole page, as the other previews do.
+        QCOMPARE(preview->preview()->zoomMode(), QPrintPreviewWidget::FitInView);
+        QCOMPARE(preview->preview()->viewMode(), QPrintPreviewWidget::SinglePageView);
         preview->close();
     }
 };
