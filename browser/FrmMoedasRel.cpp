@@ -55,7 +55,8 @@ void TMoedasRel::imprimeClick()
                 const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
                 relatorio.Prepara();
             }
-            RepMoedas::Mostra(relatorio.report(), RepMoedas::TituloRelatorio, this);
+            RepMoedas::Mostra(relatorio.report(), RepMoedas::TituloRelatorio, this,
+                              &relatorio.linhas());
         }
     } catch (const TecError &erro) {
         Dialogs::critical(this, windowTitle(), erro.message());

@@ -1,12 +1,14 @@
 #include "browser/reports/RepMoedas.h"
 
+#include "browser/RelTEC.h"
 #include "browser/reports/MolduraTEC.h"
 #include "browser/reports/RepTEC.h"
-#include "common/WPPrvFrm.h"
 #include "platform/report/PageStore.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/TableExport.h"
 
+#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QImage>
 
@@ -43,14 +45,10 @@ Band &Moldura(report::Report &r, Connection &db, const QString &titulo)
     return filho;
 }
 
-void Mostra(const report::Report &r, const QString &titulo, QWidget *parent)
+void Mostra(const report::Report &r, const QString &titulo, QWidget *parent,
+            const QAbstractItemModel *linhas)
 {
-    TWPPreviewDlg dialog(parent);
-    dialog.Pages = r.sharedPages();
-    dialog.Caption = titulo;
-    dialog.WindowState = Qt::WindowMaximized;
-    dialog.ZoomMode = wpPvFullPage;
-    dialog.Execute();
+    TRelTEC::MostraPreviewBanda(r.sharedPages(), parent, linhas, titulo);
 }
 
 Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QVariantMap> &linhas)
@@ -80,7 +78,9 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
     periodo.font.pointSize = 13;
     periodo.wordWrap = true;
     Band &detalhe = r.addBand(BandType::Detail, 6);
+    QList<report::TableColumn> tabela;
     for (const Coluna &c : colunas) {
+        tabela.append({QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo)});
         Element &t =
             titulos.addLabel(QString(), QRectF(c.x, 16, c.w, 6), QString::fromUtf8(c.titulo));
         t.font.bold = true;
@@ -95,6 +95,7 @@ Relatorio::Relatorio(Connection &db, const QString &textoPeriodo, const QList<QV
     titulos.addLine(QStringLiteral("QRShape3"), QPointF(0, 21.8), QPointF(Largura, 21.8))
         .followsBottom = true;
     detalhe.addLine(QStringLiteral("QRShape1"), QPointF(0, 5.8), QPointF(Largura, 5.8));
+    m_tabela = report::tableOfRows(linhas, tabela);
 }
 
 Relatorio::~Relatorio() = default;

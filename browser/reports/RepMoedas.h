@@ -6,6 +6,7 @@
 #include <memory>
 
 class Connection;
+class QAbstractItemModel;
 class QWidget;
 namespace report {
 class Band;
@@ -25,8 +26,10 @@ inline const QString TituloRelatorio = QString::fromUtf8("Relatório de Moedas")
 // more lines.
 report::Band &Moldura(report::Report &r, Connection &db, const QString &titulo);
 
-// Shows the prepared report in the print preview, maximized and fitted to the page.
-void Mostra(const report::Report &r, const QString &titulo, QWidget *parent);
+// Shows the prepared report in the print preview, maximized and fitted to the page. With
+// `linhas` (the report's rows as a table) the preview can also save them as files.
+void Mostra(const report::Report &r, const QString &titulo, QWidget *parent,
+            const QAbstractItemModel *linhas = nullptr);
 
 // The rates of a period: the period line, then one ruled row per currency period with the
 // fields of Moedas::Linhas.
@@ -37,6 +40,8 @@ public:
     ~Relatorio();
 
     report::Report &report() { return *m_report; }
+    // The printed rows as a table, under the report's column headings.
+    const QAbstractItemModel &linhas() const { return *m_tabela; }
     // Generates every page; returns the page count.
     int Prepara();
     // Subject "[TEC] - Relatório de Moedas".
@@ -44,6 +49,7 @@ public:
 
 private:
     std::unique_ptr<report::ListRowSource> m_linhas;
+    std::unique_ptr<QAbstractItemModel> m_tabela;
     std::unique_ptr<report::Report> m_report;
 };
 

@@ -3,8 +3,9 @@
 #include "browser/reports/MolduraTEC.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowSource.h"
+#include "platform/report/TableExport.h"
 
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 
 using MolduraTEC::Largura;
 using report::Band;
@@ -54,24 +55,17 @@ void TqrCorrelacaoNCM::monta()
 {
     // Each part is a group of its own: its heading prints over its first line, so a part
     // without lines leaves no heading either.
-    m_linhas = std::make_unique<report::ListRowSource>();
-    m_tabela = std::make_unique<QStandardItemModel>(0, 4);
-    m_tabela->setHorizontalHeaderLabels({QString::fromUtf8("Seção"), QStringLiteral("NCM"),
-                                         QString::fromUtf8("Descrição"), QStringLiteral("ANO")});
-    const auto linha = [this](int parte, const QString &cabecalho, const QString &colNcm,
-                              const QString &colAno, const QString &ncm, const QString &descricao,
-                              const QString &ano) {
-        m_linhas->append({{QStringLiteral("parte"), parte},
-                          {QStringLiteral("cabecalho"), cabecalho},
-                          {QStringLiteral("colncm"), colNcm},
-                          {QStringLiteral("colano"), colAno},
-                          {QStringLiteral("ncm"), ncm},
-                          {QStringLiteral("descricao"), descricao},
-                          {QStringLiteral("ano"), ano}});
-        QList<QStandardItem *> celulas;
-        for (const QString &texto : {cabecalho, ncm, descricao, ano})
-            celulas << new QStandardItem(texto);
-        m_tabela->appendRow(celulas);
+    QList<QVariantMap> linhas;
+    const auto linha = [&linhas](int parte, const QString &cabecalho, const QString &colNcm,
+                                 const QString &colAno, const QString &ncm,
+                                 const QString &descricao, const QString &ano) {
+        linhas.append({{QStringLiteral("parte"), parte},
+                       {QStringLiteral("cabecalho"), cabecalho},
+                       {QStringLiteral("colncm"), colNcm},
+                       {QStringLiteral("colano"), colAno},
+                       {QStringLiteral("ncm"), ncm},
+                       {QStringLiteral("descricao"), descricao},
+                       {QStringLiteral("ano"), ano}});
     };
     const QString ncmSh = QStringLiteral("NCM / SH");
     linha(0, m_edicao, ncmSh, QString(), m_posicao, m_descricao, QString());
@@ -81,6 +75,12 @@ void TqrCorrelacaoNCM::monta()
     for (const auto &r : m_sucessores)
         linha(2, QString::fromUtf8("CORRELAÇÃO DE NCM'S POSTERIORES"), QStringLiteral("NCM"),
               QStringLiteral("ANO"), r.ncm, r.descricao, QString::number(r.ano));
+    m_linhas = std::make_unique<report::ListRowSource>(linhas);
+    m_tabela =
+        report::tableOfRows(linhas, {{QStringLiteral("cabecalho"), QString::fromUtf8("Seção")},
+                                     {QStringLiteral("ncm"), QStringLiteral("NCM")},
+                                     {QStringLiteral("descricao"), QString::fromUtf8("Descrição")},
+                                     {QStringLiteral("ano"), QStringLiteral("ANO")}});
 
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;

@@ -7,7 +7,6 @@
 
 class Connection;
 class QAbstractItemModel;
-class QStandardItemModel;
 namespace report {
 class ListRowSource;
 class Report;
@@ -41,6 +40,6 @@ private:
     QString m_edicao, m_posicao, m_descricao;
     QList<CorrelacaoNCM::Relacionado> m_antecessores, m_sucessores;
     std::unique_ptr<report::ListRowSource> m_linhas;
-    std::unique_ptr<QStandardItemModel> m_tabela;
+    std::unique_ptr<QAbstractItemModel> m_tabela;
     std::unique_ptr<report::Report> m_report;
 };

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QSaveFile>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <algorithm>
 
@@ -220,6 +221,21 @@ void exportTable(const QAbstractItemModel &rows, TableFormat format, const QStri
         write(path, rtf(table, title));
         return;
     }
+}
+
+std::unique_ptr<QAbstractItemModel> tableOfRows(const QList<QVariantMap> &rows,
+                                                const QList<TableColumn> &columns)
+{
+    auto table = std::make_unique<QStandardItemModel>(0, int(columns.size()));
+    for (int c = 0; c < columns.size(); ++c)
+        table->setHeaderData(c, Qt::Horizontal, columns[c].heading);
+    for (const QVariantMap &row : rows) {
+        QList<QStandardItem *> cells;
+        for (const TableColumn &column : columns)
+            cells << new QStandardItem(row.value(column.field).toString()); // owned by the table
+        table->appendRow(cells);
+    }
+    return table;
 }
 
 } // namespace report

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -37,5 +39,16 @@ const TableFilter *tableFilterForSuffix(const QString &suffix);
 // it and then put in place. Throws TecError with the reason for the user.
 void exportTable(const QAbstractItemModel &rows, TableFormat format, const QString &path,
                  const QString &title);
+
+// One column of a report's rows as a table: the row field it shows, under its heading.
+struct TableColumn
+{
+    QString field;
+    QString heading;
+};
+// A report's rows (as its row source holds them) as the table exportTable writes: a column per
+// entry of `columns`, in that order, each cell the field's value as text.
+std::unique_ptr<QAbstractItemModel> tableOfRows(const QList<QVariantMap> &rows,
+                                                const QList<TableColumn> &columns);
 
 } // namespace report

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -331,13 +332,17 @@ private slots:
         QCOMPARE(moedas.Fim(), segunda(3));
     }
 
-    // The report of the rows selected in the grid holds exactly those rows.
+    // The report of the rows selected in the grid holds exactly those rows; its preview saves
+    // them as a table too.
     void relatorioDasSelecionadas()
     {
         auto moedas = abre();
         seleciona(*moedas, {2, 6});
         const QString pdf = m_dir.filePath("selecionadas.pdf");
+        const QString csv = m_dir.filePath("selecionadas.csv");
         DialogScript dialogs;
+        dialogs.answerPath(csv);
+        dialogs.answer(QMessageBox::Ok); // "Arquivo salvo com sucesso."
         dialogs.answerPath(pdf);
         bool previa = false;
         QTimer::singleShot(0, this, [&] {
@@ -351,7 +356,9 @@ private slots:
                 previa =
                     janela && janela->windowTitle() == QString::fromUtf8("Relatório de Moedas");
                 if (janela) {
-                    w<QAbstractButton>(janela, "ToolButton1")->click();
+                    auto *salvar = w<QAbstractButton>(janela, "ToolButton1");
+                    salvar->click();
+                    salvar->click();
                     janela->close();
                 }
             });
@@ -359,6 +366,16 @@ private slots:
         });
         w<QAbstractButton>(moedas.get(), "btnImprimir")->click();
         QVERIFY(previa);
+        // The save dialog offers the table's formats beside the PDF.
+        QCOMPARE(dialogs.seen().value(0).filter.count(QStringLiteral(";;")), 5);
+        QFile tabela(csv);
+        QVERIFY(tabela.open(QIODevice::ReadOnly));
+        const QStringList linhas =
+            QString::fromUtf8(tabela.readAll()).remove(QChar(0xFEFF)).trimmed().split('\n');
+        QCOMPARE(linhas.size(), 3);
+        QCOMPARE(linhas[0].trimmed(), QString::fromUtf8("Moeda,COD,Swift,País,Real,Início,Final"));
+        QVERIFY2(linhas[1].startsWith("DOLAR DOS EUA,220,"), qPrintable(linhas[1]));
+        QVERIFY2(linhas[2].startsWith("IUAN RENMINBI,"), qPrintable(linhas[2]));
         QVERIFY(PdfChecksOut(pdf));
         const QString texto = PdfText(pdf, true);
         QVERIFY2(texto.contains(QString::fromUtf8("Relatório de Moedas")), qPrintable(texto));
