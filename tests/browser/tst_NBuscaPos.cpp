@@ -80,10 +80,12 @@ private slots:
         dm.reset();
     }
 
-    // The passes send the Part's pattern lists, each behind a test of the text alone and each
-    // prefix's patterns behind a test of that prefix and the text (the 11 prefixes of the first
-    // pass stand at the start: those of one length, 6 lengths, share their 115 or 116 endings),
-    // once per table.
+    // The first pass sends the start-of-item patterns (11 prefixes, each with the 115 separator
+    // and plural endings, 116 when the text holds a blank), the second the whole-word ones (8
+    // prefixes with the 23 separator endings): each list behind a test of the text alone and
+    // each prefix's patterns behind a test of that prefix and the text (the 11 prefixes of the
+    // first pass stand at the start: those of one length, 6 lengths, share their endings), once
+    // per table.
     void padroes()
     {
         QCOMPARE(SelecionaInicio("CAVALO", false).valores.size(), 2 * (1 + 1 + 11 + 6 * 115));
