@@ -4,6 +4,7 @@
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
 #include "manager/TableFiles.h"
+#include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
 
@@ -48,6 +49,26 @@ QStringList RecoverInterruptedTableSwaps()
             QDir(keep.chopped(4)).removeRecursively();
     }
     return tables;
+}
+
+bool OtherProgramsConnected()
+{
+    if (!DMPrincipal)
+        return false;
+    try {
+        return OtherClientConnections(*DMPrincipal) > 0;
+    } catch (const TecError &) {
+        return false;
+    }
+}
+
+bool ConfirmStopUnderOtherPrograms(QWidget *parent, const QString &title, const QString &during,
+                                   const QString &question)
+{
+    return Dialogs::question(parent, title,
+                             QStringLiteral("O Velmora ou o Dravik está usando o banco de dados e "
+                                            "perderá a conexão durante ") +
+                                 during + QStringLiteral(".\n") + question) == QMessageBox::Yes;
 }
 
 int OtherClientConnections(TDMPrincipal &db)

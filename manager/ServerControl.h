@@ -27,3 +27,14 @@ std::vector<std::pair<QString, QString>> FailedTableChecks(const QStringList &ta
 // Sessions of other programs on the server, under the installation's login (which sees its own
 // sessions); the module's own session is not counted. Throws TecError when it cannot ask.
 int OtherClientConnections(TDMPrincipal &db);
+
+// Whether Velmora or Dravik hold a session on the server, asked through the program's module;
+// false without one or when the server does not answer (what follows reports that).
+bool OtherProgramsConnected();
+
+class QWidget;
+// Stopping the server under Velmora or Dravik could cut a worksheet save in half: the user is
+// told that they lose their connection `during` the work ("durante o backup") and asked
+// `question`. True to go on.
+bool ConfirmStopUnderOtherPrograms(QWidget *parent, const QString &title, const QString &during,
+                                   const QString &question);

@@ -54,6 +54,11 @@ void TfrmBackup::btnExecutarClick()
 {
     const QString archive = QDir::fromNativeSeparators(
         BackupArchiveName(ui->edtArquivo->text(), GetTecFolder(), m_today));
+    // The server stops while the archive is written: Velmora and Dravik lose their connection.
+    if (OtherProgramsConnected() &&
+        !ConfirmStopUnderOtherPrograms(this, windowTitle(), QStringLiteral("o backup"),
+                                       QStringLiteral("Deseja fazer o backup agora?")))
+        return;
 
     // Compacting first keeps the archive small; a table that cannot be optimised is still saved.
     if (DMPrincipal) {

@@ -110,6 +110,14 @@ void TfrmRestauraBkp::btnExecutarClick()
                                          "alterada."));
         return;
     }
+    // The server stops while the tables are replaced: Velmora and Dravik lose their connection.
+    if (OtherProgramsConnected()) {
+        QApplication::restoreOverrideCursor();
+        if (!ConfirmStopUnderOtherPrograms(this, windowTitle(), QStringLiteral("a restauração"),
+                                           QStringLiteral("Deseja restaurar agora?")))
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     // The restored tables count only when the server reads them: a table the archive carried
     // damaged (its files zipped sound) puts every old file back.
     QString message = failed;

@@ -41,18 +41,6 @@ const QString kProgramsFailed = QStringLiteral("Erro no processo de atualizaçã
 // The reasons a notice lists before it sends the user to the log.
 constexpr qsizetype kReasonsShown = 5;
 
-// Whether Velmora or Dravik hold a session on the server; a scheduled run then waits.
-bool OtherProgramsConnected()
-{
-    if (!DMPrincipal)
-        return false;
-    try {
-        return OtherClientConnections(*DMPrincipal) > 0;
-    } catch (const TecError &) {
-        return false; // the run's own steps report a server that does not answer
-    }
-}
-
 // A command of the user's that needs the update site says so when there is none, instead of
 // running and reporting an update that did nothing.
 bool HasUpdateSite(QWidget *parent)
@@ -431,11 +419,9 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
             // the run waits for them, unless the user asks for it now.
             bool now = !OtherProgramsConnected();
             if (!now && userAsked) {
-                now = Dialogs::question(this, kTitle,
-                                        QStringLiteral("O Velmora ou o Dravik está usando o banco "
-                                                       "de dados e perderá a conexão durante a "
-                                                       "atualização das tabelas.\nDeseja "
-                                                       "atualizar agora?")) == QMessageBox::Yes;
+                now = ConfirmStopUnderOtherPrograms(this, kTitle,
+                                                    QStringLiteral("a atualização das tabelas"),
+                                                    QStringLiteral("Deseja atualizar agora?"));
                 if (now)
                     updater->Log(QStringLiteral("Atualização das tabelas confirmada pelo usuário "
                                                 "com o Velmora ou o Dravik abertos."));

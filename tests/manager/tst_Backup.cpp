@@ -27,20 +27,25 @@ namespace {
 
 const QString kPassword = QStringLiteral("segredo-da-instalacao");
 
-// Every row of a table as text, in a stable order.
+// Every row of a table as text, in a stable order. Through a session of its own that ends at
+// once: an open one would count as Velmora holding the database.
 QStringList rows(const QString &table)
 {
     static int n = 0;
-    QSqlQuery q(TestServer::instance().connection(QStringLiteral("rows%1").arg(++n)));
-    if (!q.exec(QStringLiteral("SELECT * FROM `%1`").arg(table)))
-        return {QStringLiteral("erro: ") + table};
+    QSqlDatabase db = TestServer::instance().connection(QStringLiteral("rows%1").arg(++n));
     QStringList out;
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT * FROM `%1`").arg(table)))
+            out << QStringLiteral("erro: ") + table;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            out << cells.join(QLatin1Char('|'));
+        }
     }
+    db.close();
     out.sort();
     return out;
 }
@@ -74,9 +79,11 @@ class tst_Backup : public QObject
 
     bool serverRunning() { return TMySqlManager::GetInstancia().IsServerRunning(); }
 
-    QString makeBackup(const QString &typed)
+    QString makeBackup(const QString &typed, const QList<QMessageBox::StandardButton> &answers = {})
     {
         DialogScript dialogs;
+        for (const QMessageBox::StandardButton answer : answers)
+            dialogs.answer(answer);
         TfrmBackup form;
         form.SetToday(QDate(2011, 3, 5));
         form.show();
@@ -89,11 +96,14 @@ class tst_Backup : public QObject
         return dialogs.texts().join(QLatin1Char('\n'));
     }
 
-    QString restore(const QString &typed, int *result = nullptr, const QStringList &passwords = {})
+    QString restore(const QString &typed, int *result = nullptr, const QStringList &passwords = {},
+                    const QList<QMessageBox::StandardButton> &answers = {})
     {
         DialogScript dialogs;
         for (const QString &password : passwords)
             dialogs.answerText(password);
+        for (const QMessageBox::StandardButton answer : answers)
+            dialogs.answer(answer);
         TfrmRestauraBkp form;
         form.show();
         if (!Atalhos::Ambiguos(&form).isEmpty())
@@ -193,6 +203,40 @@ private slots:
         QCOMPARE(result, TfrmRestauraBkp::Restored);
         TestServer::instance().start();
         QCOMPARE(rows("planilha"), before);
+    }
+
+    // Backup and restore stop the server: with Velmora or Dravik connected they say so first,
+    // and "Não" changes nothing.
+    void askedFirstWhileVelmoraIsOpen()
+    {
+        const QString archive = TestServer::instance().folder() + "backup/2011/03/bkpTEC050311.bkp";
+        QFile::remove(archive);
+        const QString said = "O Velmora ou o Dravik está usando o banco de dados e perderá a "
+                             "conexão durante %1.\n%2";
+        const QString backup = said.arg("o backup", "Deseja fazer o backup agora?");
+        const QString restoring = said.arg("a restauração", "Deseja restaurar agora?");
+        const auto openVelmora = [] {
+            QSqlDatabase velmora = TestServer::instance().connection("velmora-aberto");
+            return velmora.isOpen() && QSqlQuery(velmora).exec("SELECT 1");
+        };
+
+        QVERIFY(openVelmora());
+        QCOMPARE(makeBackup("  ", {QMessageBox::No}), backup);
+        QVERIFY(!QFile::exists(archive));
+        QVERIFY(serverRunning());
+        QVERIFY(QSqlQuery(QSqlDatabase::database("velmora-aberto")).exec("SELECT 1"));
+        QCOMPARE(makeBackup("  ", {QMessageBox::Yes}), backup + "\nBackup Ok.");
+        QVERIFY(QFile::exists(archive));
+
+        QSqlDatabase::database("velmora-aberto").close(); // its session ended with the server
+        QVERIFY(openVelmora());
+        int result = 0;
+        QCOMPARE(restore(archive, &result, {}, {QMessageBox::No}), restoring);
+        QVERIFY(result != TfrmRestauraBkp::Restored);
+        QVERIFY(serverRunning());
+        QSqlDatabase::database("velmora-aberto").close();
+        // Nobody connected: nothing to ask.
+        QCOMPARE(makeBackup("  "), QString("Backup Ok."));
     }
 
     void backupReplacesArchiveAndAddsExtension()
