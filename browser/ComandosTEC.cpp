@@ -38,6 +38,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -86,6 +88,11 @@ ComandosTEC::ComandosTEC(JanelaTEC &form, Tdm1 &dm) : QObject(&form), m_form(for
     }
     SelecionaMoedaRapida();
     m_form.installEventFilter(this);
+    // The settings file is replaced whole at each change, which its folder reports.
+    m_configuracao = new QFileSystemWatcher(this);
+    m_configuracao->addPath(QFileInfo(GetIniFilename()).absolutePath());
+    connect(m_configuracao, &QFileSystemWatcher::directoryChanged, this,
+            &ComandosTEC::TabelasAtualizadas);
 }
 
 ComandosTEC::~ComandosTEC()
@@ -294,9 +301,8 @@ void ComandosTEC::FormShow()
 {
     m_dm.ModoEmail = false;
     protegido([this] {
-        const QString dou = m_dm.dbt_tec()
-                                .value(QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
-                                .toString();
+        m_versoesTabelas = ConfigSettings::VersoesTabelas();
+        const QString dou = LeDou();
         if (QLabel *label = m_form.dou())
             label->setText(dou);
         if (DouDesatualizado(dou, QDateTime::currentDateTime()))
@@ -308,6 +314,28 @@ void ComandosTEC::FormShow()
         m_avisosPendentes = true;
     else
         QTimer::singleShot(0, this, &ComandosTEC::CMFormSetup);
+}
+
+QString ComandosTEC::LeDou()
+{
+    return m_dm.dbt_tec()
+        .value(QStringLiteral("SELECT conteudo FROM system WHERE cod = 6"))
+        .toString();
+}
+
+void ComandosTEC::TabelasAtualizadas()
+{
+    const QStringList versoes = ConfigSettings::VersoesTabelas();
+    if (versoes == m_versoesTabelas)
+        return;
+    try {
+        const QString dou = LeDou();
+        if (QLabel *label = m_form.dou())
+            label->setText(dou);
+        m_versoesTabelas = versoes;
+    } catch (const TecError &) {
+        // The server is not back yet: the next change of the settings looks again.
+    }
 }
 
 void ComandosTEC::SeguraAvisos()

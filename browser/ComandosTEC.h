@@ -11,6 +11,7 @@ class Dataset;
 class JanelaTEC;
 class QAction;
 class QDateTime;
+class QFileSystemWatcher;
 class QMenu;
 class TFrmBuscaIdx;
 class TListaRapida;
@@ -116,6 +117,11 @@ private:
     // The English (false) or Spanish tariff; the main window then goes to the chosen position.
     void AbreInternacional(bool espanhol);
     void moveTipo1(int passo);
+    // The footer's D.O.U. date, read from the tariff.
+    QString LeDou();
+    // After Pellaro recorded other table versions (it does once the new tables are in), the
+    // footer's date is read again; until then, and while the server does not answer, it stays.
+    void TabelasAtualizadas();
 
     JanelaTEC &m_form;
     Tdm1 &m_dm;
@@ -125,4 +131,6 @@ private:
     bool m_avisosPendentes = false; // shown while held: the notices wait for the release
     TListaRapida *m_lista = nullptr;
     TFrmBuscaIdx *m_indice = nullptr; // owned by the window, made on first use
+    QStringList m_versoesTabelas;     // the table versions the footer's date was read under
+    QFileSystemWatcher *m_configuracao = nullptr; // the settings file's folder; a child
 };

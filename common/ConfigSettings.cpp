@@ -529,6 +529,16 @@ bool GravaVersaoTabela(const QString &tabela, const QString &versao)
     return grava("TABLEVERSIONS", tabela, versao);
 }
 
+QStringList VersoesTabelas()
+{
+    const IniFile ini(GetIniFilename());
+    QStringList versoes;
+    for (const QString &tabela : ini.keys(QStringLiteral("TABLEVERSIONS")))
+        versoes << tabela + QLatin1Char('=') +
+                       ini.readString(QStringLiteral("TABLEVERSIONS"), tabela);
+    return versoes;
+}
+
 bool ApagaVersoesTabelas()
 {
     return semFalha([] { DeleteSecao(QStringLiteral("TABLEVERSIONS")); });

@@ -167,6 +167,8 @@ bool GravaVersaoPrograma(const QString &arquivo, const QString &versao);
 // TABLEVERSIONS: the version of a table archive last applied; nothing when none was.
 std::optional<QString> VersaoTabela(const QString &tabela);
 bool GravaVersaoTabela(const QString &tabela, const QString &versao);
+// Every recorded table version, "tabela=versao" in the file's order.
+QStringList VersoesTabelas();
 bool ApagaVersoesTabelas();
 
 // ARQUIVOSRECUSADOS: an archive of the update site ("tec20261219") that the archive password did

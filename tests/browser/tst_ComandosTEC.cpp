@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -94,6 +95,25 @@ private slots:
         const QString data = agora.date().addDays(-dias).toString("dd/MM/yyyy");
         QCOMPARE(ComandosTEC::DouDesatualizado(data, agora), aviso);
         QVERIFY(!ComandosTEC::DouDesatualizado("não é data", agora));
+    }
+
+    // Pellaro puts a table update in while Velmora is open: the footer's D.O.U. date follows
+    // once the new versions are recorded.
+    void douFollowsATableUpdate()
+    {
+        auto *dou = form->findChild<QLabel *>("dou");
+        QVERIFY(dou);
+        const QString antes = dou->text();
+        TestServer &server = TestServer::instance();
+        server.exec("UPDATE system SET conteudo = '19/12/2026' WHERE cod = 6");
+        const auto volta = qScopeGuard([&] {
+            server.exec(
+                QStringLiteral("UPDATE system SET conteudo = '%1' WHERE cod = 6").arg(antes));
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(dou->text(), antes); // nothing recorded yet: no update went in
+        GravaIni("TABLEVERSIONS", "tec", "2026.12.19");
+        QTRY_COMPARE(dou->text(), QString("19/12/2026"));
     }
 
     void cotacoes_data()
