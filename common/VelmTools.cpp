@@ -281,6 +281,15 @@ QString NomeInstanciaPellaro()
     return NomeDaInstalacao(GetPellaroAppName());
 }
 
+QString TituloDaInstalacao(const QString &titulo)
+{
+    QString pasta = QDir::cleanPath(GetTecFolder());
+    const QString casa = QDir::cleanPath(QDir::homePath());
+    if (pasta.startsWith(casa + QLatin1Char('/')))
+        pasta = QLatin1Char('~') + pasta.mid(casa.size());
+    return titulo + QStringLiteral(" - ") + QDir::toNativeSeparators(pasta);
+}
+
 namespace {
 
 // A folder that only we can enter: ours, a real folder (not a link), mode 0700.

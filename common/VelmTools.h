@@ -75,6 +75,9 @@ QString GetScriptsDir();
 QString NomeDaInstalacao(const QString &nome);
 // The name of the single-instance lock of this installation's Pellaro.
 QString NomeInstanciaPellaro();
+// A window title that names the installation, so that the windows of two installations tell
+// apart: `titulo` + " - " + the installation folder (the home folder as "~").
+QString TituloDaInstalacao(const QString &titulo);
 
 // The user's private temporary folder (mode 0700, with a trailing "/"), inside the system's
 // temporary folder. TEC files left there for more than three days are removed on first use.

@@ -40,6 +40,7 @@ TFormAtualizadorNovo::TFormAtualizadorNovo(QWidget *parent)
       m_run(std::make_unique<UpdateRun>())
 {
     ui->setupUi(this);
+    setWindowTitle(TituloDaInstalacao(windowTitle()));
     connect(ui->btnOcultar, &QPushButton::clicked, this, &TFormAtualizadorNovo::btnOcultarClick);
     JvTrayIcon1 = std::make_unique<QSystemTrayIcon>();
     JvTrayIcon1->setToolTip(QStringLiteral("Atualizando"));
@@ -58,11 +59,10 @@ TFormAtualizadorNovo::TFormAtualizadorNovo(QWidget *parent)
         ui->ListBox1->clear();
         ui->ListBox1->addItems(entries);
     });
-    connect(run, &UpdateRun::entryStarted, this, [this](int position, int count) {
-        ui->ListBox1->setCurrentRow(position - 1);
-        ui->ProgressTotal->setMaximum(count);
-        ui->ProgressTotal->setValue(position);
-    });
+    connect(run, &UpdateRun::entryStarted, this,
+            [this](int position) { ui->ListBox1->setCurrentRow(position - 1); });
+    ui->ProgressTotal->setRange(0, 100);
+    connect(run, &UpdateRun::totalProgress, ui->ProgressTotal, &QProgressBar::setValue);
     connect(run, &UpdateRun::downloadProgress, this,
             [this](qint64 bytesRead, qint64 total, int percent) {
                 ui->LabelWorkCount->setText(FormatBytes(bytesRead) + QStringLiteral(" de ") +

@@ -65,6 +65,7 @@ TFormGerenciador::TFormGerenciador(QWidget *parent)
       m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>())
 {
     ui->setupUi(this);
+    setWindowTitle(TituloDaInstalacao(windowTitle()));
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_menu->addAction(ui->ActionStartMySql);
     m_menu->addAction(ui->ActionStatusMySql);

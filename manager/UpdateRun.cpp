@@ -107,6 +107,20 @@ void UpdateRun::Fail(const QString &text)
         m_problems << text;
 }
 
+void UpdateRun::StartEntry(int row, int step, int count)
+{
+    m_step = step;
+    m_steps = count;
+    emit entryStarted(row, count);
+    EntryProgress(0);
+}
+
+void UpdateRun::EntryProgress(int percent)
+{
+    if (m_steps > 0)
+        emit totalProgress(((m_step - 1) * 100 + std::clamp(percent, 0, 100)) / m_steps);
+}
+
 QStringList UpdateRun::RemoteIndex(UpdateKind kind)
 {
     QStringList remote, rejected;
@@ -255,6 +269,7 @@ QString UpdateRun::FetchFile(const QString &url, const QString &file, qint64 max
     connect(&http, &TDMacHTTP::OnStatus, this, &UpdateRun::Log);
     connect(&http, &TDMacHTTP::OnProgress, this, [this](const TProgressoHTTP &progress) {
         emit downloadProgress(progress.bytesRead, progress.dataSize, progress.percent);
+        EntryProgress(progress.percent);
     });
     try {
         http.AjustaProxy();
@@ -322,7 +337,7 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
         const QString archive =
             tables ? name + withoutDots(versionOf(list[i])) : programArchiveName(list[i]);
         const QString local = tables ? tableArchiveFile(list[i]) : GetDownloadsDir() + archive;
-        emit entryStarted(int(i + 1), int(list.size()));
+        StartEntry(int(i + 1), int(i + 1), int(list.size()));
         QCoreApplication::processEvents();
         if (tables && QFile::exists(local) &&
             TestArchive(local, ZipArchive::MaxTableFile, true) == Fetched::Ready) {
@@ -377,7 +392,10 @@ QStringList UpdateRun::UnzipArchive(const ZipArchive::Reader &reader, const QStr
         [&](const QString &entry) {
             return entry == leaveOut ? ZipArchive::LeaveOut() : NormaliseTableFileName(entry);
         },
-        [this](int percent) { emit unpackProgress(percent); });
+        [this](int percent) {
+            emit unpackProgress(percent);
+            EntryProgress(percent);
+        });
     QFile::remove(archive);
     Log(QStringLiteral("Arquivo \"%1\" descompactado e excluído.")
             .arg(QDir::toNativeSeparators(archive)));
@@ -399,6 +417,7 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
         const QString name = nameOf(list[i]);
         const QString folder = work + name + QLatin1Char('/');
+        StartEntry(int(i + 1), int(list.size() - i), int(list.size()));
         DeleteFolderFiles(folder, true);
         try {
             // Opened once: what is checked is what is unpacked.
@@ -501,7 +520,7 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
         const QString program = LinuxFileName(fileName);
         const QString signature = program + QStringLiteral(".sig");
         Log(QStringLiteral("Preparando arquivo ") + fileName);
-        emit entryStarted(int(i + 1), int(list.size()));
+        StartEntry(int(i + 1), int(i + 1), int(list.size()));
         const QString archive = GetDownloadsDir() + programArchiveName(list[i]);
         const QString staging = GetDownloadsDir() + QStringLiteral("prepare/");
         DeleteFolderFiles(staging, true);
@@ -556,6 +575,7 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
         // Taken in or refused, the archive has served.
         QFile::remove(archive);
         DeleteFolderFiles(staging, true);
+        EntryProgress(100);
     }
     return allOk;
 }

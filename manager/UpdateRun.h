@@ -76,6 +76,9 @@ signals:
     // The entries of the run ("name=version"), and the one at work (1-based, of `count`).
     void listed(const QStringList &entries);
     void entryStarted(int position, int count);
+    // How far the step under way (the downloads, the unpacking) is over all its entries, 0 to
+    // 100: the entries done and the part of the one at work.
+    void totalProgress(int percent);
     // Progress of the file at work: bytes of a download, or percent of an unpacking (-1 at its
     // start).
     void downloadProgress(qint64 bytesRead, qint64 total, int percent);
@@ -95,6 +98,10 @@ private:
     };
     // A line for the log that the user must also see.
     void Fail(const QString &text);
+    // Entry `row` of the list (1-based) is at work as the `step`-th of `count`.
+    void StartEntry(int row, int step, int count);
+    // The entry at work is `percent` done.
+    void EntryProgress(int percent);
     // Writes to the update log what was logged since it was last written: in place of what it
     // held, or after it.
     void WriteLog(bool replace);
@@ -120,6 +127,8 @@ private:
     qsizetype m_saved = 0; // lines of m_log already in the update log
     QStringList m_problems;
     QString m_logFile;
+    int m_step = 0;
+    int m_steps = 0;
     bool m_force = false;
     Limits m_limits;
 };

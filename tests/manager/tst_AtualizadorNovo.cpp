@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -873,6 +874,32 @@ private slots:
             fetched = fetched || site.requests()[i].path().endsWith(archive.toLatin1());
         // Without a key nothing is even fetched.
         QCOMPARE(fetched, kind != "no key" && kind != "bad key");
+    }
+
+    // The total bar goes with the files: with a single file it is never ahead of that file.
+    void totalBarFollowsTheFile()
+    {
+        ConfigSettings::GravaChavePublicaEditor(Signature::Generate().publicKey);
+        // A file that arrives piece by piece (and then is no archive at all).
+        site.stream("/atu2/Dravik9001", {64 * 1024, 10, 1 << 20, true});
+        GravaIni("VERSOES", "Dravik.exe", "2.0.0.0");
+        programIndex = "Dravik.exe=9.0.0.1\n";
+        TFormAtualizadorNovo form;
+        const auto percent = [&form](const char *name) {
+            const auto *bar = form.findChild<QProgressBar *>(name);
+            return (bar->value() - bar->minimum()) * 100 / (bar->maximum() - bar->minimum());
+        };
+        QList<std::pair<int, int>> seen; // total and file, as the file arrives
+        connect(&form.Run(), &UpdateRun::downloadProgress, this, [&] {
+            seen << std::pair{percent("ProgressTotal"), percent("ProgressBar1")};
+        });
+        QVERIFY(form.CheckProgramUpdates());
+        QVERIFY(!form.UpdatePrograms());
+        QVERIFY(std::any_of(seen.begin(), seen.end(),
+                            [](const auto &s) { return s.second > 0 && s.second < 100; }));
+        for (const auto &[total, file] : seen)
+            QVERIFY2(total <= file, qPrintable(QString("%1% > %2%").arg(total).arg(file)));
+        QCOMPARE(percent("ProgressTotal"), 100);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "common/UnitConfig.h"
 #include "common/VelmTools.h"
 #include "common/controls/MySqlManagerImpl.h"
+#include "manager/UnitAtualizadorNovo.h"
 #include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
 #include "platform/DesktopOpen.h"
@@ -91,7 +92,24 @@ private slots:
         QVERIFY(!form.isVisible());
         form.ShowMenuWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.windowTitle(), QString("Gerenciador Velmora"));
+        // The title names the installation: two of them are told apart.
+        const auto names = [](const QWidget &window, const QString &title, const QString &folder) {
+            return window.windowTitle().startsWith(title + " - ") &&
+                   window.windowTitle().endsWith("/" + QFileInfo(folder).fileName());
+        };
+        QVERIFY2(names(form, "Gerenciador Velmora", installation.path()),
+                 qPrintable(form.windowTitle()));
+        {
+            QTemporaryDir other;
+            SetTecFolderOverride(other.path() + "/");
+            const TFormGerenciador second;
+            const TFormAtualizadorNovo updater;
+            SetTecFolderOverride(installation.path() + "/");
+            QVERIFY2(names(second, "Gerenciador Velmora", other.path()),
+                     qPrintable(second.windowTitle()));
+            QVERIFY2(names(updater, "Atualizador VELMORA", other.path()),
+                     qPrintable(updater.windowTitle()));
+        }
         const QStringList ambiguous = Atalhos::Ambiguos(&form);
         QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
         const QList<std::pair<const char *, QString>> buttons{

@@ -40,13 +40,15 @@ public:
         qsizetype cutAfter = -1; // close the connection after this many body bytes
     };
     using Handler = std::function<Reply(const Request &)>;
-    // A body that declares no length: `chunk` bytes every `intervalMs` (0: as fast as the client
-    // takes them) until `total` bytes are sent, when the connection closes.
+    // A body of `chunk` bytes every `intervalMs` (0: as fast as the client takes them) until
+    // `total` bytes are sent, when the connection closes; it declares its length when
+    // `declared` (so that the client can tell how far it is).
     struct Stream
     {
         qsizetype chunk = 64 * 1024;
         int intervalMs = 0;
         qint64 total = 0;
+        bool declared = false;
     };
 
     LocalHttpServer()
@@ -104,7 +106,11 @@ private:
 
         if (m_streams.contains(request.path())) {
             const Stream stream = m_streams.value(request.path());
-            socket->write("HTTP/1.1 200 X\r\nConnection: close\r\n\r\n");
+            socket->write("HTTP/1.1 200 X\r\nConnection: close\r\n" +
+                          (stream.declared
+                               ? "Content-Length: " + QByteArray::number(stream.total) + "\r\n"
+                               : QByteArray()) +
+                          "\r\n");
             auto *tick = new QTimer(socket);
             connect(tick, &QTimer::timeout, socket,
                     [socket, tick, stream, sent = qint64(0)]() mutable {
