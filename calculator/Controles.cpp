@@ -32,19 +32,101 @@ double arredonda(double valor, int decimais)
     return std::isfinite(r) ? r : 0;
 }
 
-// The number typed in a box: digits, one decimal separator (comma or point), a leading minus.
-bool leNumero(const QString &texto, double &valor)
+// How a box reads what it holds, typed or pasted.
+enum class Leitura
 {
-    QString t = texto.trimmed();
-    t.remove(calculo::Separadores::de(QLocale()).milhar);
-    t.replace(u',', u'.');
-    if (t.isEmpty() || t == QLatin1String("-")) {
-        valor = 0;
-        return true;
+    Numero,
+    NaoNumero, // letters, or a separator out of place
+    Decimais,  // more decimals than the box holds
+    Digitos,   // more digits than a figure keeps
+};
+
+// A number as a value box takes it. With both separators in the text, the last one is the
+// decimal separator, so "1,234.56" and "1.234,56" are one figure; with one kind only, the user's
+// own format holds (in Brazil "1.234" is a thousand and more, "1,5" one and a half). Nothing is
+// cut: zeros past the box's decimals are dropped, any other digit there refuses the text.
+Leitura leNumero(QString texto, int decimais, double &valor)
+{
+    const calculo::Separadores sep = calculo::Separadores::de(QLocale());
+    texto = texto.trimmed();
+    const bool negativo = texto.startsWith(u'-');
+    if (negativo)
+        texto.remove(0, 1);
+    QChar decimal = sep.decimal;
+    QChar milhar = sep.milhar;
+    const qsizetype ponto = texto.lastIndexOf(u'.');
+    const qsizetype virgula = texto.lastIndexOf(u',');
+    if (ponto >= 0 && virgula >= 0) {
+        decimal = ponto > virgula ? u'.' : u',';
+        milhar = ponto > virgula ? u',' : u'.';
     }
-    bool ok = false;
-    valor = QLocale::c().toDouble(t, &ok);
-    return ok && std::isfinite(valor);
+    const qsizetype separador = texto.indexOf(decimal);
+    QString inteira = separador >= 0 ? texto.left(separador) : texto;
+    QString fracao = separador >= 0 ? texto.mid(separador + 1) : QString();
+    auto soDigitos = [](const QString &t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    };
+    if (!milhar.isNull() && inteira.contains(milhar)) {
+        const QStringList grupos = inteira.split(milhar);
+        for (qsizetype i = 0; i < grupos.size(); ++i) {
+            const qsizetype n = grupos.at(i).size();
+            if (i == 0 ? n < 1 || n > 3 : n != 3)
+                return Leitura::NaoNumero;
+        }
+        inteira = grupos.join(QString());
+    }
+    if (!soDigitos(inteira) || !soDigitos(fracao))
+        return Leitura::NaoNumero;
+    while (fracao.size() > decimais && fracao.endsWith(u'0'))
+        fracao.chop(1);
+    if (fracao.size() > decimais)
+        return Leitura::Decimais;
+    if (inteira.size() + fracao.size() > kDigitos)
+        return Leitura::Digitos;
+    const QString numero = (inteira.isEmpty() ? QStringLiteral("0") : inteira) + QLatin1Char('.') +
+                           (fracao.isEmpty() ? QStringLiteral("0") : fracao);
+    valor = QLocale::c().toDouble(numero) * (negativo ? -1 : 1);
+    return Leitura::Numero;
+}
+
+// Why a pasted text was refused, for the user.
+QString recusa(Leitura leitura, int decimais)
+{
+    QString motivo;
+    switch (leitura) {
+    case Leitura::Decimais:
+        motivo =
+            decimais == 0
+                ? QStringLiteral("Este campo aceita apenas números inteiros.")
+                : QStringLiteral("Este campo aceita no máximo %1 casas decimais.").arg(decimais);
+        break;
+    case Leitura::Digitos:
+        motivo = QStringLiteral("O número colado tem algarismos demais para este campo.");
+        break;
+    case Leitura::NaoNumero:
+    case Leitura::Numero:
+        motivo = QStringLiteral("O texto colado não é um número como %1.")
+                     .arg(calculo::textoNumero(1234.56, std::min(decimais, 2),
+                                               calculo::Separadores::de(QLocale())));
+        break;
+    }
+    return QStringLiteral("ATENÇÃO\r") + motivo;
+}
+
+// The text as typing leaves it: digits, the user's decimal separator, a leading minus.
+bool comoDigitado(const QString &texto)
+{
+    const QChar decimal = calculo::Separadores::de(QLocale()).decimal;
+    qsizetype i = texto.startsWith(u'-') ? 1 : 0;
+    bool separador = false;
+    for (; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == decimal && !separador)
+            separador = true;
+        else if (!c.isDigit())
+            return false;
+    }
+    return true;
 }
 
 class FiltroFoco : public QObject
@@ -213,15 +295,26 @@ void CampoValor::mostra()
 
 void CampoValor::editado(const QString &texto)
 {
+    // The keys let only a number of the box in: what fails here was pasted (or dropped), and the
+    // box goes back to what it held before.
     double valor = 0;
-    if (!leNumero(texto, valor))
+    const Leitura leitura = leNumero(texto, m_decimais, valor);
+    if (leitura != Leitura::Numero) {
+        mostra();
+        Controles::avisa(this, recusa(leitura, m_decimais));
         return;
+    }
     if (valor < 0 && !m_aceitaNegativo) {
-        mostra(); // what it held before the paste
+        mostra();
         recusaNegativo();
         return;
     }
     m_valor = arredonda(valor, m_decimais);
+    // A figure pasted in another form shows as the box holds it.
+    if (!comoDigitado(texto)) {
+        mostra();
+        setCursorPosition(int(text().size()));
+    }
     emit alterado();
 }
 

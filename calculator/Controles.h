@@ -20,6 +20,11 @@ class QWidget;
 //
 // Amounts, quantities and rates are never negative: a minus typed or pasted is refused and the
 // user is told why. A box that may hold a credit (a debit's amount) accepts it.
+//
+// A pasted figure is read as the user means it or refused with a message, never cut: with both
+// separators in it the last one is the decimal separator ("1,234.56" and "1.234,56" are one
+// figure), with one kind only the user's own format holds; letters, a separator out of place,
+// decimals past the box's and more digits than a figure keeps are refused.
 class CampoValor : public QLineEdit
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "calculator/QuadroValores.h"
 #include "calculator/RegrasCabecalho.h"
 #include "calculator/RegrasMoeda.h"
+#include "calculator/calculo/Formatos.h"
 #include "platform/dataset/MemoryDataset.h"
 #include "tests/support/DialogScript.h"
 
@@ -453,6 +454,64 @@ private slots:
         QTRY_COMPARE(dialogs.texts(), avisos);
         QCOMPARE(valor->valor(), caixa == QLatin1String("arquivo") ? 0 : fica.toDouble());
         QVERIFY(alvo->hasFocus());
+    }
+
+    // A figure pasted into a value box is read as the user means it or refused with a message,
+    // never cut: both separators, the last is the decimal one; one kind, the user's own format.
+    // A refused paste leaves the figure the box held.
+    void colado_data()
+    {
+        QTest::addColumn<int>("decimais");
+        QTest::addColumn<QString>("colado");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("aviso");
+        const QString naoNumero = QStringLiteral("ATENÇÃO\rO texto colado não é um número como "
+                                                 "1.234,56.");
+        const QString duasCasas =
+            QStringLiteral("ATENÇÃO\rEste campo aceita no máximo 2 casas decimais.");
+        QTest::newRow("point last") << 2 << "1,234.56" << 1234.56 << "";
+        QTest::newRow("comma last") << 2 << "1.234,56" << 1234.56 << "";
+        QTest::newRow("storage rate") << 3 << "1,234.56" << 1234.56 << "";
+        QTest::newRow("weight, groups") << 7 << "1,234,567.8912" << 1234567.8912 << "";
+        QTest::newRow("thousands only") << 2 << "1.234.567" << 1234567.0 << "";
+        QTest::newRow("decimal only") << 2 << " 1,5 " << 1.5 << "";
+        QTest::newRow("zeros past the decimals") << 2 << "10,5000" << 10.5 << "";
+        QTest::newRow("decimals past the box") << 2 << "1,234" << 7.0 << duasCasas;
+        QTest::newRow("whole numbers only") << 0 << "2,5" << 7.0
+                                            << "ATENÇÃO\rEste campo aceita apenas números "
+                                               "inteiros.";
+        QTest::newRow("letters") << 2 << "12abc" << 7.0 << naoNumero;
+        QTest::newRow("currency sign") << 2 << "R$ 10,00" << 7.0 << naoNumero;
+        QTest::newRow("point not grouping") << 2 << "1.5" << 7.0 << naoNumero;
+        QTest::newRow("groups out of place") << 2 << "12.34,5" << 7.0 << naoNumero;
+        QTest::newRow("two decimal commas") << 2 << "1,2,3" << 7.0 << naoNumero;
+        QTest::newRow("too many digits")
+            << 2 << "1234567890123456" << 7.0
+            << "ATENÇÃO\rO número colado tem algarismos demais para este campo.";
+    }
+    void colado()
+    {
+        QFETCH(int, decimais);
+        QFETCH(QString, colado);
+        QFETCH(double, valor);
+        QFETCH(QString, aviso);
+        DialogScript dialogs;
+        CampoValor campo;
+        campo.setDecimais(decimais);
+        campo.setValor(7);
+        campo.show();
+        campo.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&campo));
+        campo.setFocus();
+        campo.selectAll();
+        QApplication::clipboard()->setText(colado);
+        campo.paste();
+        QCOMPARE(campo.valor(), valor);
+        // The box shows what it holds.
+        campo.clearFocus();
+        QCOMPARE(campo.text(), calculo::textoNumero(valor, decimais));
+        const QStringList avisos = aviso.isEmpty() ? QStringList() : QStringList{aviso};
+        QTRY_COMPARE(dialogs.texts(), avisos);
     }
 
     // A click into a masked box beyond what is typed puts the caret where typing goes on; a
