@@ -5,6 +5,7 @@
 #include "calculator/uDMCalculo.h"
 #include "calculator/uMoedaFixa.h"
 #include "calculator/uPergunta.h"
+#include "common/About.h"
 #include "common/ConfigSettings.h"
 #include "common/DataModuleEmail.h"
 #include "common/UnitSplashForm.h"
@@ -38,6 +39,13 @@ protected:
 };
 
 } // namespace
+
+QString TituloComFornecedor(const QString &assunto)
+{
+    const QString blancos(5, QLatin1Char(' '));
+    return kTituloJanela + blancos + (assunto.isEmpty() ? QString() : assunto + blancos) +
+           QString::fromUtf8(kNomeEditora);
+}
 
 void BordaFixa(QWidget *janela)
 {

@@ -10,6 +10,12 @@ class QWidget;
 // The caption of the program's smaller windows.
 inline const QString kTituloJanela = QStringLiteral("ZEV - Ovudid Aruruze Varod");
 
+// The caption of a window that names the supplier: the program, what the window holds (when
+// given) and the supplier's name, apart by runs of blanks.
+QString TituloComFornecedor(const QString &assunto = {});
+// What the worksheet windows hold.
+inline const QString kEstimativa = QStringLiteral("ESTIMATIVA DO CÁLCULO DA IMPORTAÇÃO");
+
 // A smaller window of the program: a fixed single border at the size it opens with, and only
 // the system menu with its close button.
 void BordaFixa(QWidget *janela);

@@ -48,6 +48,7 @@ TfrmAddItem::TfrmAddItem(TdmCalculo &dm, dravik::Tdm1 &tarifa, Planilha planilha
       m_planilha(std::move(planilha)), m_qTec(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
+    setWindowTitle(TituloComFornecedor(kEstimativa));
     JanelaPlanilha::OcupaAreaDeTrabalho(this);
     EntradaNcm::Prepara(*m_qTec);
     m_ncm = new EntradaNcm::CaixaNcm(ui->EDTncm);

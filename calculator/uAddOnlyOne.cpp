@@ -70,6 +70,7 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
       m_qsoma(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
+    setWindowTitle(TituloComFornecedor(kEstimativa));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(841, 551);

@@ -5,7 +5,6 @@
 #include "calculator/OpcoesTributo.h"
 #include "calculator/uDMCalculo.h"
 #include "calculator/uExs.h"
-#include "common/About.h"
 #include "common/CaixaCodigo.h"
 #include "common/RTFTools.h"
 #include "platform/Dialogs.h"
@@ -90,7 +89,7 @@ TfrmBusPosicao::TfrmBusPosicao(TdmCalculo &dm, QWidget *parent)
       m_ocorrencias(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
-    setWindowTitle(kTituloJanela + QString(5, QLatin1Char(' ')) + QString::fromUtf8(kNomeEditora));
+    setWindowTitle(TituloComFornecedor());
     BordaFixa(this);
     m_modelo = new DatasetModel(&dm.qTec(), this);
     m_modelo->setColumns({QStringLiteral("Posicao"), QStringLiteral("Descricao"),

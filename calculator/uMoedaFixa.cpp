@@ -122,6 +122,7 @@ TfrmMoedaFixa::TfrmMoedaFixa(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pare
       m_qsoma(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
+    setWindowTitle(TituloComFornecedor(kEstimativa));
     JanelaPlanilha::OcupaAreaDeTrabalho(this);
     if (!frmMoedaFixa)
         frmMoedaFixa = this;

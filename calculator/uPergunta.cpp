@@ -48,6 +48,7 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
       m_qPlanilha(std::make_unique<SqlDataset>(dm.dbt_Calc()))
 {
     ui->setupUi(this);
+    setWindowTitle(TituloComFornecedor(kEstimativa));
     BordaFixa(this);
     if (!frmPergunta)
         frmPergunta = this;

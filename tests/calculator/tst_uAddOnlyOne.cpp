@@ -18,6 +18,7 @@
 #include "calculator/uExs.h"
 #include "calculator/uItemDiversos.h"
 #include "calculator/uaddComentario.h"
+#include "common/About.h"
 #include "common/Ajuda.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
@@ -181,7 +182,12 @@ private slots:
         nova();
         QCOMPARE(frm->size(), QSize(841, 551));
         QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
-                                                    "CÁLCULO DA IMPORTAÇÃO"));
+                                                    "CÁLCULO DA IMPORTAÇÃO     ") +
+                                         QString::fromUtf8(kNomeEditora));
+        for (const auto &[botao, dica] : {std::pair{"RxSpeedButton5", "Imprimir planilha"},
+                                          {"RxSpeedButton4", "Enviar esta planilha por e-mail"},
+                                          {"BtnNesh", "Gerar planilha no formato xls"}})
+            QCOMPARE(w<QAbstractButton>(botao)->toolTip(), QString::fromUtf8(dica));
         const QStringList ambiguos = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguos.isEmpty(), qPrintable(ambiguos.join(QStringLiteral("; "))));
         // A new worksheet: the station's defaults, the quotation date of the list, the code.

@@ -22,6 +22,7 @@
 #include "calculator/uDescricao.h"
 #include "calculator/uExs.h"
 #include "calculator/uMoedaFixa.h"
+#include "common/About.h"
 #include "platform/Application.h"
 #include "platform/dataset/Connection.h"
 #include "platform/dataset/SqlDataset.h"
@@ -101,6 +102,13 @@ class tst_uMoedaFixa : public QObject
     QLabel *l(const char *nome) { return c<QLabel>(nome); }
     void clica(const char *nome) { c<QAbstractButton>(nome)->click(); }
     SqlDataset &itens() { return frm->qItens(); }
+    // The caption of the worksheet and of its entry form.
+    static QString titulo()
+    {
+        return QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO CÁLCULO DA "
+                              "IMPORTAÇÃO     ") +
+               QString::fromUtf8(kNomeEditora);
+    }
 
     void abre(int tag, const std::optional<PreenchimentoForma> &preenchimento = {})
     {
@@ -167,6 +175,7 @@ class tst_uMoedaFixa : public QObject
                              campo->width(),
                          nome);
             }
+            QCOMPARE(f.windowTitle(), titulo());
             QCOMPARE(w<QLabel>(&f, "Label1")->text(), QStringLiteral("00001"));
             QCOMPARE(::v(&f, "edtfob2")->valor(), 10000.0);
             // The tax values and the partial weight show 0 as a figure.
@@ -408,8 +417,11 @@ private slots:
     {
         DialogScript dialogs;
         nova();
-        QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
-                                                    "CÁLCULO DA IMPORTAÇÃO"));
+        QCOMPARE(frm->windowTitle(), titulo());
+        for (const auto &[botao, dica] : {std::pair{"RxSpeedButton5", "Imprimir planilha"},
+                                          {"RxSpeedButton7", "Enviar esta planilha por e-mail"},
+                                          {"BtnNesh", "Gerar planilha no formato xls"}})
+            QCOMPARE(c<QAbstractButton>(botao)->toolTip(), QString::fromUtf8(dica));
         QCOMPARE(frm->frameGeometry().size(), frm->screen()->availableGeometry().size());
         // The importer's box shows a whole name of its 40 characters, on the smallest screen too.
         QVERIFY(frm->minimumSizeHint().width() <= 1024);

@@ -2,6 +2,7 @@
 
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uPergunta.h"
+#include "common/About.h"
 #include "common/VelmTools.h"
 #include "platform/dataset/SqlDataset.h"
 #include "tests/support/Atalhos.h"
@@ -71,12 +72,16 @@ private slots:
     }
 
     // No key of the window runs two commands (Qt would run neither). It keeps a fixed border:
-    // no grip to resize it, no maximise.
+    // no grip to resize it, no maximise. Its caption ends with the supplier's name, and the window
+    // is wide enough for a title bar to show it whole.
     void everyShortcutIsUnique()
     {
         start();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-        QCOMPARE(frm->size(), QSize(640, 520));
+        QCOMPARE(frm->windowTitle(), QStringLiteral("ZEV - Ovudid Aruruze Varod     ESTIMATIVA DO "
+                                                    "CÁLCULO DA IMPORTAÇÃO     ") +
+                                         QString::fromUtf8(kNomeEditora));
+        QCOMPARE(frm->size(), QSize(720, 520));
         QCOMPARE(frm->minimumSize(), frm->size());
         QCOMPARE(frm->maximumSize(), frm->size());
         QVERIFY(!frm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
