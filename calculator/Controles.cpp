@@ -15,11 +15,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,36 +131,65 @@ bool comoDigitado(const QString &texto)
     return true;
 }
 
+// The page of a tab widget that holds the widget, else the box around it.
+QWidget *areaDe(QWidget *widget)
+{
+    for (QWidget *w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *pilha = w->parentWidget();
+        if (pilha && qobject_cast<const QTabWidget *>(pilha->parentWidget()))
+            return w;
+    }
+    return widget->parentWidget();
+}
+
+// What a control runs when the focus leaves it: its handlers in the order they were added, so
+// that a page's jump comes after the handler that may refuse what was typed.
 class FiltroFoco : public QObject
 {
 public:
-    FiltroFoco(QWidget *alvo, std::function<void()> acao, bool soTeclado)
-        : QObject(alvo), m_alvo(alvo), m_acao(std::move(acao)), m_soTeclado(soTeclado)
+    using Acao = std::function<void(Qt::FocusReason)>;
+
+    static FiltroFoco &de(QWidget *alvo)
     {
-        alvo->installEventFilter(this);
+        for (QObject *filho : alvo->children())
+            if (auto *f = dynamic_cast<FiltroFoco *>(filho))
+                return *f;
+        return *new FiltroFoco(alvo); // owned by the widget
     }
+    void adiciona(Acao acao) { m_acoes.push_back(std::move(acao)); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_alvo && event->type() == QEvent::FocusOut) {
             const auto razao = static_cast<QFocusEvent *>(event)->reason();
-            const bool teclado = razao == Qt::TabFocusReason || razao == Qt::BacktabFocusReason;
             // The focus is already where it goes: a combo box's open list is a window of its
             // own, and the control is left only once its choice is made.
             const QWidget *agora = QApplication::focusWidget();
             const bool outraJanela = agora && agora->window() != m_alvo->window();
             if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason &&
-                !outraJanela && (teclado || !m_soTeclado))
-                m_acao();
+                !outraJanela) {
+                // A handler may close the window: the rest then run no more.
+                const QPointer<FiltroFoco> vivo(this);
+                const std::vector<Acao> acoes = m_acoes;
+                for (const Acao &acao : acoes) {
+                    if (!vivo)
+                        break;
+                    acao(razao);
+                }
+            }
         }
         return false;
     }
 
 private:
+    explicit FiltroFoco(QWidget *alvo) : QObject(alvo), m_alvo(alvo)
+    {
+        alvo->installEventFilter(this);
+    }
+
     QWidget *m_alvo;
-    std::function<void()> m_acao;
-    bool m_soTeclado;
+    std::vector<Acao> m_acoes;
 };
 
 // Whether the choice a combo box reports was made in its open list: the list opened and no key
@@ -415,12 +446,19 @@ int escolha(const QComboBox *combo, int padrao)
 
 void aoSair(QWidget *widget, std::function<void()> acao)
 {
-    new FiltroFoco(widget, std::move(acao), false); // owned by the widget
+    FiltroFoco::de(widget).adiciona([acao = std::move(acao)](Qt::FocusReason) { acao(); });
 }
 
-void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao)
+void aoDeixarArea(QWidget *widget, std::function<void()> acao)
 {
-    new FiltroFoco(widget, std::move(acao), true);
+    FiltroFoco::de(widget).adiciona([widget, acao = std::move(acao)](Qt::FocusReason razao) {
+        if (razao != Qt::TabFocusReason)
+            return;
+        QWidget *area = areaDe(widget);
+        const QWidget *agora = QApplication::focusWidget();
+        if (area && agora && !area->isAncestorOf(agora))
+            acao();
+    });
 }
 
 void aoEscolherNaLista(QComboBox *combo, std::function<void()> acao)
@@ -432,12 +470,30 @@ void aoEntrar(QWidget *area, std::function<void()> acao)
 {
     QObject::connect(qApp, &QApplication::focusChanged, area,
                      [area, acao = std::move(acao)](QWidget *antes, QWidget *agora) {
-                         const bool dentro = agora && (agora == area || area->isAncestorOf(agora));
-                         const bool vinhaDeDentro =
-                             antes && (antes == area || area->isAncestorOf(antes));
+                         // The focus coming back from another window (a message box, another
+                         // program) enters nothing: it returns where it was.
+                         if (!antes || !agora || antes->window() != agora->window())
+                             return;
+                         const bool dentro = agora == area || area->isAncestorOf(agora);
+                         const bool vinhaDeDentro = antes == area || area->isAncestorOf(antes);
                          if (dentro && !vinhaDeDentro)
                              acao();
                      });
+}
+
+void umaParada(const QList<QAbstractButton *> &botoes)
+{
+    auto ajusta = [botoes] {
+        const auto escolhido =
+            std::find_if(botoes.cbegin(), botoes.cend(),
+                         [](const QAbstractButton *b) { return b->isChecked(); });
+        const QAbstractButton *parada = escolhido != botoes.cend() ? *escolhido : botoes.value(0);
+        for (QAbstractButton *b : botoes)
+            b->setFocusPolicy(b == parada ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    for (QAbstractButton *b : botoes)
+        QObject::connect(b, &QAbstractButton::toggled, b, ajusta);
+    ajusta();
 }
 
 void maiusculas(QLineEdit *edit)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QList>
 #include <functional>
 
 class QAbstractButton;
@@ -91,17 +92,26 @@ void item(QButtonGroup *grupo, int id);
 int escolha(const QComboBox *combo, int padrao = 0);
 
 // Runs `acao` when the focus leaves the widget for another control of the same window (not
-// when the window itself loses the focus, nor for a popup).
+// when the window itself loses the focus, nor for a popup). A widget's exit handlers run in the
+// order they were added.
 void aoSair(QWidget *widget, std::function<void()> acao);
-// The same, only when the user leaves it by the keyboard (Tab, Shift+Tab, Enter): a control the
-// user clicks keeps the focus and takes what is typed next.
-void aoSairPeloTeclado(QWidget *widget, std::function<void()> acao);
+// Runs `acao` when the user goes on from the widget by the keyboard (Tab, Enter) to a control
+// outside its area (the page of a tab widget it stands on, else the box around it): the way on
+// to the next page at the end of a page. A control the user clicks keeps the focus, Shift+Tab
+// goes back where it came from, and a value the widget's other exit handlers refused (they keep
+// the focus in the area) stops it. Runs after the handlers `aoSair` added before.
+void aoDeixarArea(QWidget *widget, std::function<void()> acao);
 // Runs `acao` when the user makes a choice in the combo box's open list (a click, or Enter
 // there), after its change handler: the choice is complete, as when the box is left after a
 // choice made with the arrow keys or the wheel.
 void aoEscolherNaLista(QComboBox *combo, std::function<void()> acao);
-// Runs `acao` when the focus enters `area` (a page) from a control outside it.
+// Runs `acao` when the focus enters `area` (a page) from a control of the same window outside
+// it; the focus coming back from another window enters nothing.
 void aoEntrar(QWidget *area, std::function<void()> acao);
+
+// Tab stops once in a group of exclusive buttons, at the chosen one (the arrow keys move within
+// the group), however the choice was made: a click, the arrow keys or the program.
+void umaParada(const QList<QAbstractButton *> &botoes);
 
 // An edit that turns what is typed or pasted into upper case, the caret staying where it was.
 void maiusculas(QLineEdit *edit);

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 
 namespace {
 
@@ -34,8 +35,8 @@ using LinhasTrabalho::escreve;
 GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha, 4> &linhas,
                              Icms icms, Acordo acordo, std::function<Dataset *()> item,
                              Protege protege, QObject *parent)
-    : QObject(parent), m_forma(forma), m_linhas(linhas), m_icms(icms), m_acordo(acordo),
-      m_item(std::move(item)), m_protege(std::move(protege))
+    : QObject(parent), m_linhas(linhas), m_icms(icms), m_acordo(acordo), m_item(std::move(item)),
+      m_protege(std::move(protege))
 {
     for (const Linha &l : m_linhas) {
         const Linha *linha = &l;
@@ -43,8 +44,12 @@ GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha,
         connect(l.tipo, &QComboBox::activated, this,
                 [this, linha] { m_protege([&] { TipoChange(*linha); }); });
         Controles::aoSair(l.tipo, [this, linha] { m_protege([&] { TipoExit(*linha); }); });
-        Controles::aoEscolherNaLista(l.tipo,
-                                     [this, linha] { m_protege([&] { TipoExit(*linha); }); });
+        Controles::aoEscolherNaLista(l.tipo, [this, linha] {
+            m_protege([&] {
+                TipoExit(*linha);
+                digitaValor(linha->valor);
+            });
+        });
         Controles::aoSair(l.valor, [this, linha] { m_protege([&] { ValorExit(*linha); }); });
         // The entry form stores its IPI value at every change, also the program's own.
         if (forma == OpcoesTributo::Forma::EntradaAdicao &&
@@ -64,7 +69,12 @@ GradeTributos::GradeTributos(OpcoesTributo::Forma forma, const std::array<Linha,
     connect(m_icms.tipo, &QComboBox::activated, this,
             [this] { m_protege([&] { tipoICMSChange(); }); });
     Controles::aoSair(m_icms.tipo, [this] { m_protege([&] { tipoICMSExit(); }); });
-    Controles::aoEscolherNaLista(m_icms.tipo, [this] { m_protege([&] { tipoICMSExit(); }); });
+    Controles::aoEscolherNaLista(m_icms.tipo, [this] {
+        m_protege([&] {
+            tipoICMSExit();
+            digitaValor(m_icms.valor);
+        });
+    });
     Controles::aoSair(m_icms.valor, [this] { m_protege([&] { ValorIcmsExit(); }); });
     connect(m_acordo.grupo, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
@@ -82,28 +92,32 @@ void GradeTributos::TipoChange(const Linha &l)
     if (e.codigo != escolhido)
         Controles::indice(l.tipo, e.codigo);
     l.valor->setValor(e.valor);
+    // Opened at once, so that Tab after a choice made with the arrow keys reaches the box.
+    estadoDoValor(l);
 }
 
 void GradeTributos::TipoExit(const Linha &l)
 {
     const int codigo = Controles::escolha(l.tipo);
-    const auto s =
-        OpcoesTributo::saiTipo(l.imposto, codigo, l.tec->text(), l.valor->valor(), m_forma);
-    l.valor->setReadOnly(s.somenteLeitura && !vermelho(l.valor));
-    l.valor->setFocusPolicy(codigo != OpcoesTributo::AliquotaTec ? Qt::StrongFocus
-                                                                 : Qt::ClickFocus);
-    l.valor->setValor(s.valor);
-    l.espelho->setValor(s.valor);
+    const double valor = OpcoesTributo::saiTipo(l.imposto, codigo, l.tec->text(), l.valor->valor());
+    estadoDoValor(l);
+    l.valor->setValor(valor);
+    l.espelho->setValor(valor);
     if (Dataset *i = m_item())
         escreve(*i, QStringLiteral("TIPO") + QLatin1String(l.sufixo), codigo);
-    if (s.focaValor)
-        l.valor->setFocus();
+}
+
+// A choice made in the open list is complete: what is typed next goes to the value it asks for.
+void GradeTributos::digitaValor(CampoValor *valor)
+{
+    if (!valor->isReadOnly())
+        valor->setFocus();
 }
 
 void GradeTributos::ValorExit(const Linha &l)
 {
     // Leaving a red box confirms its rate, whatever it holds.
-    pintaVermelho(l.valor, false);
+    confirma(l.valor);
     estadoDoValor(l);
     l.espelho->setValor(l.valor->valor());
     if (Dataset *i = m_item()) {
@@ -116,6 +130,7 @@ void GradeTributos::tipoICMSChange()
 {
     if (OpcoesTributo::icmsImune(Controles::escolha(m_icms.tipo)))
         m_icms.valor->setValor(0);
+    ajustaIcms();
 }
 
 void GradeTributos::tipoICMSExit()
@@ -132,7 +147,7 @@ void GradeTributos::tipoICMSExit()
 
 void GradeTributos::ValorIcmsExit()
 {
-    pintaVermelho(m_icms.valor, false);
+    confirma(m_icms.valor);
     ajustaIcms();
     if (Dataset *i = m_item()) {
         escreve(*i, QStringLiteral("PERCICMS"), m_icms.valor->valor());
@@ -172,6 +187,21 @@ void GradeTributos::pintaVermelho(CampoValor *campo, bool vermelho)
         campo->setReadOnly(false);
         campo->setFocusPolicy(Qt::StrongFocus);
     }
+}
+
+// The user leaving a red box confirms its rate; a save moving the caret away before its checks
+// confirms only a rate the user typed there.
+void GradeTributos::confirma(CampoValor *campo)
+{
+    if (!m_gravando || campo->isModified())
+        pintaVermelho(campo, false);
+}
+
+void GradeTributos::antesDeConferir(const std::function<void()> &moveFoco)
+{
+    m_gravando = true;
+    const auto fim = qScopeGuard([this] { m_gravando = false; });
+    moveFoco();
 }
 
 bool GradeTributos::algumVermelho() const

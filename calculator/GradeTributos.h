@@ -87,6 +87,10 @@ public:
     // posted). `aliquotas`, when given, are the figures a calculation used.
     void grava(Dataset &item, const std::optional<calculo::AliquotasUsadas> &aliquotas = {}) const;
 
+    // A save's move of the caret before its checks, so that the box it leaves finishes its
+    // edit: a red rate left there untyped stays red, and the save asks for it.
+    void antesDeConferir(const std::function<void()> &moveFoco);
+
     bool algumVermelho() const;
     // The saves' check: no red rate is left to confirm. Tells the user when one is; false then.
     bool confereVermelhos(QWidget *janela) const;
@@ -102,11 +106,13 @@ public:
 private:
     void estadoDoValor(const Linha &linha);
     void ajustaIcms();
+    void digitaValor(CampoValor *valor);
+    void confirma(CampoValor *campo);
 
-    OpcoesTributo::Forma m_forma;
     std::array<Linha, 4> m_linhas;
     Icms m_icms;
     Acordo m_acordo;
     std::function<Dataset *()> m_item;
     Protege m_protege;
+    bool m_gravando = false;
 };

@@ -58,6 +58,7 @@ QButtonGroup *Grupo(QObject *dono, std::initializer_list<QAbstractButton *> boto
     int id = 0;
     for (QAbstractButton *botao : botoes)
         grupo->addButton(botao, id++);
+    Controles::umaParada(grupo->buttons());
     return grupo;
 }
 

@@ -51,12 +51,11 @@ template <typename J> void Sai(J *janela, QWidget *campo, void (J::*slot)())
 {
     Controles::aoSair(campo, [janela, slot] { Protege(janela, [&] { (janela->*slot)(); }); });
 }
-// A jump to another page and field on leaving `campo`, made only when the user leaves it by the
-// keyboard.
+// A jump to another page and field when the user tabs on from `campo`, the last field of its
+// page or box (see Controles::aoDeixarArea).
 template <typename J> void Salta(J *janela, QWidget *campo, void (J::*slot)())
 {
-    Controles::aoSairPeloTeclado(campo,
-                                 [janela, slot] { Protege(janela, [&] { (janela->*slot)(); }); });
+    Controles::aoDeixarArea(campo, [janela, slot] { Protege(janela, [&] { (janela->*slot)(); }); });
 }
 
 // What the list window fills on a worksheet it opened, into the controls both worksheet forms

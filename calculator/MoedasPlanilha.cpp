@@ -57,6 +57,7 @@ MoedasPlanilha::MoedasPlanilha(TdmCalculo &dm, const std::array<Linha, 4> &linha
             if (marcado)
                 m_protege([&] { RadioButton2Click(); });
         });
+    Controles::umaParada({m_seguro.valor, m_seguro.percentualFob, m_seguro.percentualFobFrete});
     // The quotation date: "99/99/9999" is typed rates, MOEDA NULL.
     connect(m_edtCotacao, &QLineEdit::textChanged, this, [this] {
         m_protege([&] {

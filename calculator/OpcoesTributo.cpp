@@ -77,18 +77,13 @@ Escolha trocaTipo(Imposto imposto, int codigo, const QString &rotulo, double val
     }
 }
 
-Saida saiTipo(Imposto imposto, int codigo, const QString &rotulo, double valorAtual, Forma forma)
+double saiTipo(Imposto imposto, int codigo, const QString &rotulo, double valorAtual)
 {
-    Saida s;
-    s.somenteLeitura = codigo == AliquotaTec;
-    s.focaValor = forma == Forma::AdicaoUnica && imposto != Imposto::II;
     if (codigo == AliquotaTec)
-        s.valor = aliquotaDaTec(imposto, rotulo).valor;
-    else if (codigo == Imunidade)
-        s.valor = 0;
-    else
-        s.valor = valorAtual;
-    return s;
+        return aliquotaDaTec(imposto, rotulo).valor;
+    if (codigo == Imunidade)
+        return 0;
+    return valorAtual;
 }
 
 } // namespace OpcoesTributo

@@ -52,20 +52,17 @@ struct Escolha
 };
 Escolha trocaTipo(Imposto imposto, int codigo, const QString &rotulo, double valorAtual);
 
-// The type box was left: the value box is editable and in the tab order exactly when the type
-// is not the tariff's rate; its value as for a change.
-struct Saida
-{
-    bool somenteLeitura = true;
-    double valor = 0;
-    bool focaValor = false; // the single window moves to the value box of IPI, PIS and COFINS
-};
+// The type box was left: the value its box takes (the tariff's rate for the tariff's type, 0 for
+// immunity, else what it holds). The box is the user's to type exactly when the type is not the
+// tariff's rate.
+double saiTipo(Imposto imposto, int codigo, const QString &rotulo, double valorAtual);
+
+// Where the tax grid stands: the entry form stores its IPI value at every change.
 enum class Forma
 {
     AdicaoUnica,
     EntradaAdicao
 };
-Saida saiTipo(Imposto imposto, int codigo, const QString &rotulo, double valorAtual, Forma forma);
 
 // ICMS: immunity sets the rate to 0 and locks it.
 inline bool icmsImune(int codigo)

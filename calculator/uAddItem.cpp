@@ -632,7 +632,7 @@ void TfrmAddItem::gravaAdicao()
 
 void TfrmAddItem::btnGravarClick()
 {
-    ui->EDTncm->setFocus();
+    m_tributos->antesDeConferir([this] { ui->EDTncm->setFocus(); });
     if (!confereParaGravar())
         return;
     btnCalculoClick();

@@ -99,7 +99,6 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
         {m_acordos, ui->EditMargem, ui->MargemLabel}, [this]() -> Dataset * { return &item(); },
         protege, this);
 
-    using L = RegrasMoeda::Linha;
     MoedasPlanilha::Ganchos ganchos;
     // The one addition carries the header's currencies and rates.
     ganchos.codigoGravado = [this](const MoedasPlanilha::Linha &linha, const QString &codigo) {
@@ -109,13 +108,6 @@ TfrmAddOnlyOne::TfrmAddOnlyOne(TdmCalculo &dm, dravik::Tdm1 &tarifa, QWidget *pa
     ganchos.cotacaoGravada = [this](const MoedasPlanilha::Linha &linha) {
         escreve(item(), linha.colunaCotacao, linha.cotacao->valor());
         item().post();
-    };
-    ganchos.depoisDeSair = [this](const MoedasPlanilha::Linha &linha, bool achou) {
-        if (linha.qual == L::Capatazia && achou &&
-            ui->PageControl1->currentWidget() == ui->TabSheet1) {
-            ui->PageControl1->setCurrentWidget(ui->TabSheet4);
-            ui->TipoII->setFocus();
-        }
     };
     ganchos.seguroAposFalha = true;
     m_moedas = new MoedasPlanilha(m_dm, MoedasPlanilha::Linhas(*ui), ui->edtCotacao,
@@ -212,10 +204,12 @@ void TfrmAddOnlyOne::liga()
     JanelaPlanilha::Salta(this, ui->edtQtde, &TfrmAddOnlyOne::edtQtdeExit);
     alterado(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemChange);
     alterado(ui->TXOutrasDespesasAFRMM, &TfrmAddOnlyOne::TXArmazenagemChange);
-    sai(ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemExit);
-    sai(ui->TXOutrasDespesasAFRMM, &TfrmAddOnlyOne::TXArmazenagemExit);
+    // Each page's last field leads on to the next page.
+    JanelaPlanilha::Salta(this, ui->moeda3, &TfrmAddOnlyOne::moeda3Exit);
+    JanelaPlanilha::Salta(this, ui->CurrencyEdit1, &TfrmAddOnlyOne::CurrencyEdit1Exit);
+    JanelaPlanilha::Salta(this, ui->TXArmazenagem, &TfrmAddOnlyOne::TXArmazenagemExit);
+    JanelaPlanilha::Salta(this, ui->TXOutrasDespesasAFRMM, &TfrmAddOnlyOne::TXArmazenagemExit);
     sai(ui->Capatazia, &TfrmAddOnlyOne::CapataziaExit);
-    sai(ui->CurrencyEdit1, &TfrmAddOnlyOne::CurrencyEdit1Exit);
 
     connect(m_mt, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
@@ -473,8 +467,6 @@ void TfrmAddOnlyOne::TXArmazenagemChange()
 
 void TfrmAddOnlyOne::TXArmazenagemExit()
 {
-    if (ui->PageControl1->currentWidget() != ui->TabSheet2)
-        return; // the user went to another page: it stays in front
     btnCalculoClick();
     ui->PageControl1->setCurrentWidget(ui->TabSheet5);
     ui->btnNovo->click();
@@ -486,10 +478,14 @@ void TfrmAddOnlyOne::CapataziaExit()
     cabecalho().post();
 }
 
+void TfrmAddOnlyOne::moeda3Exit()
+{
+    ui->PageControl1->setCurrentWidget(ui->TabSheet4);
+    ui->TipoII->setFocus();
+}
+
 void TfrmAddOnlyOne::CurrencyEdit1Exit()
 {
-    if (ui->PageControl1->currentWidget() != ui->TabSheet4)
-        return; // the user went to another page: it stays in front
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     if (QAbstractButton *b = m_acordos->checkedButton())
         b->setFocus();
@@ -499,9 +495,9 @@ void TfrmAddOnlyOne::TabSheet4Enter()
 {
     if (!editando(item()) || ui->valor1->valor() != 0)
         return;
-    Dialogs::information(this, kTituloAplicacao, QStringLiteral("Valor FOB não preenchido!"));
-    ui->PageControl1->setCurrentWidget(ui->TabSheet1);
-    ui->valor1->setFocus();
+    // The caret stays where the user put it: what is typed next is meant for that field.
+    if (QWidget *campo = QApplication::focusWidget())
+        Controles::avisa(campo, QStringLiteral("Valor FOB não preenchido!"));
 }
 
 // -------------------------------------------------------------------------------------------
@@ -953,7 +949,7 @@ bool TfrmAddOnlyOne::confereParaSalvar()
 void TfrmAddOnlyOne::RxSpeedButton2Click()
 {
     if (!ui->EDTncm->hasFocus())
-        ui->edtPlanilha->setFocus();
+        m_tributos->antesDeConferir([this] { ui->edtPlanilha->setFocus(); });
     if (!confereParaSalvar())
         return;
     Ampulheta ampulheta;

@@ -95,6 +95,7 @@ public slots:
     void TXArmazenagemChange();
     void TXArmazenagemExit();
     void CapataziaExit();
+    void moeda3Exit();
     void CurrencyEdit1Exit();
     void IncideOutrosClick();
     void TabSheet3Show();

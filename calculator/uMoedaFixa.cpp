@@ -276,8 +276,9 @@ void TfrmMoedaFixa::liga()
     alterado(ui->edtAdicoes, &TfrmMoedaFixa::edtAdicoesChange);
     alterado(ui->TXArmazenagem, &TfrmMoedaFixa::TXArmazenagemChange);
     alterado(ui->TXOutrasDespesasAFRMM, &TfrmMoedaFixa::TXArmazenagemChange);
-    sai(ui->TXArmazenagem, &TfrmMoedaFixa::TXArmazenagemExit);
-    sai(ui->TXOutrasDespesasAFRMM, &TfrmMoedaFixa::TXArmazenagemExit);
+    // The general page's last field leads on to the additions.
+    JanelaPlanilha::Salta(this, ui->TXArmazenagem, &TfrmMoedaFixa::TXArmazenagemExit);
+    JanelaPlanilha::Salta(this, ui->TXOutrasDespesasAFRMM, &TfrmMoedaFixa::TXArmazenagemExit);
     JanelaPlanilha::Salta(this, ui->edtArquivo, &TfrmMoedaFixa::edtArquivoExit);
     connect(m_mt, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
@@ -510,10 +511,8 @@ void TfrmMoedaFixa::TXArmazenagemChange()
 void TfrmMoedaFixa::TXArmazenagemExit()
 {
     SqlDataset &c = cabecalho();
-    if (c.state() == Dataset::State::Browse) {
-        focusNextChild();
-        return;
-    }
+    if (c.state() == Dataset::State::Browse)
+        return; // the focus goes on as Tab takes it
     escreve(c, "ARM", ui->TXArmazenagem->valor());
     c.post();
     ui->PageControl1->setCurrentWidget(ui->TabSheet2);

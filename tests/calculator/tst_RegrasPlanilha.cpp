@@ -314,11 +314,7 @@ private slots:
         const auto e = OpcoesTributo::trocaTipo(imposto, escolhido, rotulo, 7.5);
         QCOMPARE(e.codigo, codigo);
         QCOMPARE(e.valor, valor);
-        const auto s =
-            OpcoesTributo::saiTipo(imposto, codigo, rotulo, 7.5, OpcoesTributo::Forma::AdicaoUnica);
-        QCOMPARE(s.somenteLeitura, codigo == 0);
-        QCOMPARE(s.focaValor, imposto != OpcoesTributo::Imposto::II);
-        QCOMPARE(s.valor, codigo == 1 ? 7.5 : valor);
+        QCOMPARE(OpcoesTributo::saiTipo(imposto, codigo, rotulo, 7.5), codigo == 1 ? 7.5 : valor);
         QCOMPARE(OpcoesTributo::entradas(imposto).size(), OpcoesTributo::kTiposImposto);
     }
 

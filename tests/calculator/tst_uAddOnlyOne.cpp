@@ -24,6 +24,7 @@
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Formulario.h"
+#include "tests/support/Tabulacao.h"
 #include "tests/support/Widgets.h"
 
 #include <QAbstractItemView>
@@ -694,16 +695,8 @@ private slots:
         linha("valor1", 10000, "moeda1", QStringLiteral("220"));
         w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet4"));
 
-        // The list opened as a click opens it (a click's release within the double-click time
-        // is not taken for a choice).
         auto *tipo = w<QComboBox>("TipoPis");
-        tipo->setFocus(Qt::MouseFocusReason);
-        tipo->showPopup();
-        QAbstractItemView *lista = tipo->view();
-        QTRY_VERIFY(lista->isVisible());
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
-                          lista->visualRect(lista->model()->index(1, 0)).center());
-        QTRY_VERIFY(!lista->isVisible());
+        Formulario::EscolheNaLista(tipo, 1);
         QCOMPARE(tipo->currentIndex(), 1);
         QVERIFY(v("lbPercPIS2")->hasFocus());
         QVERIFY(!v("lbPercPIS2")->isReadOnly());
@@ -723,6 +716,154 @@ private slots:
                         "ip = 'st'")
                      .toString(),
                  QStringLiteral("3/1/18"));
+    }
+
+    // A click puts the caret in the box clicked and what is typed goes there: a type box left by
+    // a click takes nothing with it, and the message about a missing FOB leaves the caret where
+    // it is. A red rate the caret only sat in stays red through Salvar, which asks for it.
+    void cliqueNaAliquotaVermelha()
+    {
+        DialogScript dialogs;
+        nova();
+        ativa();
+        ncm(QStringLiteral("17011400"));
+        v("valor4")->setValor(450);
+        w<QComboBox>("edtPlanilha")->setEditText(QStringLiteral("IMPORTADORA"));
+        w<QComboBox>("edtUsuario")->setEditText(QStringLiteral("ANA"));
+        e("edtArquivo")->setText(QStringLiteral("UM"));
+        linha("valor1", 10000, "moeda1", QStringLiteral("220"));
+        auto clicaEm = [this](QWidget *campo) {
+            ativa();
+            QTest::mouseClick(campo, Qt::LeftButton, {}, campo->rect().center());
+        };
+        auto *paginas = w<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(w<QWidget>("TabSheet4"));
+        CampoValor *icms = v("lbpercIcms2");
+        clicaEm(v("lbPercIpi2"));
+        QTest::keyClick(v("lbPercIpi2"), Qt::Key_Tab);
+        QVERIFY(w<QComboBox>("TipoPis")->hasFocus());
+        clicaEm(icms);
+        QVERIFY(icms->hasFocus());
+        QVERIFY(GradeTributos::vermelho(icms));
+        clica("RxSpeedButton2");
+        QCOMPARE(dialogs.texts(),
+                 QStringList{QStringLiteral("ATENÇÃO\rPor favor, confirme o valor das aliquotas em "
+                                            "vermelho.")});
+        QVERIFY(GradeTributos::vermelho(icms));
+        clicaEm(icms);
+        icms->selectAll();
+        QTest::keyClicks(icms, QStringLiteral("18"));
+        QTest::keyClick(icms, Qt::Key_Tab);
+        QCOMPARE(icms->valor(), 18.0);
+        QVERIFY(!GradeTributos::vermelho(icms));
+
+        // Without FOB the page says so, and the caret stays in the box clicked.
+        dialogs.clear();
+        v("valor1")->setValor(0);
+        v("valor4")->setValor(451); // the addition being edited
+        e("edtArquivo")->setFocus();
+        clicaEm(icms);
+        QTRY_COMPARE(dialogs.texts(), QStringList{QStringLiteral("Valor FOB não preenchido!")});
+        QTRY_VERIFY(icms->hasFocus());
+        QCOMPARE(paginas->currentWidget(), w<QWidget>("TabSheet4"));
+        // The caret coming back from the message's window is not the page entered again.
+        QWidget caixa;
+        caixa.show();
+        QVERIFY(Formulario::Ativa(&caixa));
+        ativa();
+        QVERIFY(icms->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.texts().size(), 1);
+        icms->selectAll();
+        QTest::keyClicks(icms, QStringLiteral("12"));
+        QCOMPARE(icms->valor(), 12.0);
+        QCOMPARE(v("valor1")->valor(), 0.0);
+    }
+
+    // A tax type chosen with the arrow keys opens its value box at once: Tab reaches it and the
+    // rate typed there is the tax's.
+    void tipoPeloTeclado()
+    {
+        DialogScript dialogs;
+        nova();
+        ativa();
+        ncm(QStringLiteral("17011400"));
+        linha("valor1", 10000, "moeda1", QStringLiteral("220"));
+        w<QTabWidget>("PageControl1")->setCurrentWidget(w<QWidget>("TabSheet4"));
+        for (const auto &[tipo, valor] :
+             {std::pair{"TipoII", "lbPercII2"}, std::pair{"TipoIPI", "lbPercIpi2"}}) {
+            auto *combo = w<QComboBox>(tipo);
+            combo->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(combo, Qt::Key_Down);
+            QCOMPARE(combo->currentIndex(), 1);
+            QTest::keyClick(combo, Qt::Key_Tab);
+            QVERIFY2(v(valor)->hasFocus(), valor);
+            QTest::keyClicks(v(valor), QStringLiteral("14"));
+            QTest::keyClick(v(valor), Qt::Key_Tab);
+            QCOMPARE(v(valor)->valor(), 14.0);
+        }
+        QCOMPARE(scalar("SELECT CONCAT_WS('/', PERCII, TIPOII, PERCIPI, TIPOIPI) FROM itematual "
+                        "WHERE ip = 'st'")
+                     .toString(),
+                 QStringLiteral("14/1/14/1"));
+        QVERIFY(dialogs.texts().isEmpty());
+    }
+
+    // Tab visits every field of each page in the order they stand on screen, Shift+Tab goes
+    // back the same way, and the last field of a page leads on to the next page.
+    void tabulacao()
+    {
+        DialogScript dialogs;
+        exemplo();
+        ativa();
+        // Every field that can show is shown: the other expenses, an agreement's margin, sea
+        // transport, and (once the transport page leads on to the debits) a debit being entered
+        // below one in the list.
+        w<QCheckBox>("IncideOutros")->setChecked(true);
+        w<QRadioButton>("ACORDOS1")->setChecked(true);
+        w<QRadioButton>("MT1")->setChecked(true);
+        auto *paginas = w<QTabWidget>("PageControl1");
+        paginas->setCurrentWidget(w<QWidget>("TabSheet5"));
+        clica("btnNovo");
+        e("edtDesc")->setText(QStringLiteral("FRETE"));
+        v("edttotal")->setValor(100);
+        dialogs.answer(QMessageBox::No);
+        clica("btngravar");
+        QCOMPARE(conta(QStringLiteral("debitoatual"), QStringLiteral("ip = 'st'")), 1);
+        v("valor4")->setValor(451); // the addition being edited
+
+        auto pagina = [&](const char *nome) {
+            paginas->setCurrentWidget(w<QWidget>(nome));
+            ativa();
+        };
+        auto vaiPara = [&](const char *de, const char *para, const char *naPagina) {
+            ativa();
+            QCOMPARE(Tabulacao::Avanca(w<QWidget>(de)), w<QWidget>(para));
+            QCOMPARE(paginas->currentWidget(), w<QWidget>(naPagina));
+        };
+        const QStringList faixa{"edtPlanilha", "edtUsuario", "edtArquivo",
+                                "EDTncm",      "valor4",     "edtQtde"};
+        ativa();
+        Tabulacao::Confere(frm.get(), faixa);
+        vaiPara("edtQtde", "valor1", "TabSheet1");
+        pagina("TabSheet1");
+        Tabulacao::Confere(frm.get(), {"valor1", "moeda1", "valor2", "moeda2", "ValorSeguro",
+                                       "EDMoeda", "RadioButton2", "valor3", "moeda3"});
+        vaiPara("moeda3", "TipoII", "TabSheet4");
+        pagina("TabSheet4");
+        Tabulacao::Confere(frm.get(),
+                           {"TipoII", "lbPercII2", "TipoIPI", "lbPercIpi2", "TipoPis", "tipoCofins",
+                            "tipoICMS", "lbpercIcms2", "Capatazia", "incideII", "IncideIPI",
+                            "IncidePIS", "IncideCOFINS", "IncideSISCOMEX", "IncideARM",
+                            "IncideAFRMM", "IncideOutros", "edtOutrosVal", "CurrencyEdit1"});
+        vaiPara("CurrencyEdit1", "ACORDOS1", "TabSheet2");
+        pagina("TabSheet2");
+        Tabulacao::Confere(frm.get(), {"ACORDOS1", "EditMargem", "MT1", "MM0",
+                                       "TXOutrasDespesasAFRMM", "TXArmazenagem"});
+        vaiPara("TXArmazenagem", "edtDesc", "TabSheet5");
+        Tabulacao::Confere(frm.get(), {"DBGrid1", "edtDesc", "edttotal"});
+        pagina("TabSheet6");
+        QVERIFY(Tabulacao::TabSaiDoMemo(w<QPlainTextEdit>("mComentario")));
     }
 
     // A save that fails leaves the window open with its working copy, the saved worksheet as it

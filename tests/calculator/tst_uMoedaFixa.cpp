@@ -29,6 +29,7 @@
 #include "tests/support/Atalhos.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/Formulario.h"
+#include "tests/support/Tabulacao.h"
 #include "tests/support/Widgets.h"
 
 #include <QApplication>
@@ -473,6 +474,93 @@ private slots:
         clica("btnNovo");
         QCOMPARE(dialogs.texts().last(), QStringLiteral("Total de Adições Não Preenchido!"));
         QCOMPARE(QApplication::focusWidget(), v("edtAdicoes"));
+    }
+
+    // Tab visits every field of each page in the order they stand on screen and Shift+Tab goes
+    // back the same way, on the worksheet and on its entry form; the head of each leads on to
+    // its first page, the general page to a new addition.
+    void tabulacao()
+    {
+        DialogScript dialogs;
+        nova();
+        embarque();
+        // Every field that can show is shown: the other expenses and sea transport.
+        c<QCheckBox>("IncideOutros")->setChecked(true);
+        c<QRadioButton>("MT1")->setChecked(true);
+        auto *paginas = c<QTabWidget>("PageControl1");
+        auto vaiPara = [](QWidget *janela, const char *de, const char *para) {
+            QVERIFY(Formulario::Ativa(janela));
+            QCOMPARE(Tabulacao::Avanca(w<QWidget>(janela, de)), w<QWidget>(janela, para));
+        };
+        QVERIFY(Formulario::Ativa(frm.get()));
+        Tabulacao::Confere(frm.get(), {"edtPlanilha", "edtUsuario", "edtArquivo"});
+        paginas->setCurrentWidget(c<QWidget>("TabSheet3"));
+        vaiPara(frm.get(), "edtArquivo", "valor1");
+        QCOMPARE(paginas->currentWidget(), c<QWidget>("TabSheet1"));
+        Tabulacao::Confere(frm.get(),
+                           {"valor1",         "moeda1",    "valor2",       "moeda2",
+                            "ValorSeguro",    "EDMoeda",   "RadioButton2", "valor3",
+                            "moeda3",         "valor4",    "edtAdicoes",   "Capatazia",
+                            "incideII",       "IncideIPI", "IncidePIS",    "IncideCOFINS",
+                            "IncideSISCOMEX", "IncideARM", "IncideAFRMM",  "IncideOutros",
+                            "edtOutrosVal",   "MT1",       "MM0",          "TXOutrasDespesasAFRMM",
+                            "TXArmazenagem"});
+        if (QTest::currentTestFailed())
+            return;
+
+        bool entrou = false;
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            entrou = true;
+            w<QRadioButton>(&f, "ACORDOS1")->setChecked(true); // its margin shows
+            Tabulacao::Confere(&f, {"EDTncm", "valor1", "valor2", "edtQtde"});
+            vaiPara(&f, "edtQtde", "TipoII");
+            Tabulacao::Confere(&f, {"TipoII", "TipoIPI", "TipoPis", "tipoCofins", "tipoICMS",
+                                    "lbpercIcms2", "valor3", "ACORDOS1", "EditMargem"});
+            w<QRadioButton>(&f, "ACORDOS0")->setChecked(true);
+            preencheAdicao(
+                f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
+            dialogs.answer(QMessageBox::No); // no further addition
+            w<QAbstractButton>(&f, "btnGravar")->click();
+        });
+        QVERIFY(Formulario::Ativa(frm.get()));
+        Tabulacao::Avanca(v("TXArmazenagem"));
+        QVERIFY(entrou);
+        QCOMPARE(paginas->currentWidget(), c<QWidget>("TabSheet2"));
+        QCOMPARE(itens().recordCount(), 1);
+        QVERIFY(Formulario::Ativa(frm.get()));
+        Tabulacao::Confere(frm.get(), {"frmfrm", "btnNovo", "btnAlterarItem", "btnExcluirItem"});
+
+        paginas->setCurrentWidget(c<QWidget>("TabSheet3"));
+        clica("btnNovoDebito");
+        QVERIFY(Formulario::Ativa(frm.get()));
+        Tabulacao::Confere(frm.get(), {"DBGrid1", "edtDesc", "edttotal"});
+        paginas->setCurrentWidget(c<QWidget>("TabSheet4"));
+        QVERIFY(Tabulacao::TabSaiDoMemo(c<QPlainTextEdit>("mComentario")));
+    }
+
+    // A tax type chosen in its list with the mouse on a changed addition takes the digits typed
+    // next into the value it asks for.
+    void tipoEscolhidoComOMouse()
+    {
+        DialogScript dialogs;
+        nova();
+        embarque();
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            preencheAdicao(
+                f, {QStringLiteral("17011400"), QStringLiteral("5000"), QStringLiteral("50")});
+            dialogs.answer(QMessageBox::No); // no further addition
+            w<QAbstractButton>(&f, "btnGravar")->click();
+        });
+        clica("btnNovo");
+        QCOMPARE(itens().recordCount(), 1);
+        Formulario::QuandoAbrir<TfrmAddItem>([&](TfrmAddItem &f) {
+            Formulario::EscolheNaLista(w<QComboBox>(&f, "TipoII"), 1);
+            QVERIFY(::v(&f, "lbPercII2")->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+            QCOMPARE(::v(&f, "lbPercII2")->valor(), 5.0);
+            w<QAbstractButton>(&f, "btncancelar")->click();
+        });
+        clica("btnAlterarItem");
     }
 
     // Three additions entered, calculated: every figure as the calculation gives it for the

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +32,19 @@ inline void Digita(QWidget *campo, const QString &texto, QWidget *proximo)
         edit->selectAll();
     QTest::keyClicks(campo, texto);
     proximo->setFocus();
+}
+
+// Chooses entry `indice` of the combo box in its open list with the mouse, as its user does (a
+// click's release within the double-click time is not taken for a choice).
+inline void EscolheNaLista(QComboBox *combo, int indice)
+{
+    combo->setFocus(Qt::MouseFocusReason);
+    combo->showPopup();
+    QAbstractItemView *lista = combo->view();
+    QTRY_VERIFY(lista->isVisible());
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                      lista->visualRect(lista->model()->index(indice, 0)).center());
+    QTRY_VERIFY(!lista->isVisible());
 }
 
 // Runs `acao` on the modal dialog of type T as soon as it is up and has loaded itself. When a
