@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -795,6 +796,69 @@ private slots:
         QVERIFY(!run.CheckUpdates(UpdateKind::Programs));
         QVERIFY(QFile::remove(scripts + "Velmora"));
         QVERIFY(QFile::remove(scripts + "Velmora.sig"));
+    }
+
+    // The publisher's site of scripts/update-site.py, laid out as the README says: each
+    // channel's indexes beside its archives, a table archive and a signed program made with
+    // tec-setup's own steps. Tables through channel 0, the program through channel 91 (index
+    // under atu3/, downloads from atu3/desenv/); an archive the index names but the folder
+    // lacks is logged as missing under the name asked for.
+    void siteScriptServesAnUpdate()
+    {
+        TestServer &server = TestServer::instance();
+        server.exec("CREATE TABLE upde (n INT) ENGINE=MyISAM");
+        server.exec("INSERT INTO upde VALUES (0)");
+        QTemporaryDir siteFolder;
+        QVERIFY(siteFolder.isValid());
+        const QString tables = siteFolder.filePath("atu2/");
+        const QString programs = siteFolder.filePath("atu3/desenv/");
+        QVERIFY(QDir().mkpath(tables));
+        QVERIFY(QDir().mkpath(programs));
+        writeFile(tables + "upde10", tableArchive("upde", {"4", "5"}));
+        writeFile(tables + "tabelas.txt", "upde=1.0\nupdf=2.0\n");
+        const QByteArray dravik = program("6.0.0.1");
+        writeFile(work.filePath("Dravik"), dravik);
+        QCOMPARE(SignProgram(secretKey, work.filePath("Dravik")), work.filePath("Dravik.sig"));
+        writeFile(programs + "Dravik6001",
+                  programArchive(
+                      {{"Dravik", dravik}, {"Dravik.sig", readAll(work.filePath("Dravik.sig"))}}));
+        writeFile(programs + "programas.txt", "Dravik.exe=6.0.0.1\n");
+
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.start("python3", {qEnvironmentVariable("TEC_SOURCE_DIR") + "/scripts/update-site.py",
+                                 siteFolder.path(), "127.0.0.1:0"});
+        QVERIFY2(script.waitForStarted(), qPrintable(script.errorString()));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += script.readAllStandardOutput()).contains('\n') ||
+                                     script.state() == QProcess::NotRunning,
+                                 60000);
+        const QRegularExpressionMatch listening =
+            QRegularExpression("127\\.0\\.0\\.1:([0-9]+),").match(QString::fromUtf8(said));
+        QVERIFY2(listening.hasMatch(), said.constData());
+        const QString host = "127.0.0.1:" + listening.captured(1);
+        const auto back = qScopeGuard([this] {
+            GravaIni("INTERNET", "HostAtualizacao",
+                     QStringLiteral("127.0.0.1:%1").arg(site.port()));
+            GravaIni("INTERNET", "Local", "0");
+            QFile::remove(GetScriptsDir() + "Dravik");
+            QFile::remove(GetScriptsDir() + "Dravik.sig");
+        });
+        GravaIni("INTERNET", "HostAtualizacao", host);
+
+        UpdateRun run;
+        QVERIFY(run.CheckUpdates(UpdateKind::Tables));
+        QVERIFY(!run.RunUpdate(UpdateKind::Tables));
+        QCOMPARE(values("upde"), QStringList({"4", "5"}));
+        QVERIFY2(logText().contains("O arquivo updf20 não existe no servidor " + host),
+                 qPrintable(logText()));
+
+        GravaIni("INTERNET", "Local", "91");
+        GravaIni("VERSOES", "Dravik.exe", "2.0.0.0");
+        QVERIFY(run.CheckUpdates(UpdateKind::Programs));
+        QVERIFY2(run.RunUpdate(UpdateKind::Programs), qPrintable(run.LogLines().join('\n')));
+        QCOMPARE(readAll(GetScriptsDir() + "Dravik"), dravik);
+        QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), QString("6.0.0.1"));
     }
 
     // A program archive that is not exactly the publisher's signed program for this machine is
