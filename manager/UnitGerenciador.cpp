@@ -25,10 +25,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -295,6 +298,9 @@ void TFormGerenciador::SetNotice(const QString &text)
     ui->lblAviso->setText(text);
     ui->lblAviso->setVisible(m_window);
     ui->ActionVerLog->setEnabled(QFileInfo::exists(LogToShow()));
+    // A longer notice makes the window taller rather than squeezing the buttons or cutting it.
+    if (m_window)
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
 }
 
 QString TFormGerenciador::Reasons(const UpdateRun &run)

@@ -1,5 +1,6 @@
 #include "platform/FileErrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,7 +49,20 @@ QString WhyFolderTakesNoFile(const QString &folder)
 QString WhyFileNotWritten(const QString &file)
 {
     const QFileInfo info(file);
-    if (QString reason = WhyFolderTakesNoFile(info.absolutePath()); !reason.isEmpty())
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        // Made when it is first needed: say what kept it from being made.
+        QString existing = folder;
+        while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).absolutePath())
+            existing = QFileInfo(existing).absolutePath();
+        const QString reason =
+            QFileInfo(existing).isDir() ? WhyFolderTakesNoFile(existing) : QString();
+        if (!reason.isEmpty())
+            return QStringLiteral("a pasta %1 não existe e não pode ser criada: %2 (%3)")
+                .arg(QDir::toNativeSeparators(folder), reason, QDir::toNativeSeparators(existing));
+        return QStringLiteral("a pasta %1 não existe").arg(QDir::toNativeSeparators(folder));
+    }
+    if (QString reason = WhyFolderTakesNoFile(folder); !reason.isEmpty())
         return reason;
     if (info.isDir())
         return QStringLiteral("há uma pasta com o nome do arquivo");

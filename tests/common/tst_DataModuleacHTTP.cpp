@@ -456,7 +456,7 @@ private slots:
         record(http);
         QVERIFY(!http.DownloadToFile(server.url("/a.zip"), file));
         QVERIFY2(m_status.contains("UPDATE - Não foi possível gravar o arquivo " + file +
-                                   ": a pasta não existe."),
+                                   ": a pasta " + dir.filePath("downloads") + " não existe."),
                  qPrintable(m_status.join('\n')));
     }
 

@@ -715,6 +715,10 @@ private slots:
         QVERIFY2(!text.contains("sucesso"), qPrintable(text));
         QVERIFY2(text.contains(QString(reason).replace("N", row)), qPrintable(text));
         QVERIFY(notice->isVisible());
+        // The window grows to show it whole, without squeezing its buttons.
+        const auto *sair = tray.findChild<QToolButton *>("btnSair");
+        QTRY_VERIFY(notice->height() >= notice->heightForWidth(notice->width()) &&
+                    sair->height() >= sair->sizeHint().height());
     }
 
     // A log that cannot be written is said, naming the folder, and "Ver o LOG" shows this run's
