@@ -1,5 +1,6 @@
 #include "common/ConfigSettings.h"
 
+#include "common/ProcessTools.h"
 #include "common/RegTools.h"
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
@@ -504,14 +505,24 @@ bool GravaEstadoRICMS(const QString &estado)
     return grava("RICMS", QStringLiteral("Estado"), estado);
 }
 
+namespace {
+
+// The programs record themselves as "Dravik.exe"; the update site may name them without it.
+QString chaveVersao(const QString &arquivo)
+{
+    return LinuxFileName(arquivo) + QStringLiteral(".exe");
+}
+
+} // namespace
+
 QString VersaoPrograma(const QString &arquivo)
 {
-    return ReadIni(QStringLiteral("VERSOES"), arquivo, QString());
+    return ReadIni(QStringLiteral("VERSOES"), chaveVersao(arquivo), QString());
 }
 
 bool GravaVersaoPrograma(const QString &arquivo, const QString &versao)
 {
-    return grava("VERSOES", arquivo, versao);
+    return grava("VERSOES", chaveVersao(arquivo), versao);
 }
 
 std::optional<QString> VersaoTabela(const QString &tabela)

@@ -160,7 +160,8 @@ bool GravaPesquisaIndice(const QString &posicao, int opcao, const QString &descr
 QString EstadoRICMS();
 bool GravaEstadoRICMS(const QString &estado);
 
-// VERSOES: the version of a program file ("Velmora.exe") as last installed or prepared.
+// VERSOES: the version of a program file ("Velmora.exe") as last installed or prepared; a
+// program named without ".exe" ("Velmora") is the same entry.
 QString VersaoPrograma(const QString &arquivo);
 bool GravaVersaoPrograma(const QString &arquivo, const QString &versao);
 

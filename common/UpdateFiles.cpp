@@ -243,6 +243,18 @@ int CompareVersions(const QString &a, const QString &b)
     return 0;
 }
 
+bool NewerThanInstalled(const QString &version, const QString &installed)
+{
+    return CompareVersions(version, GetAppVersion(installed)) > 0;
+}
+
+QString UpToDateText(const QString &installed, const QString &version)
+{
+    return QStringLiteral("O programa %1 já está atualizado: a versão instalada é %2 e a "
+                          "oferecida é %3.")
+        .arg(QFileInfo(installed).fileName(), GetAppVersion(installed), version);
+}
+
 QString MissingPublisherKey()
 {
     if (!ConfigSettings::ChavePublicaEditor().isEmpty())
@@ -264,11 +276,6 @@ ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
         return check;
     };
     check.version = ReadVersionMarker(file);
-    if (!check.version.isEmpty() && CompareVersions(check.version, GetAppVersion(installed)) <= 0) {
-        check.result = ProgramFileCheck::NotNewer;
-        return refuse(QStringLiteral("O programa %1 (%2) não é mais novo que o instalado.")
-                          .arg(name, check.version));
-    }
     const QByteArray publicKey = ConfigSettings::ChavePublicaEditor();
     if (publicKey.isEmpty())
         return refuse(MissingPublisherKey() + QLatin1Char('.'));
@@ -293,6 +300,12 @@ ProgramFileCheck CheckProgramFile(const QString &file, const QString &installed)
     if (!process::IsExecutableForThisMachine(file, &why))
         return refuse(QStringLiteral("O arquivo %1 não é um programa para este computador: %2.")
                           .arg(name, why));
+    // Asked last, so that a forged file is refused as such whatever version it claims.
+    if (!NewerThanInstalled(check.version, installed)) {
+        check.result = ProgramFileCheck::NotNewer;
+        check.reason = UpToDateText(installed, check.version);
+        return check;
+    }
     check.result = ProgramFileCheck::Accepted;
     return check;
 }
@@ -325,7 +338,7 @@ UpdateResult UpdateFile(const QString &source, const QString &target, bool silen
     // A marker that says the file is not newer spares copying it at every start; only the copy's
     // own marker lets a file in.
     const QString marker = ReadVersionMarker(source);
-    if (!marker.isEmpty() && CompareVersions(marker, GetAppVersion(target)) <= 0)
+    if (!marker.isEmpty() && !NewerThanInstalled(marker, target))
         return UpdateResult::NotNeeded;
 
     const bool ours = inScriptsFolder(source);

@@ -13,17 +13,25 @@
 // part counts as 0. Negative, zero or positive, as a is older, equal or newer than b.
 int CompareVersions(const QString &a, const QString &b);
 
+// Whether `version` is newer than that of the program file `installed` (GetAppVersion): only a
+// newer program ever replaces an installed one.
+bool NewerThanInstalled(const QString &version, const QString &installed);
+// For the log: the program file `installed` is up to date with `version` offered.
+QString UpToDateText(const QString &installed, const QString &version);
+
 // The one check every program file passes before it is installed, whichever way it came (the
-// update site, the UPDATE LocalHosts folder, a file waiting in mysql/bin/scripts/): it carries a
-// version marker newer than the installed file's, its signature `file` + ".sig" is the
-// publisher's (ATUALIZACAO ChavePublica) for the program `installed` names in that version, and
-// it is a program for this machine.
+// update site, the UPDATE LocalHosts folder, a file waiting in mysql/bin/scripts/): its
+// signature `file` + ".sig" is the publisher's (ATUALIZACAO ChavePublica) for the program
+// `installed` names in the version its marker carries, it is a program for this machine, and
+// that version is newer than the installed file's.
 struct ProgramFileCheck
 {
     enum Result
     {
         Accepted,
-        NotNewer, // a sound file that would replace the installed one by an equal or older one
+        // The publisher's sound program, but not newer than the installed one: the installation
+        // is up to date, nothing to refuse.
+        NotNewer,
         Refused,
     };
     Result result = Refused;

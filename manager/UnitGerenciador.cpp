@@ -454,7 +454,7 @@ void TFormGerenciador::RunScheduledUpdate(bool userAsked)
         }
         WaitMilliseconds(2);
         if (updater->CheckProgramUpdates())
-            outcome << (updater->UpdatePrograms() ? kProgramsDone : kProgramsFailed);
+            RunProgramUpdate(*updater, outcome);
         MoveWaitingProgramFiles(true);
     } catch (const TecError &) {
         // The run ends here; its log already holds what went wrong.
@@ -484,6 +484,14 @@ QString TFormGerenciador::PostponeTables(TFormAtualizadorNovo &updater)
     return text;
 }
 
+void TFormGerenciador::RunProgramUpdate(TFormAtualizadorNovo &updater, QStringList &outcome)
+{
+    if (!updater.UpdatePrograms())
+        outcome << kProgramsFailed;
+    else if (updater.Run().Updated() > 0)
+        outcome << kProgramsDone;
+}
+
 void TFormGerenciador::RunForced(Force what)
 {
     if (UpdaterIsOpen() || !HasUpdateSite(this))
@@ -507,7 +515,7 @@ void TFormGerenciador::RunForced(Force what)
             }
         }
         if (what != Force::Tables) {
-            outcome << (updater->UpdatePrograms() ? kProgramsDone : kProgramsFailed);
+            RunProgramUpdate(*updater, outcome);
             MoveWaitingProgramFiles(false);
         }
     } catch (const TecError &) {

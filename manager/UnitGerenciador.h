@@ -94,6 +94,9 @@ private:
     void RunScheduledUpdate(bool userAsked);
     // Returns the notice that says so.
     QString PostponeTables(TFormAtualizadorNovo &updater);
+    // The program update of a run; adds what it did to `outcome`, nothing when every program
+    // was already up to date.
+    static void RunProgramUpdate(TFormAtualizadorNovo &updater, QStringList &outcome);
     void RetryPostponed();
     // Moves program files prepared in mysql/bin/scripts/ into place (the common self-update).
     void MoveWaitingProgramFiles(bool includeVelmora);

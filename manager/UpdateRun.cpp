@@ -142,9 +142,11 @@ int UpdateRun::GetUpdates(UpdateKind kind, QStringList &list)
     list.clear();
     for (const QString &line : std::as_const(remote)) {
         if (programs) {
-            // Only newer programs: an older one offered by the site would be a downgrade.
+            // Only newer programs, than the one recorded and than the one in place: an older
+            // one offered by the site would be a downgrade, an equal one a download for nothing.
             const QString recorded = ConfigSettings::VersaoPrograma(nameOf(line));
-            if (CompareVersions(versionOf(line), recorded) > 0)
+            if (CompareVersions(versionOf(line), recorded) > 0 &&
+                NewerThanInstalled(versionOf(line), InstalledProgramPath(nameOf(line))))
                 list << line;
         } else {
             // Any difference counts for tables: the publisher may take a table back.
@@ -180,6 +182,7 @@ bool UpdateRun::CheckUpdates(UpdateKind kind)
 bool UpdateRun::RunUpdate(UpdateKind kind)
 {
     bool result = true;
+    m_updated = 0;
     // The scripts folder is left alone by a table run: program files prepared earlier wait there
     // for their move, and their versions are already recorded, so deleting them would lose the
     // update.
@@ -196,6 +199,15 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
         if (m_force) {
             list = RemoteIndex(kind);
             offered = int(list.size());
+            // Forced or not, a program is fetched only when it is newer than the one in place.
+            if (kind == UpdateKind::Programs)
+                list.removeIf([this](const QString &line) {
+                    const QString installed = InstalledProgramPath(nameOf(line));
+                    if (NewerThanInstalled(versionOf(line), installed))
+                        return false;
+                    Log(UpToDateText(installed, versionOf(line)));
+                    return true;
+                });
         } else {
             offered = GetUpdates(kind, list);
         }
@@ -236,6 +248,7 @@ bool UpdateRun::RunUpdate(UpdateKind kind)
             }
             if (!done.isEmpty())
                 ConfigSettings::GravaUltimaAtualizacao(QDate::currentDate());
+            m_updated = int(done.size());
         } else if (!PreparePrograms(ready)) {
             result = false;
         }
@@ -512,6 +525,24 @@ QStringList UpdateRun::ApplyTables(const QStringList &list)
     return done;
 }
 
+void UpdateRun::PlaceInScripts(const QString &programFile, const QString &signatureFile,
+                               const QString &program)
+{
+    QDir().mkpath(GetScriptsDir());
+    const QString target = GetScriptsDir() + program;
+    for (const auto &[from, to] : {std::pair{signatureFile, target + QStringLiteral(".sig")},
+                                   std::pair{programFile, target}}) {
+        QFile::remove(to);
+        if (!QFile::rename(from, to)) {
+            QFile::remove(target);
+            QFile::remove(target + QStringLiteral(".sig"));
+            throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(to));
+        }
+    }
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOwner);
+}
+
 bool UpdateRun::PreparePrograms(const QStringList &list)
 {
     bool allOk = true;
@@ -547,26 +578,19 @@ bool UpdateRun::PreparePrograms(const QStringList &list)
                         .arg(QDir::toNativeSeparators(archive), signature));
             const ProgramFileCheck check =
                 CheckProgramFile(programFile, InstalledProgramPath(fileName));
-            if (check.result != ProgramFileCheck::Accepted)
+            if (check.result == ProgramFileCheck::Refused)
                 throw TecError(check.reason);
-            QDir().mkpath(GetScriptsDir());
-            const QString target = GetScriptsDir() + program;
-            for (const auto &[from, to] :
-                 {std::pair{signatureFile, target + QStringLiteral(".sig")},
-                  std::pair{programFile, target}}) {
-                QFile::remove(to);
-                if (!QFile::rename(from, to)) {
-                    QFile::remove(target);
-                    QFile::remove(target + QStringLiteral(".sig"));
-                    throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(to));
-                }
+            if (check.result == ProgramFileCheck::NotNewer) {
+                // The publisher's program, which the installation already has: nothing to do.
+                Log(check.reason);
+            } else {
+                PlaceInScripts(programFile, signatureFile, program);
+                ConfigSettings::GravaVersaoPrograma(fileName, check.version);
+                Log(QStringLiteral("Programa %1 %2 preparado; será instalado em %3.")
+                        .arg(program, check.version,
+                             QDir::toNativeSeparators(InstalledProgramPath(fileName))));
+                ++m_updated;
             }
-            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
-                                              QFileDevice::ReadOwner);
-            ConfigSettings::GravaVersaoPrograma(fileName, check.version);
-            Log(QStringLiteral("Programa %1 %2 preparado; será instalado em %3.")
-                    .arg(program, check.version,
-                         QDir::toNativeSeparators(InstalledProgramPath(fileName))));
         } catch (const TecError &error) {
             Fail(error.message());
             Log(QStringLiteral("Atualização de %1 recusada; nada foi substituído.").arg(fileName));

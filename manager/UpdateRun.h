@@ -62,6 +62,8 @@ public:
     // Where this run's log was last written: the update log, or a copy of the run's own when the
     // update log could not be written. Empty while nothing was written.
     const QString &LogFile() const { return m_logFile; }
+    // The entries the last RunUpdate put in: tables applied, programs prepared.
+    int Updated() const { return m_updated; }
 
     // Where a program file of the index is installed.
     static QString InstalledProgramPath(const QString &fileName);
@@ -113,6 +115,10 @@ private:
     QStringList Download(UpdateKind kind, const QStringList &list, bool &allOk, bool &retry);
     QStringList ApplyTables(const QStringList &list);
     bool PreparePrograms(const QStringList &list);
+    // Moves a checked program and its signature into the scripts folder, where they wait for
+    // their move into place. Throws TecError when they cannot be moved.
+    void PlaceInScripts(const QString &programFile, const QString &signatureFile,
+                        const QString &program);
     // Why the download failed; empty when the file arrived.
     QString FetchFile(const QString &url, const QString &file, qint64 maxSize);
     Fetched DownloadAndTest(const QString &url, const QString &file, UpdateKind kind);
@@ -129,6 +135,7 @@ private:
     QString m_logFile;
     int m_step = 0;
     int m_steps = 0;
+    int m_updated = 0;
     bool m_force = false;
     Limits m_limits;
 };

@@ -802,6 +802,77 @@ private slots:
         QVERIFY(QFile::remove(scripts + "Velmora.sig"));
     }
 
+    // A program the site offers in the version the installation already has is up to date,
+    // whichever way the index names it and whether or not its version is recorded: a forced
+    // run fetches nothing, logs it and ends without error, and the scheduled run finds nothing
+    // to do. A forged program claiming that version under a newer entry is refused as forged.
+    void installedProgramIsUpToDate_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("recorded"); // VERSOES Dravik.exe, as Velmora writes it
+        QTest::newRow("Dravik.exe, not recorded") << "Dravik.exe"
+                                                  << "";
+        QTest::newRow("Dravik, recorded as Dravik.exe") << "Dravik"
+                                                        << "4.0.0.0";
+        QTest::newRow("Dravik, not recorded") << "Dravik"
+                                              << "";
+    }
+    void installedProgramIsUpToDate()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, recorded);
+        const QByteArray dravik = program("4.0.0.0");
+        const QString installed = GetTecFolder() + "Dravik";
+        writeFile(installed, dravik);
+        const auto back = qScopeGuard([&] {
+            QFile::remove(installed);
+            IniFile ini(GetIniFilename());
+            ini.deleteKey("VERSOES", "Dravik.exe");
+            ini.deleteKey("VERSOES", "Dravik");
+        });
+        IniFile(GetIniFilename()).deleteKey("VERSOES", "Dravik.exe");
+        if (!recorded.isEmpty())
+            GravaIni("VERSOES", "Dravik.exe", recorded);
+        writeFile(work.filePath("site/atu2/Dravik4000"),
+                  programArchive({{"Dravik", dravik},
+                                  {"Dravik.sig", ProgramSignature("Dravik", "4.0.0.0", dravik,
+                                                                  publisher.seed)}}));
+        tableIndex.clear();
+        programIndex = key + "=4.0.0.0\n";
+        const QString log = UpdateRun::UpdateLogFile();
+        QVERIFY(!QFile::exists(log) || QFile::remove(log));
+        const qsizetype requestsBefore = site.requests().size();
+        DialogScript dialogs;
+        TFormGerenciador tray;
+        tray.ShowMenuWindow();
+        const auto *notice = tray.findChild<QLabel *>("lblAviso");
+
+        tray.ActionForceProgramsExecute();
+        QCOMPARE(notice->text(), QString("Não foram encontradas atualizações."));
+        QVERIFY2(logText().contains("O programa Dravik já está atualizado: a versão instalada é "
+                                    "4.0.0.0 e a oferecida é 4.0.0.0."),
+                 qPrintable(logText()));
+        tray.ActionUpdateExecute();
+        QCOMPARE(notice->text(), QString("Não foram encontradas atualizações."));
+        for (qsizetype i = requestsBefore; i < site.requests().size(); ++i)
+            QVERIFY2(!site.requests()[i].path().startsWith("/atu2/Dravik"),
+                     site.requests()[i].target.constData());
+        QVERIFY(QDir(GetScriptsDir()).entryList(QDir::Files).isEmpty());
+        QVERIFY(dialogs.texts().isEmpty());
+
+        writeFile(work.filePath("site/atu2/Dravik4001"),
+                  programArchive({{"Dravik", dravik},
+                                  {"Dravik.sig", ProgramSignature("Dravik", "4.0.0.0", dravik,
+                                                                  Signature::Generate().seed)}}));
+        programIndex = key + "=4.0.0.1\n";
+        tray.ActionForceProgramsExecute();
+        QVERIFY2(notice->text().startsWith("Erro no processo de atualização dos programas.") &&
+                     notice->text().contains("não confere com a chave do editor"),
+                 qPrintable(notice->text()));
+        QVERIFY(QDir(GetScriptsDir()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), recorded);
+    }
+
     // The publisher's site of scripts/update-site.py, laid out as the README says: each
     // channel's indexes beside its archives, a table archive and a signed program made with
     // tec-setup's own steps. Tables through channel 0, the program through channel 91 (index
