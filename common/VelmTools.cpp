@@ -183,6 +183,8 @@ QString versionMarkerIn(QByteArrayView data)
     const QByteArray prefix = QByteArray("@(#)TEC-") + QByteArray("VERSION:");
     static const QRegularExpression versionText(
         QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}\\z"));
+    if (data.size() < prefix.size())
+        return {}; // also a file emptied meanwhile: memmem must not be handed its null data
     // memmem: the C library's search runs several times faster over a program file.
     const auto find = [&](qsizetype at) -> qsizetype {
         const void *hit = ::memmem(data.data() + at, size_t(data.size() - at), prefix.constData(),
