@@ -19,8 +19,8 @@
 #include <atomic>
 #include <cstring>
 #include <elf.h>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // Runs without a QApplication: the settings must work in a program without windows.
