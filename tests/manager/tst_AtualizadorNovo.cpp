@@ -1019,7 +1019,7 @@ private slots:
     void totalBarFollowsTheFile()
     {
         ConfigSettings::GravaChavePublicaEditor(Signature::Generate().publicKey);
-        // A file that arrives piece by piece (and then is no archive at all).
+        // A file that arrives a part at a time (and then is no archive at all).
         site.stream("/atu2/Dravik9001", {64 * 1024, 10, 1 << 20, true});
         GravaIni("VERSOES", "Dravik.exe", "2.0.0.0");
         programIndex = "Dravik.exe=9.0.0.1\n";
