@@ -542,11 +542,10 @@ bool GravaVersaoTabela(const QString &tabela, const QString &versao)
 
 QStringList VersoesTabelas()
 {
-    const IniFile ini(GetIniFilename());
     QStringList versoes;
-    for (const QString &tabela : ini.keys(QStringLiteral("TABLEVERSIONS")))
-        versoes << tabela + QLatin1Char('=') +
-                       ini.readString(QStringLiteral("TABLEVERSIONS"), tabela);
+    for (const IniFile::Entry &e :
+         IniFile(GetIniFilename()).entries(QStringLiteral("TABLEVERSIONS")))
+        versoes << e.key + QLatin1Char('=') + e.value;
     return versoes;
 }
 

@@ -145,10 +145,21 @@ QStringList IniFile::sections() const
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList out;
-    for (const Line &l : lines())
-        if (!l.key.isEmpty() && sameName(l.section, section) &&
-            !out.contains(l.key, Qt::CaseInsensitive))
-            out << l.key;
+    for (const Entry &e : entries(section))
+        out << e.key;
+    return out;
+}
+
+std::vector<IniFile::Entry> IniFile::entries(const QString &section) const
+{
+    std::vector<Entry> out;
+    for (const Line &l : lines()) {
+        if (l.key.isEmpty() || !sameName(l.section, section) ||
+            std::any_of(out.cbegin(), out.cend(),
+                        [&](const Entry &e) { return sameName(e.key, l.key); }))
+            continue;
+        out.push_back({l.section, l.key, l.value});
+    }
     return out;
 }
 

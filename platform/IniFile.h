@@ -43,6 +43,9 @@ public:
         QString key;
         QString value;
     };
+    // The keys of a section with the values readString gives them, in the file's order, from
+    // one read of the file.
+    std::vector<Entry> entries(const QString &section) const;
     // Writes several keys in one go: other programs see all of them or none.
     void writeStrings(const std::vector<Entry> &entries);
     void eraseSection(const QString &section);

@@ -36,6 +36,13 @@ private slots:
         QCOMPARE(ini.readString("Database", "port", "3306"), QString("3307"));
         QCOMPARE(ini.readString("DATABASE", "Base", "dflt"), QString("dflt"));
         QCOMPARE(ini.readString("NOPE", "Host", "x"), QString("x"));
+        // A whole section reads as its keys read one by one.
+        put(dir.filePath("b.ini"),
+            "[V]\r\ntec=1\r\n[DATABASE]\r\nhost=9\r\n[v]\r\nTEC=2\r\nii=3\r\n");
+        QStringList section;
+        for (const IniFile::Entry &e : IniFile(dir.filePath("b.ini")).entries("v"))
+            section << e.key + "=" + e.value;
+        QCOMPARE(section, QStringList({"tec=1", "ii=3"}));
         ini.writeString("database", "HOST", "127.0.0.1");
         QCOMPARE(contents(path), QByteArray("[DATABASE]\r\nHost=127.0.0.1\r\nPort=3307\r\n"));
     }
