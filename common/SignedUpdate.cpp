@@ -88,3 +88,8 @@ QString SignedUpdate::TableSignatureEntry(const QString &archiveName)
 {
     return archiveName + QStringLiteral(".sig");
 }
+
+QString SignedUpdate::ArchiveName(const QString &name, const QString &version)
+{
+    return name + QString(version).remove(QLatin1Char('.'));
+}

@@ -36,6 +36,10 @@ public:
 
     // The entry of a table archive that holds its signature: the archive's name + ".sig".
     static QString TableSignatureEntry(const QString &archiveName);
+    // An update's archive on the update site, which installations ask for and the publisher
+    // writes: its name in the index (a program's without ".exe") and its version without the
+    // dots, "tec20261219" for tec=2026.12.19.
+    static QString ArchiveName(const QString &name, const QString &version);
 
 private:
     void field(QByteArrayView bytes);

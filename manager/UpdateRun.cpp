@@ -37,15 +37,10 @@ QString versionOf(const QString &line)
     return line.mid(line.indexOf(QLatin1Char('=')) + 1);
 }
 
-QString withoutDots(QString text)
-{
-    return text.remove(QLatin1Char('.'));
-}
-
-// The archive of a program file: its name without extension and the version without dots.
+// The archive of a program file on the site.
 QString programArchiveName(const QString &line)
 {
-    return LinuxFileName(nameOf(line)) + withoutDots(versionOf(line));
+    return SignedUpdate::ArchiveName(LinuxFileName(nameOf(line)), versionOf(line));
 }
 
 QString tableArchiveFile(const QString &line)
@@ -347,8 +342,8 @@ QStringList UpdateRun::Download(UpdateKind kind, const QStringList &list, bool &
     const QString mark = passwordMark();
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QString name = nameOf(list[i]);
-        const QString archive =
-            tables ? name + withoutDots(versionOf(list[i])) : programArchiveName(list[i]);
+        const QString archive = tables ? SignedUpdate::ArchiveName(name, versionOf(list[i]))
+                                       : programArchiveName(list[i]);
         const QString local = tables ? tableArchiveFile(list[i]) : GetDownloadsDir() + archive;
         StartEntry(int(i + 1), int(i + 1), int(list.size()));
         QCoreApplication::processEvents();

@@ -103,7 +103,7 @@ QString SignTableArchive(const QString &secretFile, const QByteArray &password, 
         failedWrite(work.path(), work.errorString());
     const QString signatureFile = work.filePath(signatureEntry);
     writeFile(signatureFile, signedUpdate.sign(seed));
-    const QString archive = QDir(folder).filePath(name + QString(version).remove(QLatin1Char('.')));
+    const QString archive = QDir(folder).filePath(SignedUpdate::ArchiveName(name, version));
     ZipArchive::Write(archive, password, files + QStringList{signatureFile}, 6);
     return archive;
 }
