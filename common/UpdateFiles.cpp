@@ -6,6 +6,7 @@
 #include "common/VelmTools.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
+#include "platform/FileErrors.h"
 #include "platform/process/ExecutableFile.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/richtext/RtfReader.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -105,37 +107,39 @@ bool copyRegularFile(const QString &from, const QString &to, qint64 limit)
         return TecError(QStringLiteral("Não foi possível copiar %1: %2")
                             .arg(QDir::toNativeSeparators(from), why));
     };
+    const auto unread = [&](int error) {
+        return fail(error == EACCES || error == EPERM
+                        ? QStringLiteral("não há permissão para lê-lo")
+                        : QStringLiteral("o sistema recusou a leitura (erro %1)").arg(error));
+    };
     const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        throw fail(errno == EACCES || errno == EPERM
-                       ? QStringLiteral("não há permissão para lê-lo")
-                       : QStringLiteral("o sistema recusou a leitura (erro %1)").arg(errno));
+        throw unread(errno);
     }
-    QFile in;
+    const auto closes = qScopeGuard([fd] { ::close(fd); });
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         throw fail(QStringLiteral("não é um arquivo comum"));
-    }
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw fail(out.errorString());
+        throw fail(WhyFileNotWritten(to));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
-        const qint64 read = in.read(buffer.data(), buffer.size());
+        const qint64 read = ::read(fd, buffer.data(), size_t(buffer.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
         if (read < 0)
-            throw fail(in.errorString());
+            throw unread(errno);
         if (read == 0)
             return true;
         total += read;
         if (total > limit)
             throw fail(QStringLiteral("tem mais que %1 bytes").arg(limit));
         if (out.write(buffer.constData(), read) != read)
-            throw fail(out.errorString());
+            throw fail(WhyFileNotWritten(to));
     }
 }
 
@@ -150,8 +154,9 @@ public:
         : m_folder(TempDir() + QStringLiteral("TEC-programa-XXXXXX"))
     {
         if (!m_folder.isValid())
-            throw TecError(QStringLiteral("Não foi possível criar uma pasta temporária: %1")
-                               .arg(m_folder.errorString()));
+            throw TecError(
+                QStringLiteral("Não foi possível criar uma pasta temporária em %1: %2")
+                    .arg(QDir::toNativeSeparators(TempDir()), WhyFolderTakesNoFile(TempDir())));
         m_file = m_folder.filePath(name);
         if (!copyRegularFile(source, m_file, ZipArchive::MaxProgramFile))
             throw TecError(QStringLiteral("O arquivo %1 não existe mais.")
@@ -200,10 +205,9 @@ std::vector<qint64> processesOf(const QString &target)
 // the reason is returned; empty on success.
 QString replaceFile(const QString &source, const QString &target)
 {
-    const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("a pasta %1 não pôde ser criada").arg(folder);
     const QString incoming = target + QStringLiteral(".new");
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return WhyFileNotWritten(incoming);
     const QString backup = target + QStringLiteral(".old");
     // Both are this unit's own names, left over from an interrupted update at most.
     QFile::remove(incoming);
@@ -211,18 +215,23 @@ QString replaceFile(const QString &source, const QString &target)
 
     if (!QFile::copy(source, incoming) || !QFile::setPermissions(incoming, ProgramPermissions)) {
         QFile::remove(incoming);
-        return QStringLiteral("não foi possível gravar %1").arg(incoming);
+        return QStringLiteral("não foi possível gravar %1: %2")
+            .arg(QDir::toNativeSeparators(incoming), WhyFileNotWritten(incoming));
     }
     const bool hadTarget = QFileInfo::exists(target);
     if (hadTarget && !QFile::rename(target, backup)) {
         QFile::remove(incoming);
-        return QStringLiteral("não foi possível mover %1 para %2").arg(target, backup);
+        return QStringLiteral("não foi possível mover %1 para %2: %3")
+            .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(backup),
+                 WhyFileNotMoved(target, backup));
     }
     if (!QFile::rename(incoming, target)) {
         QFile::remove(incoming);
         if (hadTarget)
             QFile::rename(backup, target);
-        return QStringLiteral("não foi possível mover %1 para %2").arg(incoming, target);
+        return QStringLiteral("não foi possível mover %1 para %2: %3")
+            .arg(QDir::toNativeSeparators(incoming), QDir::toNativeSeparators(target),
+                 WhyFileNotMoved(incoming, target));
     }
     QFile::remove(backup);
     return {};

@@ -28,18 +28,10 @@ const QStringList &extensions()
 void moveFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
-    if (QFile::rename(from, to))
-        return;
-    // A move takes a file out of one folder and into another: either may refuse it.
-    QString folder = QFileInfo(from).absolutePath();
-    QString reason = WhyFolderTakesNoFile(folder);
-    if (reason.isEmpty()) {
-        folder = QFileInfo(to).absolutePath();
-        reason = WhyFileNotWritten(to);
-    }
-    throw TecError(QStringLiteral("Não foi possível mover %1 para %2: %3 (%4).")
-                       .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), reason,
-                            QDir::toNativeSeparators(folder)));
+    if (!QFile::rename(from, to))
+        throw TecError(QStringLiteral("Não foi possível mover %1 para %2: %3.")
+                           .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                WhyFileNotMoved(from, to)));
 }
 
 } // namespace

@@ -70,3 +70,14 @@ QString WhyFileNotWritten(const QString &file)
         return QStringLiteral("o arquivo só permite leitura");
     return QStringLiteral("o sistema recusou a gravação");
 }
+
+QString WhyFileNotMoved(const QString &from, const QString &to)
+{
+    QString folder = QFileInfo(from).absolutePath();
+    QString reason = WhyFolderTakesNoFile(folder);
+    if (reason.isEmpty()) {
+        folder = QFileInfo(to).absolutePath();
+        reason = WhyFileNotWritten(to);
+    }
+    return QStringLiteral("%1 (%2)").arg(reason, QDir::toNativeSeparators(folder));
+}

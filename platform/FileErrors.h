@@ -14,3 +14,7 @@ QString WhyFolderTakesNoFile(const QString &folder);
 
 // Why `file` could not be written: what its folder says, or what stands in the file's place.
 QString WhyFileNotWritten(const QString &file);
+
+// Why `from` could not be moved to `to`: a move takes a file out of one folder and into
+// another, and either may refuse it. The reason, then the folder that refused in brackets.
+QString WhyFileNotMoved(const QString &from, const QString &to);

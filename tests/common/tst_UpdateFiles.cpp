@@ -6,6 +6,7 @@
 #include "platform/signature/Signature.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/PublisherSignature.h"
+#include "tests/support/ReadOnlyFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,6 +267,30 @@ private slots:
         QVERIFY(QFileInfo::exists(source));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".old")));
         QVERIFY2(logText().contains(QStringLiteral("Não foi possível instalar o programa Dravik")),
+                 qPrintable(logText()));
+        QVERIFY2(logText().contains(QStringLiteral("há uma pasta com o nome do arquivo")),
+                 qPrintable(logText()));
+    }
+
+    // A waiting program whose private copy cannot be made is logged with the reason in the
+    // user's words, not the system's, and nothing changes.
+    void privateCopyThatCannotBeMadeSaysWhy()
+    {
+        const QString target = installed(QStringLiteral("Dravik"));
+        const QString source = waiting(QStringLiteral("Dravik"));
+        QVERIFY(writeFile(target, program("old", "1.0")));
+        QVERIFY(writeSigned(source, program("new", "1.1")));
+        {
+            const ReadOnlyFolder temporary(TempDir());
+            if (!temporary.ok())
+                QSKIP("no folder can be made read-only here");
+            QCOMPARE(UpdateFile(source, target, true), UpdateResult::Failed);
+        }
+        QCOMPARE(readFile(target), program("old", "1.0"));
+        QVERIFY(QFileInfo::exists(source));
+        QVERIFY2(logText().contains(QStringLiteral("Não foi possível criar uma pasta temporária em "
+                                                   "%1: não há permissão para gravar na pasta")
+                                        .arg(QDir::toNativeSeparators(TempDir()))),
                  qPrintable(logText()));
     }
 

@@ -9,7 +9,6 @@
 #include "manager/UnitGerenciador.h"
 #include "manager/UpdateRun.h"
 #include "platform/DesktopOpen.h"
-#include "platform/FileErrors.h"
 #include "platform/IniFile.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/signature/Signature.h"
@@ -20,6 +19,7 @@
 #include "tests/support/ForgedZip.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/PublisherSignature.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/RecordingProgram.h"
 #include "tests/support/TestServer.h"
 
@@ -41,7 +41,6 @@
 
 #include <elf.h>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -84,37 +83,6 @@ void writeFile(const QString &path, const QByteArray &data)
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
-
-// Makes a folder take no new file, as a read-only folder does; for root too, which writes
-// wherever a mode forbids it (the folder is made immutable then). Undone when it goes.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(QString folder) : m_folder(std::move(folder))
-    {
-        set(true);
-        m_ok = !WhyFolderTakesNoFile(m_folder).isEmpty();
-    }
-    ~ReadOnlyFolder() { set(false); }
-    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
-    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    void set(bool readOnly)
-    {
-        if (::geteuid() == 0) {
-            QProcess::execute("chattr", {readOnly ? "+i" : "-i", m_folder});
-            return;
-        }
-        QFile::setPermissions(m_folder, readOnly
-                                            ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-    }
-    QString m_folder;
-    bool m_ok = false;
-};
 
 } // namespace
 
