@@ -16,14 +16,6 @@ Q_DECLARE_METATYPE(LocalHttpServer::Reply)
 
 namespace {
 
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 void saveProxy(const QString &use, quint16 port, const QString &user = {},
                const QString &password = {})
 {
@@ -270,7 +262,7 @@ private slots:
     {
         TDMacHTTP http;
         record(http);
-        const quint16 port = closedPort();
+        const quint16 port = ClosedPort();
         QCOMPARE(http.GetURL(QString("http://127.0.0.1:%1/x").arg(port)), QString());
         QCOMPARE(m_status.mid(m_status.size() - 2),
                  (QStringList{QString("HTTP - O servidor 127.0.0.1:%1 recusou a conexão; ele pode "
@@ -465,7 +457,7 @@ private slots:
         LocalHttpServer proxy;
         proxy.route("/x", Reply{200, "via proxy", {}, false, -1});
         saveProxy("1", proxy.port());
-        const QString target = QString("http://127.0.0.1:%1/x").arg(closedPort());
+        const QString target = QString("http://127.0.0.1:%1/x").arg(ClosedPort());
         TDMacHTTP http;
         QCOMPARE(http.GetURL(target), QString("via proxy"));
         QVERIFY(proxy.requests().constLast().target.startsWith(target.toUtf8() + "?_t="));
@@ -483,7 +475,7 @@ private slots:
         saveProxy("1", proxy.port(), "ana", "s3cr3t");
         TDMacHTTP http;
         record(http);
-        QCOMPARE(http.GetURL(QString("http://127.0.0.1:%1/x").arg(closedPort())), QString("in"));
+        QCOMPARE(http.GetURL(QString("http://127.0.0.1:%1/x").arg(ClosedPort())), QString("in"));
         QVERIFY(m_status.contains("PROXY - Autenticação requerida. Informando (ana:xxxxx)"));
         QVERIFY(!m_status.join('\n').contains("s3cr3t"));
         for (const auto &r : proxy.requests())
@@ -492,14 +484,14 @@ private slots:
         // Wrong credentials end the request instead of asking forever.
         saveProxy("1", proxy.port(), "ana", "wrong");
         TDMacHTTP other;
-        QCOMPARE(other.GetURL(QString("http://127.0.0.1:%1/x").arg(closedPort())), QString());
+        QCOMPARE(other.GetURL(QString("http://127.0.0.1:%1/x").arg(ClosedPort())), QString());
     }
 
     void typedProxyWinsOverTheSaved()
     {
         LocalHttpServer proxy;
         proxy.route("/verificainternet.php", Reply{200, "0 ok", {}, false, -1});
-        GravaIni("INTERNET", "HostSistemas", QString("http://127.0.0.1:%1").arg(closedPort()));
+        GravaIni("INTERNET", "HostSistemas", QString("http://127.0.0.1:%1").arg(ClosedPort()));
         saveProxy("0", 1);
         QVERIFY(TestarInternet(TProxyHTTP{true, "127.0.0.1", {}, {}, false, proxy.port()}));
         QCOMPARE(proxy.requests().size(), 1);
@@ -511,7 +503,7 @@ private slots:
         LocalHttpServer proxy;
         proxy.route("/x", Reply{200, "system proxy", {}, false, -1});
         saveProxy("0", 1);
-        const QString target = QString("http://127.0.0.2:%1/x").arg(closedPort());
+        const QString target = QString("http://127.0.0.2:%1/x").arg(ClosedPort());
         qputenv("http_proxy", proxy.url("/").toUtf8());
         TDMacHTTP http;
         const QString body = http.GetURL(target);

@@ -32,7 +32,6 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -650,12 +649,8 @@ private slots:
         const QString archive = work.filePath("site/atu2/updm" + row + "0");
         tableIndex = "updm=" + row + ".0\n";
         if (kind == "down") {
-            quint16 port = 0;
-            {
-                QTcpServer probe; // a port where nothing listens once it is closed
-                QVERIFY(probe.listen(QHostAddress::LocalHost));
-                port = probe.serverPort();
-            }
+            const quint16 port = ClosedPort();
+            QVERIFY(port != 0);
             GravaIni("INTERNET", "HostAtualizacao", QStringLiteral("127.0.0.1:%1").arg(port));
         } else if (kind == "password") {
             QTemporaryDir dir;
