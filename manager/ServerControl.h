@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+class TDMPrincipal;
+
 // Stopping and starting the installation's server around work on its table files.
 
 // Stops the server and answers whether it is really gone; table files may be touched only then.
@@ -16,8 +19,6 @@ void StartServer();
 // the middle): the server is stopped and the old files go back. Returns the tables put back;
 // throws TecError when the server does not stop or a file cannot be moved.
 QStringList RecoverInterruptedTableSwaps();
-
-class TDMPrincipal;
 
 // After table files were replaced and the server started again: CHECK TABLE on each table,
 // through the program's module (in a new session, the old one ended with the server) or one of
@@ -32,7 +33,6 @@ int OtherClientConnections(TDMPrincipal &db);
 // false without one or when the server does not answer (what follows reports that).
 bool OtherProgramsConnected();
 
-class QWidget;
 // Stopping the server under Velmora or Dravik could cut a worksheet save in half: the user is
 // told that they lose their connection `during` the work ("durante o backup") and asked
 // `question`. True to go on.
