@@ -529,9 +529,11 @@ void UpdateRun::PlaceInScripts(const QString &programFile, const QString &signat
                                    std::pair{programFile, target}}) {
         QFile::remove(to);
         if (!QFile::rename(from, to)) {
+            const QString why = WhyFileNotMoved(from, to);
             QFile::remove(target);
             QFile::remove(target + QStringLiteral(".sig"));
-            throw TecError(QStringLiteral("Não foi possível gravar %1.").arg(to));
+            throw TecError(QStringLiteral("Não foi possível gravar %1: %2.")
+                               .arg(QDir::toNativeSeparators(to), why));
         }
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |

@@ -727,6 +727,39 @@ private slots:
         QVERIFY(dialogs.texts().isEmpty());
     }
 
+    // A program that cannot be put in the scripts folder to wait is not recorded, and the log
+    // says why, naming the folder.
+    void programThatCannotWaitSaysWhy()
+    {
+        const QByteArray dravik = program("7.0.0.1");
+        writeFile(work.filePath("site/atu2/Dravik7001"),
+                  programArchive({{"Dravik", dravik},
+                                  {"Dravik.sig", ProgramSignature("Dravik", "7.0.0.1", dravik,
+                                                                  publisher.seed)}}));
+        tableIndex.clear();
+        programIndex = "Dravik.exe=7.0.0.1\n";
+        GravaIni("VERSOES", "Dravik.exe", "2.0.0.0");
+        const auto back =
+            qScopeGuard([] { IniFile(GetIniFilename()).deleteKey("VERSOES", "Dravik.exe"); });
+        QVERIFY(QDir().mkpath(GetScriptsDir()));
+        UpdateRun run;
+        {
+            const ReadOnlyFolder scripts(GetScriptsDir());
+            if (!scripts.ok())
+                QSKIP("no folder can be made read-only here");
+            QVERIFY(run.CheckUpdates(UpdateKind::Programs));
+            QVERIFY(!run.RunUpdate(UpdateKind::Programs));
+        }
+        const QString log = run.LogLines().join('\n');
+        QVERIFY2(log.contains("não há permissão para gravar na pasta (" +
+                              QDir::toNativeSeparators(
+                                  QFileInfo(GetScriptsDir() + "Dravik").absolutePath()) +
+                              ")"),
+                 qPrintable(log));
+        QCOMPARE(ReadIni("VERSOES", "Dravik.exe", ""), QString("2.0.0.0"));
+        QVERIFY(QDir(GetScriptsDir()).entryList(QDir::Files).isEmpty());
+    }
+
     void programsArePreparedOnlyWhenTheyCheck()
     {
         const QByteArray velmora = program("1.10.0.0");
