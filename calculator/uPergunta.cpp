@@ -9,6 +9,7 @@
 #include "calculator/uConfiguracoes.h"
 #include "calculator/uDMCalculo.h"
 #include "common/VelmTools.h"
+#include "common/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "platform/dataset/Connection.h"
@@ -50,6 +51,7 @@ TfrmPergunta::TfrmPergunta(TdmCalculo &dm, QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(TituloComFornecedor(kEstimativa));
     BordaFixa(this);
+    CentreOnScreen(this);
     if (!frmPergunta)
         frmPergunta = this;
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -85,6 +86,10 @@ private slots:
         QCOMPARE(frm->minimumSize(), frm->size());
         QCOMPARE(frm->maximumSize(), frm->size());
         QVERIFY(!frm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // It opens in the middle of the desktop, not wherever the window manager puts it (give or
+        // take its frame, which the window manager adds once it is shown).
+        QVERIFY((frm->frameGeometry().center() - frm->screen()->availableGeometry().center())
+                    .manhattanLength() <= 8);
         const QStringList ambiguous = Atalhos::Ambiguos(frm.get());
         QVERIFY2(ambiguous.isEmpty(), qPrintable(ambiguous.join(QStringLiteral("; "))));
         // The list's titles are whole and the importer's name has the widest column.
